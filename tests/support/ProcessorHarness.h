@@ -1,0 +1,79 @@
+#pragma once
+
+#include "engine/ZVVellAudioProcessor.h"
+#include "support/AllocationDetector.h"
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace zvvell::test
+{
+// Input bus layouts the plug-in accepts.
+enum class InputLayout
+{
+    stereo,
+    mono
+};
+
+// One processor, laid out and prepared as a host would do it.
+struct ProcessorHarness
+{
+    explicit ProcessorHarness (double sampleRate = 48000.0, int maxBlock = 512, InputLayout input = InputLayout::stereo)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (input == InputLayout::mono ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
+        layout.outputBuses.add (juce::AudioChannelSet::stereo());
+        processor->setBusesLayout (layout);
+        prepare (sampleRate, maxBlock);
+    }
+
+    void prepare (double sampleRate, int maxBlock)
+    {
+        processor->setRateAndBufferSizeDetails (sampleRate, maxBlock);
+        processor->prepareToPlay (sampleRate, maxBlock);
+    }
+
+    void setRaw (zvvell::params::Index index, float value)
+    {
+        processor->setParameterFromRawValue (zvvell::params::idOf (index), value);
+    }
+
+    // Processes one block in place and returns how many heap allocations processBlock made.
+    std::size_t process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+    {
+        return countAllocations ([&] { processor->processBlock (buffer, midi); });
+    }
+
+    std::size_t process (juce::AudioBuffer<float>& buffer)
+    {
+        juce::MidiBuffer midi;
+        return process (buffer, midi);
+    }
+
+    std::unique_ptr<ZVVellAudioProcessor> processor = std::make_unique<ZVVellAudioProcessor>();
+};
+
+inline bool allFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (buffer.getSample (ch, i)))
+                return false;
+
+    return true;
+}
+
+// Fills every channel with a sine of the given frequency and peak amplitude, starting at phase 0
+// at sample `offset` of a continuous signal.
+inline void fillSine (juce::AudioBuffer<float>& buffer, double frequency, double sampleRate, float amplitude, long long offset = 0)
+{
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const auto v = amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * frequency * double (offset + i) / sampleRate);
+
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            buffer.setSample (ch, i, v);
+    }
+}
+} // namespace zvvell::test
