@@ -130,7 +130,7 @@ namespace zvvell::tooltips
                            "Ligue aqui e ajuste MIX. Toque notas isoladas e limpas para manter o rastreamento estável.");
             default:
                 return pt ("SPACE / Ambiência segura para graves",
-                           "Um delay estéreo curto, com quatro leituras e realimentação amortecida; as repetições são cortadas abaixo de 145 Hz.",
+                           "Um delay estéreo curto, com quatro taps e realimentação amortecida; as repetições são cortadas abaixo de 145 Hz.",
                            "Acrescenta profundidade e largura enquanto os graves permanecem secos e focados.",
                            "Ligue aqui e ajuste MIX. AMBIÊNCIA define o tempo e a quantidade.");
         }
@@ -193,7 +193,7 @@ namespace zvvell::tooltips
                            "Use em partes eletrônicas em que a camada de synth precisa se destacar.");
             case 6:
                 return pt ("DNA / Broken",
-                           "Força uma borda de drive dura e um filtro de envelope muito ressonante.",
+                           "Força uma saturação dura no drive e um filtro de envelope muito ressonante.",
                            "Entrega um som rasgado, instável e agressivo.",
                            "Use em partes ruidosas e de efeito; reduza o MIX de DRIVE e FILTER para domar o resultado.");
             case 7:

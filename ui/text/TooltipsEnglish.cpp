@@ -156,7 +156,7 @@ namespace zvvell::tooltips::english
             "Forces a hard drive edge and a highly resonant envelope filter.",
             "Adds chorus, space and a strong second harmonic to the synth layer.",
             "Keeps the lows out of the drive and sets the synth layer halfway between sine and saw.",
-            "Lowers drive gain and hardness and shortens the space feedback."
+            "Lowers the drive gain, the drive hardness and the space feedback."
         };
         static const char* const sound[] {
             "Warm, rounded tube harmonics.",
