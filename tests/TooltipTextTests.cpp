@@ -181,8 +181,8 @@ TEST (TooltipFamilies, EnglishIsPlainAsciiAndPortugueseIsCleanUtf8)
 
         if (language.value == zvvell::locale::English)
         {
-            for (unsigned char byte : raw)
-                ASSERT_LT (byte, 0x80) << raw;
+            for (char byte : raw)
+                ASSERT_LT (static_cast<unsigned char> (byte), 0x80) << raw;
 
             return;
         }
