@@ -1,0 +1,59 @@
+#pragma once
+
+#include "engine/EngineFrame.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <cstdint>
+
+namespace zvvell::effects
+{
+// Envelope-swept band-pass: the input envelope moves the band between its resting position and
+// the top; the cutoff is updated every 8 samples. One state-variable filter per channel, each
+// prepared for a single channel (so each is always run on its channel index 0).
+struct EnvelopeFilterState
+{
+    // Settings, refreshed every block.
+    float base = 0.25f;
+    float depth = 0.0f;
+    float sensitivity = 4.75f;
+    float resonance = 0.35f;
+    float amount = 0.0f;
+    float minCutoffHz = 85.0f;
+    float maxCutoffHz = 3200.0f;
+    std::int32_t mode = 1;
+
+    std::array<juce::dsp::StateVariableTPTFilter<float>, 2> filters;
+
+    double sampleRate = 44100.0;
+
+    // State.
+    float envelope = 0.0f;
+    std::int32_t controlCountdown = 0;
+
+    void prepare (double newSampleRate, int maximumBlockSize);
+    void reset();
+
+    // Reads filterBase, filterDepth, filterResonance and filterAmount; a non-finite value
+    // becomes a neutral one.
+    void updateSettings (const EngineFrame& frame);
+
+    // Filters the first two channels in place. Skipped (state kept) when the amount is at most
+    // 0.00001 or the filters were never prepared.
+    void process (juce::AudioBuffer<float>& buffer);
+
+    void process (juce::AudioBuffer<float>& buffer, const EngineFrame& frame)
+    {
+        updateSettings (frame);
+        process (buffer);
+    }
+
+    // The band's upper limit at the current rate: min(0.45 x rate, maxCutoffHz).
+    float topCutoffHz() const noexcept;
+
+private:
+    bool prepared = false;
+};
+} // namespace zvvell::effects

@@ -1,0 +1,102 @@
+#include "engine/GraphicEq.h"
+
+#include <cmath>
+
+namespace zvvell::effects
+{
+namespace
+{
+constexpr float flushThreshold = 0.00000001f;
+
+float flushed (float z) noexcept
+{
+    // Tiny states are flushed to zero; a non-finite state (from a non-finite input sample)
+    // would otherwise stay in the filter for good.
+    return (std::isfinite (z) && std::abs (z) > flushThreshold) ? z : 0.0f;
+}
+} // namespace
+
+void GraphicEq::resetState()
+{
+    for (auto& channel : slots)
+    {
+        for (auto& slot : channel)
+        {
+            const juce::SpinLock::ScopedLockType lock (slot.lock);
+            slot.z1 = 0.0f;
+            slot.z2 = 0.0f;
+        }
+    }
+}
+
+void GraphicEq::updateCoefficients (double sampleRate, const std::array<float, numBands>& gainsDb)
+{
+    const double rate = sampleRate > 1.0 ? sampleRate : 1.0;
+    const double pi = juce::MathConstants<double>::pi;
+
+    for (int band = 0; band < numBands; ++band)
+    {
+        const double g = std::isfinite (gainsDb[(size_t) band]) ? (double) gainsDb[(size_t) band] : 0.0;
+        const double linear = std::max (g <= -100.0 ? 0.0 : std::pow (10.0, g / 20.0), 1.0e-15);
+
+        const double f = std::min (std::max (centreHz[(size_t) band], 2.0), 0.45 * rate);
+        const double w0 = 2.0 * pi * f / rate;
+        const double alpha = std::sin (w0) / (2.0 * q[(size_t) band]);
+        const double A = std::sqrt (linear);
+        const double cosW0 = std::cos (w0);
+
+        const double a0 = 1.0 + alpha / A;
+        const auto b0 = (float) ((1.0 + alpha * A) / a0);
+        const auto b1 = (float) (-2.0 * cosW0 / a0);
+        const auto b2 = (float) ((1.0 - alpha * A) / a0);
+        const auto a1 = (float) (-2.0 * cosW0 / a0);
+        const auto a2 = (float) ((1.0 - alpha / A) / a0);
+
+        for (auto& channel : slots)
+        {
+            auto& slot = channel[band];
+            const juce::SpinLock::ScopedLockType lock (slot.lock);
+            slot.b0 = b0;
+            slot.b1 = b1;
+            slot.b2 = b2;
+            slot.a1 = a1;
+            slot.a2 = a2;
+            slot.active = true;
+        }
+    }
+}
+
+void GraphicEq::process (juce::AudioBuffer<float>& buffer)
+{
+    const int numSamples = buffer.getNumSamples();
+    const int chans = std::min (buffer.getNumChannels(), numChannels);
+
+    for (int c = 0; c < chans; ++c)
+    {
+        float* data = buffer.getWritePointer (c);
+
+        for (auto& slot : slots[c])
+        {
+            const juce::SpinLock::ScopedLockType lock (slot.lock);
+
+            if (! slot.active)
+                continue;
+
+            const float b0 = slot.b0, b1 = slot.b1, b2 = slot.b2, a1 = slot.a1, a2 = slot.a2;
+            float z1 = slot.z1, z2 = slot.z2;
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const float x = data[i];
+                const float y = b0 * x + z1;
+                z1 = b1 * x - a1 * y + z2;
+                z2 = b2 * x - a2 * y;
+                data[i] = y;
+            }
+
+            slot.z1 = flushed (z1);
+            slot.z2 = flushed (z2);
+        }
+    }
+}
+} // namespace zvvell::effects

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+
+#include <array>
+
+namespace zvvell::effects
+{
+// One peaking biquad of the graphic EQ (transposed direct form II). Its spin lock guards the
+// coefficients and the state.
+struct GraphicEqSlot
+{
+    juce::SpinLock lock;
+    float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f;
+    float a1 = 0.0f, a2 = 0.0f;
+    float z1 = 0.0f, z2 = 0.0f;
+    bool active = false; // an inactive slot passes the signal untouched
+};
+
+// The five-band peaking EQ on the end of the chain: ten slots, two channels by five bands,
+// run in band order on each channel.
+class GraphicEq
+{
+public:
+    static constexpr int numChannels = 2;
+    static constexpr int numBands = 5;
+
+    // Centre frequency and Q of each band: sub, body, low mid, presence, air.
+    static constexpr std::array<double, numBands> centreHz { 55.0, 120.0, 350.0, 1200.0, 4500.0 };
+    static constexpr std::array<double, numBands> q { 0.72, 1.0, 1.0, 1.0, 0.72 };
+
+    // Zeroes every slot's filter state (each under its lock). Coefficients are untouched.
+    void resetState();
+
+    // Recomputes the five bands from their gains in dB for this sample rate and stores them in
+    // both channels' slots (each under its lock), making every slot active. The filter state is
+    // kept. A band whose centre would lie above 0.45 x rate is moved down to 0.45 x rate, so
+    // every band stays stable at any rate; a non-finite gain counts as 0 dB.
+    void updateCoefficients (double sampleRate, const std::array<float, numBands>& gainsDb);
+
+    // Runs the five bands over each of the first two channels, in place.
+    void process (juce::AudioBuffer<float>& buffer);
+
+    GraphicEqSlot slots[numChannels][numBands];
+};
+} // namespace zvvell::effects

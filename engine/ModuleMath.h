@@ -1,0 +1,74 @@
+#pragma once
+
+#include "engine/EngineFrame.h"
+
+#include <algorithm>
+#include <cmath>
+
+// Small helpers shared by the effect modules: rates, one-pole coefficients, setting clamps and
+// phase wrapping. Coefficients are computed in double precision once per block.
+namespace zvvell::effects
+{
+// A module whose amount is at most this is skipped for the block (its state does not advance).
+inline constexpr float moduleSkipAmount = 0.00001f;
+
+inline constexpr double twoPi = 6.283185307179586476925286766559;
+
+// The frame's values before the engine formulas: what a non-finite setting falls back to.
+inline constexpr EngineFrame neutralFrame {};
+
+// The rate every module divides by: at least 1 Hz (a NaN rate also becomes 1).
+inline double moduleRate (double sampleRate) noexcept
+{
+    return sampleRate > 1.0 ? sampleRate : 1.0;
+}
+
+// One-pole coefficient of a time constant of `ms` milliseconds.
+inline float timeCoefficient (double ms, double sampleRate) noexcept
+{
+    return (float) std::exp (-1.0 / std::max (ms * 0.001 * sampleRate, 1.0));
+}
+
+// Per-sample step of a glide of `ms` milliseconds: value += (target - value) x step.
+inline float glideStep (double ms, double sampleRate) noexcept
+{
+    return (float) (1.0 - std::exp (-1.0 / std::max (ms * 0.001 * sampleRate, 1.0)));
+}
+
+// One-pole low-pass coefficient of a cutoff of `hz`.
+inline float cutoffCoefficient (double hz, double sampleRate) noexcept
+{
+    return (float) (1.0 - std::exp (-twoPi * hz / sampleRate));
+}
+
+// A setting clamped to lo..hi; a non-finite value becomes `fallback`.
+inline float clampSetting (float value, float lo, float hi, float fallback) noexcept
+{
+    return std::isfinite (value) ? std::clamp (value, lo, hi) : fallback;
+}
+
+// Peak envelope step: attack coefficient while the envelope is below |x|, else release.
+inline float followPeak (float envelope, float magnitude, float attack, float release) noexcept
+{
+    const float c = envelope < magnitude ? attack : release;
+    return c * envelope + (1.0f - c) * magnitude;
+}
+
+// Wraps a non-negative phase to 0..2 pi.
+inline double wrapPhase (double phase) noexcept
+{
+    return phase >= twoPi ? phase - twoPi * std::floor (phase / twoPi) : phase;
+}
+
+// Mono sum of the first two channels: (ch0 + ch1) / 2 with two channels, ch0 with one.
+inline float monoSum (const float* ch0, const float* ch1, int i) noexcept
+{
+    return ch1 != nullptr ? (ch0[i] + ch1[i]) / 2.0f : ch0[i];
+}
+
+// A delay in samples held within 1 .. maxDelay; a NaN delay becomes 1.
+inline float clampDelay (float delay, float maxDelay) noexcept
+{
+    return std::min (maxDelay, std::max (1.0f, delay));
+}
+} // namespace zvvell::effects

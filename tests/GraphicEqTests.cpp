@@ -1,0 +1,173 @@
+#include "engine/GraphicEq.h"
+#include "support/ModuleSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <complex>
+
+namespace
+{
+using namespace zvvell::test;
+using zvvell::effects::GraphicEq;
+
+using Gains = std::array<float, GraphicEq::numBands>;
+
+// All gains at 0 dB are an exact identity, also at a rate where the top band had to be moved
+// below Nyquist.
+TEST (GraphicEq, FlatIsExactIdentity)
+{
+    for (const double sr : { 8000.0, 44100.0 })
+    {
+        SCOPED_TRACE (sr);
+        GraphicEq eq;
+        eq.resetState();
+        eq.updateCoefficients (sr, Gains {});
+
+        const std::vector<std::vector<float>> input { noise (4096, 0.9f, 3), noise (4096, 0.9f, 4) };
+        const auto out = runInBlocks (input, 512, [&] (juce::AudioBuffer<float>& block)
+                                      {
+                                          eq.updateCoefficients (sr, Gains {});
+                                          eq.process (block);
+                                      });
+
+        EXPECT_EQ (out, input);
+    }
+}
+
+struct CentreGainCase
+{
+    double sampleRate;
+    int band;
+    float gainDb;
+};
+
+class GraphicEqCentreGain : public ::testing::TestWithParam<CentreGainCase>
+{
+};
+
+// A band's gain is met at its centre frequency within 0.1 dB.
+TEST_P (GraphicEqCentreGain, GainAtCentre)
+{
+    const auto param = GetParam();
+    const double centre = GraphicEq::centreHz[(std::size_t) param.band];
+    Gains gains {};
+    gains[(std::size_t) param.band] = param.gainDb;
+
+    GraphicEq eq;
+    eq.resetState();
+    eq.updateCoefficients (param.sampleRate, gains);
+
+    const auto n = (std::size_t) param.sampleRate;
+    const auto input = sine (centre, param.sampleRate, 0.1f, 2 * n);
+    const auto out = runInBlocks ({ input, input }, 512, [&] (juce::AudioBuffer<float>& block) { eq.process (block); });
+
+    for (const auto& channel : out)
+        EXPECT_NEAR (toDb (toneAmplitude (channel, centre, param.sampleRate, n, n) / 0.1), param.gainDb, 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P (Bands, GraphicEqCentreGain,
+                          ::testing::Values (CentreGainCase { 44100.0, 0, 12.0f },
+                                             CentreGainCase { 48000.0, 0, 12.0f },
+                                             CentreGainCase { 44100.0, 4, -12.0f },
+                                             CentreGainCase { 48000.0, 4, -12.0f },
+                                             CentreGainCase { 48000.0, 2, 6.0f }));
+
+// A gain change rewrites the coefficients but keeps each slot's filter state, so the sound does
+// not restart; a mono block leaves the second channel's slots alone; only resetState clears.
+TEST (GraphicEq, GainChangeKeepsFilterState)
+{
+    constexpr double sr = 48000.0;
+    GraphicEq eq;
+    eq.resetState();
+    eq.updateCoefficients (sr, Gains { 6.0f, 6.0f, 6.0f, 6.0f, 6.0f });
+
+    juce::AudioBuffer<float> stereo (2, 300);
+    stereo.copyFrom (0, 0, noise (300, 0.5f, 5).data(), 300);
+    stereo.copyFrom (1, 0, noise (300, 0.5f, 6).data(), 300);
+    eq.process (stereo);
+
+    const float z1 = eq.slots[0][4].z1, z2 = eq.slots[0][4].z2, b0 = eq.slots[0][4].b0;
+    ASSERT_NE (z1, 0.0f);
+    eq.updateCoefficients (sr, Gains { 6.0f, 6.0f, 6.0f, 6.0f, -9.0f });
+    EXPECT_EQ (eq.slots[0][4].z1, z1);
+    EXPECT_EQ (eq.slots[0][4].z2, z2);
+    EXPECT_NE (eq.slots[0][4].b0, b0);
+
+    float secondChannel[GraphicEq::numBands][2];
+    for (int b = 0; b < GraphicEq::numBands; ++b)
+    {
+        secondChannel[b][0] = eq.slots[1][b].z1;
+        secondChannel[b][1] = eq.slots[1][b].z2;
+    }
+
+    juce::AudioBuffer<float> mono (1, 300);
+    mono.copyFrom (0, 0, noise (300, 0.5f, 7).data(), 300);
+    eq.process (mono);
+
+    for (int b = 0; b < GraphicEq::numBands; ++b)
+    {
+        EXPECT_EQ (eq.slots[1][b].z1, secondChannel[b][0]);
+        EXPECT_EQ (eq.slots[1][b].z2, secondChannel[b][1]);
+    }
+
+    eq.resetState();
+    for (const auto& channel : eq.slots)
+        for (const auto& slot : channel)
+            EXPECT_TRUE (slot.z1 == 0.0f && slot.z2 == 0.0f && slot.active);
+}
+
+// Every band keeps its poles inside the unit circle and its output finite and decaying at any
+// rate from 8 kHz to 192 kHz (at 9 kHz and below the 4500 Hz band would otherwise sit above
+// Nyquist and blow up).
+TEST (GraphicEq, StableFrom8To192kHz)
+{
+    const std::array<Gains, 4> settings { Gains { 12.0f, 12.0f, 12.0f, 12.0f, 12.0f },
+                                          Gains { -12.0f, -12.0f, -12.0f, -12.0f, -12.0f },
+                                          Gains { 0.0f, 0.0f, 0.0f, 0.0f, 3.0f },
+                                          Gains { -12.0f, 12.0f, -12.0f, 12.0f, -12.0f } };
+
+    for (const double sr : { 8000.0, 8820.0, 11025.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        for (const auto& gains : settings)
+        {
+            SCOPED_TRACE (testing::Message() << sr << " Hz, air " << gains[4] << " dB");
+            GraphicEq eq;
+            eq.resetState();
+            eq.updateCoefficients (sr, gains);
+
+            for (int b = 0; b < GraphicEq::numBands; ++b)
+            {
+                const auto& slot = eq.slots[0][b];
+                const std::complex<double> a1 (slot.a1), a2 (slot.a2);
+                const auto root = std::sqrt (a1 * a1 - 4.0 * a2);
+                EXPECT_LT (std::abs ((-a1 + root) / 2.0), 1.0) << "band " << b;
+                EXPECT_LT (std::abs ((-a1 - root) / 2.0), 1.0) << "band " << b;
+            }
+
+            const auto n = (std::size_t) sr / 2;
+            auto signal = noise (2 * n, 0.5f, 8);
+            std::fill (signal.begin() + (std::ptrdiff_t) n, signal.end(), 0.0f);
+            const auto out = runInBlocks ({ signal }, 512, [&] (juce::AudioBuffer<float>& block) { eq.process (block); });
+
+            float peak = 0.0f;
+            for (const auto v : out[0])
+            {
+                ASSERT_TRUE (std::isfinite (v));
+                peak = std::max (peak, std::abs (v));
+            }
+
+            EXPECT_LT (peak, 8.0f);
+            EXPECT_LT (rms (out[0], out[0].size() - n / 10, n / 10), 1.0e-4);
+        }
+    }
+}
+
+// A slot that has never been given coefficients passes the signal untouched.
+TEST (GraphicEq, InactiveSlotsPassThrough)
+{
+    GraphicEq eq;
+    const auto input = noise (512, 0.7f, 9);
+    const auto out = runInBlocks ({ input }, 512, [&] (juce::AudioBuffer<float>& block) { eq.process (block); });
+    EXPECT_EQ (out[0], input);
+}
+} // namespace

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+// Signals and measurements for driving the effect modules directly.
+namespace zvvell::test
+{
+constexpr double pi = 3.14159265358979323846;
+
+// Amplitude of the component at `hz` in x[start .. start + count): a single-bin DFT, exact for
+// a whole number of cycles in the window.
+inline double toneAmplitude (const std::vector<float>& x, double hz, double sampleRate, std::size_t start, std::size_t count)
+{
+    double re = 0.0, im = 0.0;
+
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const double angle = 2.0 * pi * hz * double (i) / sampleRate;
+        re += x[start + i] * std::cos (angle);
+        im += x[start + i] * std::sin (angle);
+    }
+
+    return 2.0 * std::sqrt (re * re + im * im) / double (count);
+}
+
+inline double rms (const std::vector<float>& x, std::size_t start, std::size_t count)
+{
+    double sum = 0.0;
+
+    for (std::size_t i = start; i < start + count; ++i)
+        sum += double (x[i]) * x[i];
+
+    return std::sqrt (sum / double (count));
+}
+
+inline double toDb (double ratio)
+{
+    return 20.0 * std::log10 (ratio);
+}
+
+// Runs `process` over `numChannels` input signals in blocks of `blockSize` and returns the
+// processed signals. Every input must have the same length.
+inline std::vector<std::vector<float>> runInBlocks (const std::vector<std::vector<float>>& input, int blockSize,
+                                                    const std::function<void (juce::AudioBuffer<float>&)>& process)
+{
+    const int numChannels = (int) input.size();
+    const int length = (int) input[0].size();
+    std::vector<std::vector<float>> output (input.size(), std::vector<float> ((std::size_t) length));
+    juce::AudioBuffer<float> block (numChannels, blockSize);
+
+    for (int start = 0; start < length; start += blockSize)
+    {
+        const int n = std::min (blockSize, length - start);
+        block.setSize (numChannels, n, false, false, true);
+
+        for (int c = 0; c < numChannels; ++c)
+            block.copyFrom (c, 0, input[(std::size_t) c].data() + start, n);
+
+        process (block);
+
+        for (int c = 0; c < numChannels; ++c)
+            std::copy (block.getReadPointer (c), block.getReadPointer (c) + n, output[(std::size_t) c].begin() + start);
+    }
+
+    return output;
+}
+
+inline std::vector<float> sine (double hz, double sampleRate, float amplitude, std::size_t length)
+{
+    std::vector<float> x (length);
+
+    for (std::size_t i = 0; i < length; ++i)
+        x[i] = amplitude * (float) std::sin (2.0 * pi * hz * double (i) / sampleRate);
+
+    return x;
+}
+
+// Seeded white noise, uniform in -amplitude .. amplitude.
+inline std::vector<float> noise (std::size_t length, float amplitude, juce::int64 seed)
+{
+    juce::Random random (seed);
+    std::vector<float> x (length);
+
+    for (auto& v : x)
+        v = amplitude * (2.0f * random.nextFloat() - 1.0f);
+
+    return x;
+}
+} // namespace zvvell::test
