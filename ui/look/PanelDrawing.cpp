@@ -19,6 +19,14 @@ juce::Path makeChamferedPath (juce::Rectangle<float> area, float requested)
     return makeOctagon (area, cut);
 }
 
+// The pixels lying wholly inside the rectangle (left, top) .. (right, bottom).
+juce::Rectangle<int> wholePixelsWithin (float left, float top, float right, float bottom)
+{
+    const auto l = static_cast<int> (std::ceil (left)), t = static_cast<int> (std::ceil (top));
+    const auto r = static_cast<int> (std::floor (right)), b = static_cast<int> (std::floor (bottom));
+    return r > l && b > t ? juce::Rectangle<int>::leftTopRightBottom (l, t, r, b) : juce::Rectangle<int>();
+}
+
 void drawGrain (juce::Graphics& g, juce::Rectangle<float> inner, float texture)
 {
     const auto t = std::min (texture, 1.0f);
@@ -83,11 +91,18 @@ void drawPremiumPanel (juce::Graphics& g, juce::Rectangle<float> area, const UiM
     const auto s = m.scale;
     const auto cut = std::min (0.18f * std::min (w, h), m.chamfer);
 
-    // Drop shadow, farthest layer first.
-    for (int n = 4; n >= 1; --n)
+    // Drop shadow, farthest layer first. The face drawn next is opaque, so the shadow is not
+    // blended into the pixels wholly inside it (the same image, at a fraction of the cost).
     {
-        g.setColour (Palette::deepBlack.withAlpha (0.09f * static_cast<float> (5 - n)));
-        g.fillPath (makeChamferedPath ({ x, y + 0.8f * static_cast<float> (n) * s, w, h }, cut));
+        juce::Graphics::ScopedSaveState shadowState (g);
+        g.excludeClipRegion (wholePixelsWithin (x, y + cut, x + w, y + h - cut));
+        g.excludeClipRegion (wholePixelsWithin (x + cut, y, x + w - cut, y + h));
+
+        for (int n = 4; n >= 1; --n)
+        {
+            g.setColour (Palette::deepBlack.withAlpha (0.09f * static_cast<float> (5 - n)));
+            g.fillPath (makeChamferedPath ({ x, y + 0.8f * static_cast<float> (n) * s, w, h }, cut));
+        }
     }
 
     const auto face = makeChamferedPath (area, cut);
