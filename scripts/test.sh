@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything (the VST3 module, the standalone program, the unit
-# tests, the VST3 host check, the benchmark and the tools) and runs every test under Xvfb, renders
-# the look's gallery images; then builds the unit tests with AddressSanitizer and UndefinedBehaviorSanitizer and runs them again.
+# tests, the VST3 host check, the benchmark and the tools), runs every test under Xvfb and renders
+# the look's gallery images; then builds the unit tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs them again.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)

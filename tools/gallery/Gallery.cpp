@@ -51,23 +51,23 @@ public:
         const auto px = [this] (float v) { return juce::roundToInt (v * s); };
 
         // Buttons, in the sound panel.
-        struct ButtonSpec { const char* text; bool hover, down, active; bool transparent; bool enabled; };
-        const ButtonSpec buttons[] = {
-            { "NORMAL", false, false, false, false, true },   { "HOVER", true, false, false, false, true },
-            { "PRESSED", true, true, false, false, true },    { "ACTIVE", false, false, true, false, true },
-            { "TEXT ONLY", false, false, false, true, true }, { "LIVE\nINPUT", false, false, true, false, true },
+        struct ButtonLook { const char* text; bool hover, down, active, transparent; };
+        const ButtonLook buttons[] = {
+            { "NORMAL", false, false, false, false },   { "HOVER", true, false, false, false },
+            { "PRESSED", true, true, false, false },    { "ACTIVE", false, false, true, false },
+            { "TEXT ONLY", false, false, false, true }, { "LIVE\nINPUT", false, false, true, false },
         };
 
         int bx = px (44);
-        for (const auto& spec : buttons)
+        for (const auto& look : buttons)
         {
-            auto button = std::make_unique<StateButton> (spec.text, spec.hover, spec.down);
+            auto button = std::make_unique<StateButton> (look.text, look.hover, look.down);
             const auto accent = Palette::cyan;
             button->setColour (juce::TextButton::buttonColourId,
-                               spec.transparent ? juce::Colours::transparentBlack
-                                                : (spec.active ? accent.withAlpha (0.14f) : Palette::panelMid));
-            button->setColour (juce::TextButton::textColourOffId, spec.active ? accent : Palette::mutedText);
-            button->setToggleState (spec.active, juce::dontSendNotification);
+                               look.transparent ? juce::Colours::transparentBlack
+                                                : (look.active ? accent.withAlpha (0.14f) : Palette::panelMid));
+            button->setColour (juce::TextButton::textColourOffId, look.active ? accent : Palette::mutedText);
+            button->setToggleState (look.active, juce::dontSendNotification);
             button->setBounds (bx, px (84), px (104), px (44));
             bx += px (114);
             add (std::move (button));
