@@ -303,6 +303,8 @@ TEST_F (LabelDrawing, SliderValueBoxIsBoldWithItsHeightLimitedToEightToTwelveAnd
 
 TEST_F (LabelDrawing, ValueBoxBeingEditedDrawsOnlyTheRecess)
 {
+    // The editor cannot take the keyboard focus off screen (a debug build logs a JUCE assertion
+    // for that); it is open all the same, which is what this test needs.
     auto& box = valueBox();
     box.showEditor();
     ASSERT_TRUE (box.isBeingEdited());

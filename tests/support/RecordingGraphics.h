@@ -31,7 +31,7 @@ struct DrawOperation
 
     Kind kind;
     juce::FillType fill;                // the fill in force (a colour's alpha includes any opacity)
-    juce::Rectangle<float> bounds;
+    juce::Rectangle<float> bounds;      // for a glyph only a rough box: half the font height wide
 };
 
 class RecordingGraphics : public juce::LowLevelGraphicsSoftwareRenderer
