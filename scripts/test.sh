@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything (the VST3 module, the standalone program, the unit
-# tests, the VST3 host check, the benchmark and the tools) and runs every test under Xvfb; then
-# builds the unit tests with AddressSanitizer and UndefinedBehaviorSanitizer and runs them again.
+# tests, the VST3 host check, the benchmark and the tools), runs every test under Xvfb and renders
+# the look's gallery images; then builds the unit tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs them again.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -19,6 +20,9 @@ cmake --build "$root/build" -j "$jobs"
 
 echo "== tests"
 (cd "$root/build" && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs")
+
+echo "== gallery (PNG files of the look for review by eye, in build/gallery)"
+"$root/build/tools/gallery/zvvell_gallery" "$root/build/gallery"
 
 echo "== address and undefined-behaviour sanitizers"
 cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZVVELL_SANITIZERS=address,undefined "${launcher[@]}"

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The machined look of the system's standard controls: text buttons, combo boxes, labels, slider
+// value boxes, rotary knobs and linear faders. The editor owns one and sets it as its own look and
+// feel, so every child inherits it.
+class ZVVellLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    ZVVellLookAndFeel();
+    ~ZVVellLookAndFeel() override;
+
+    // Text buttons follow one colour rule: the face is always the button's buttonColourId and the
+    // text and bottom line its textColourOffId, whether or not the button is toggled on. A
+    // transparent face draws no background at all.
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&,
+                         bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown,
+                       int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
+
+    // Labels keep their own font; a slider's value box is drawn in a recess with a bold font.
+    void drawLabel (juce::Graphics&, juce::Label&) override;
+
+    // Knobs and faders (KnobAndFaderDrawing.cpp).
+    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height,
+                           float sliderPos, float minSliderPos, float maxSliderPos,
+                           juce::Slider::SliderStyle, juce::Slider&) override;
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height,
+                           float sliderPos, float rotaryStartAngle, float rotaryEndAngle,
+                           juce::Slider&) override;
+
+    juce::Label* createSliderTextBox (juce::Slider&) override;
+
+    // How strongly knobs and faders glow with the bass input, 0 .. 1. Written by the editor's timer.
+    float inputGlow = 0.0f;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZVVellLookAndFeel)
+};
