@@ -1,6 +1,7 @@
 #include "support/LanguageScope.h"
 #include "support/TextRecorder.h"
 #include "ui/look/TooltipCard.h"
+#include "ui/look/ZVVellLookAndFeel.h"
 #include "ui/text/Tooltips.h"
 
 #include <gtest/gtest.h>
@@ -446,6 +447,39 @@ TEST (TooltipOverlay, PaintsItsTextThroughTheLookAndFeel)
 
     EXPECT_EQ (lookAndFeel.drawnText, overlay.text);
     EXPECT_EQ (image.getPixelAt (0, 0).getARGB(), 0xff05080bu);
+
+    overlay.setLookAndFeel (nullptr);
+}
+
+TEST (TooltipOverlay, TheSystemsLookAndFeelPlacesAndDrawsTheCard)
+{
+    ZVVellLookAndFeel lookAndFeel;
+    const auto style = makeTooltipCardStyle();
+    const auto tip = englishMixTip();
+
+    EXPECT_EQ (lookAndFeel.getTooltipBounds (tip, { 300, 200 }, { 0, 0, 1380, 900 }),
+               tooltipCardBounds (tip, { 300, 200 }, { 0, 0, 1380, 900 }, style));
+
+    ZVVellTooltipOverlay overlay;
+    overlay.setLookAndFeel (&lookAndFeel);
+    overlay.text = tip;
+    overlay.setBounds (0, 0, 430, 96);
+
+    juce::Image viaOverlay (juce::Image::ARGB, 430, 96, true);
+    {
+        juce::Graphics g (viaOverlay);
+        overlay.paintEntireComponent (g, true);
+    }
+
+    juce::Image direct (juce::Image::ARGB, 430, 96, true);
+    {
+        juce::Graphics g (direct);
+        drawTooltipCard (g, tip, 430, 96, style);
+    }
+
+    for (int y = 0; y < 96; y += 3)
+        for (int x = 0; x < 430; x += 3)
+            ASSERT_EQ (viaOverlay.getPixelAt (x, y), direct.getPixelAt (x, y)) << x << ", " << y;
 
     overlay.setLookAndFeel (nullptr);
 }

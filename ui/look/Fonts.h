@@ -19,4 +19,18 @@ inline juce::Font makeFont (float height, bool bold)
                        bold ? juce::Font::bold : juce::Font::plain);
 #endif
 }
+
+// The same for JUCE's monospaced placeholder typeface.
+inline juce::Font makeMonospacedFont (float height, bool bold)
+{
+#if JUCE_MAJOR_VERSION >= 8
+    return juce::Font (juce::FontOptions {}
+                           .withName (juce::Font::getDefaultMonospacedFontName())
+                           .withStyle (bold ? "Bold" : "Regular")
+                           .withHeight (height));
+#else
+    return juce::Font (juce::Font::getDefaultMonospacedFontName(), height,
+                       bold ? juce::Font::bold : juce::Font::plain);
+#endif
+}
 } // namespace zvvell::visual

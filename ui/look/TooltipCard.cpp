@@ -1,5 +1,8 @@
 #include "TooltipCard.h"
 
+#include "Fonts.h"
+#include "LookAndFeelColours.h"
+
 namespace zvvell::visual
 {
     namespace
@@ -20,9 +23,11 @@ namespace zvvell::visual
     TooltipCardStyle makeTooltipCardStyle()
     {
         TooltipCardStyle style;
-        style.titleFont = juce::Font (13.4f, juce::Font::bold);
-        style.headerFont = juce::Font (juce::Font::getDefaultMonospacedFontName(), "Bold", 9.4f);
-        style.bodyFont = juce::Font (11.4f, juce::Font::plain);
+        style.cyan = lookAndFeelColours::cyan;
+        style.magenta = lookAndFeelColours::magenta;
+        style.titleFont = makeFont (13.4f, true);
+        style.headerFont = makeMonospacedFont (9.4f, true);
+        style.bodyFont = makeFont (11.4f, false);
         return style;
     }
 

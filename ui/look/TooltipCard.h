@@ -10,8 +10,8 @@ namespace zvvell::visual
     /** Colours and fonts of the card that come from the look and feel. */
     struct TooltipCardStyle
     {
-        juce::Colour cyan { 0xff33f5d1 };       // frame, side bar and the cyan headers
-        juce::Colour magenta { 0xffff4f8b };    // corner tick and the "NO SOM" / "IN THE SOUND" headers
+        juce::Colour cyan;                      // frame, side bar and the cyan headers
+        juce::Colour magenta;                   // corner tick and the "NO SOM" / "IN THE SOUND" headers
         juce::Font titleFont;                   // default sans-serif, bold, 13.4
         juce::Font headerFont;                  // monospaced, bold, 9.4
         juce::Font bodyFont;                    // default sans-serif, plain, 11.4

@@ -3,6 +3,7 @@
 #include "ui/look/Fonts.h"
 #include "ui/look/LookAndFeelColours.h"
 #include "ui/look/Octagon.h"
+#include "ui/look/TooltipCard.h"
 #include "ui/look/VisualTheme.h"
 
 #include <algorithm>
@@ -233,4 +234,15 @@ juce::Label* ZVVellLookAndFeel::createSliderTextBox (juce::Slider& slider)
     label->setColour (juce::TextEditor::shadowColourId, black.withAlpha (0.85f));
 
     return label;
+}
+
+juce::Rectangle<int> ZVVellLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                                          juce::Rectangle<int> parentArea)
+{
+    return zvvell::visual::tooltipCardBounds (tipText, screenPos, parentArea, zvvell::visual::makeTooltipCardStyle());
+}
+
+void ZVVellLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    zvvell::visual::drawTooltipCard (g, text, width, height, zvvell::visual::makeTooltipCardStyle());
 }

@@ -35,6 +35,11 @@ public:
 
     juce::Label* createSliderTextBox (juce::Slider&) override;
 
+    // The tooltip card (TooltipCard.cpp): placed beside the pointer, drawn with rich text.
+    juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                           juce::Rectangle<int> parentArea) override;
+    void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+
     // How strongly knobs and faders glow with the bass input, 0 .. 1. Written by the editor's timer.
     float inputGlow = 0.0f;
 
