@@ -1,5 +1,7 @@
 #include "engine/ZVVellAudioProcessor.h"
 
+#include "engine/EngineStatusTexts.h"
+
 #include <cmath>
 
 ZVVellAudioProcessor::ZVVellAudioProcessor()
@@ -84,4 +86,16 @@ void ZVVellAudioProcessor::setParameterFromRawValue (const char* parameterId, fl
     parameter->beginChangeGesture();
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     parameter->endChangeGesture();
+}
+
+juce::String ZVVellAudioProcessor::getEngineName() const
+{
+    return zvvell::engineStatus::name (rawParameter (zvvell::params::engine));
+}
+
+juce::String ZVVellAudioProcessor::getEngineInsight() const
+{
+    // Live values of silence until the analysis and the personality stage are in the chain.
+    zvvell::engineStatus::LiveState state;
+    return zvvell::engineStatus::insight (rawParameter (zvvell::params::engine), state);
 }

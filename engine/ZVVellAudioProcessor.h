@@ -47,6 +47,10 @@ public:
     // ID or a non-finite value changes nothing; a value outside the range is clamped.
     void setParameterFromRawValue (const char* parameterId, float value);
 
+    // The core panel's status line: the selected engine's name and what it is doing right now.
+    juce::String getEngineName() const;
+    juce::String getEngineInsight() const;
+
     // The parameter's current raw value (its own units), read without a lock.
     float rawParameter (zvvell::params::Index index) const noexcept
     {
