@@ -195,9 +195,9 @@ TEST (PitchTracker, FirstNoteAfterSilenceIsACandidateThenCommittedByTheNextAgree
 TEST (PitchTracker, AJumpToAnotherNoteNeedsTwoAgreeingAnalyses)
 {
     TrackerFixture f (48000.0);
-    // A2 to D3, a fourth up. (For a steady sine a jump of more than a tritone up from a held
-    // note reads the new note's lower octave: both periods fit the sine, and the continuity
-    // bonus goes to the one nearer the held note.)
+    // A2 to D3, a fourth up. (For a steady sine, a jump of a fifth up from a held note reads the
+    // new note's lower octave: both periods fit the sine exactly, and the continuity bonus goes
+    // to the one nearer the held note.)
     f.holdSine (110.0);
     ASSERT_NEAR (f.tracker.detectedPitchHz.load(), 110.0f, 0.2f);
 
