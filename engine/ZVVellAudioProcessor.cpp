@@ -21,20 +21,9 @@ ZVVellAudioProcessor::~ZVVellAudioProcessor() = default;
 
 const juce::String ZVVellAudioProcessor::getName() const { return "ZV_VELL"; }
 
-void ZVVellAudioProcessor::prepareToPlay (double, int) {}
+// prepareToPlay and processBlock: BlockDriver.cpp.
 
 void ZVVellAudioProcessor::releaseResources() {}
-
-void ZVVellAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals noDenormals;
-
-    // Channels the input bus does not carry hold whatever the host left there: silence them.
-    const int inputChannels = getTotalNumInputChannels();
-
-    for (int ch = inputChannels; ch < buffer.getNumChannels(); ++ch)
-        buffer.clear (ch, 0, buffer.getNumSamples());
-}
 
 double ZVVellAudioProcessor::getTailLengthSeconds() const { return 0.5; }
 bool ZVVellAudioProcessor::acceptsMidi() const { return true; }

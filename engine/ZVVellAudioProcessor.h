@@ -1,8 +1,12 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
 
+#include "engine/EngineFrame.h"
+#include "engine/InputConditioning.h"
 #include "engine/ParameterTable.h"
+#include "engine/PitchTracker.h"
 
 #include <array>
 #include <atomic>
@@ -59,7 +63,80 @@ public:
 
     juce::AudioProcessorValueTreeState parameters;
 
+    //==============================================================================
+    // Input analysis and tone learning (audio thread: analyse; message thread: startToneLearning).
+
+    // Measures the block: levels, noise floor, waveform, and every 2048 gathered samples the
+    // spectrum and the five band levels; adds to a learning run while one is on.
+    void analyse (const juce::AudioBuffer<float>& buffer, int numSamples);
+
+    // Restarts a learning run from zero and discards any learned profile.
+    void startToneLearning();
+
+    // Completes the learning run `run` (a value of learnRunSequence read before the block's
+    // contributions were added): stores the means as the learned profile, unless a new run has
+    // started since, in which case the new run is left alone.
+    void completeToneLearning (std::uint32_t run);
+
+    static constexpr int numBands = 5;
+    static constexpr int numSpectrumPoints = 64;
+    static constexpr int numWaveformPoints = 128;
+    static constexpr int fftOrder = 11;
+    static constexpr int fftSize = 1 << fftOrder;
+
+    juce::AudioBuffer<float> dryInputBuffer;   // the host input after the Input gain
+    juce::AudioBuffer<float> blendDryBuffer;   // the block after the synthesiser: the blend's dry side
+
+    juce::dsp::FFT analysisFft { fftOrder };
+    juce::AudioBuffer<float> fftInput { 1, fftSize };
+    int fftWritePosition = 0;
+
+    std::array<std::atomic<float>, numBands> bandLevels {};
+    std::array<std::atomic<float>, numBands> learnedBands {};
+    std::array<std::atomic<double>, numBands> learnBandSums {};
+    std::array<std::atomic<float>, numSpectrumPoints> spectrum {};
+    std::array<std::atomic<float>, numWaveformPoints> waveform {};
+    std::atomic<float> inputLevelDb { -90.0f };
+    std::atomic<float> dynamicRangeDb { 0.0f };
+    std::atomic<float> noiseFloorDb { -90.0f };
+
+    //==============================================================================
+    // Pitch tracker. Its state lives in `pitchTracker`; the names below are the ones the rest of
+    // the chain and the panels read.
+    zvvell::effects::PitchTracker pitchTracker;
+    std::atomic<float>& pitchConfidence { pitchTracker.pitchConfidence };
+    std::atomic<float>& detectedPitchHz { pitchTracker.detectedPitchHz };
+    const float& smoothedPitchHz { pitchTracker.smoothedPitchHz };
+    const std::int32_t& pitchStability { pitchTracker.pitchStability };
+
+    std::atomic<float> learnProgress { 0.0f };
+    std::atomic<float> learnedDynamicRange { 0.0f };
+    std::atomic<float> learnedNoiseFloor { -90.0f };
+    std::atomic<bool> learning { false };
+    std::atomic<bool> learnedProfileReady { false };
+    std::atomic<double> learnSampleCount { 0.0 };
+    std::atomic<double> learnDynamicRangeSum { 0.0 };
+    std::atomic<double> learnNoiseFloorSum { 0.0 };
+
+    // Even while no completion is in progress; startToneLearning advances it by 2 for every new
+    // run, and the audio thread holds it odd while it stores a completed run's profile.
+    std::atomic<std::uint32_t> learnRunSequence { 0 };
+
+    //==============================================================================
+    // Block driver state
+    double currentSampleRate = 44100.0;        // as given to prepareToPlay, unclamped
+    zvvell::effects::ConditioningState conditioning; // never reset by prepareToPlay
+    float widthSideState[2] {};                // the width stage's two side high-pass states
+
+    // Per-block values for the later stages, computed once the pitch tracker has run.
+    bool noteValid = false;   // a held note at a playing level
+    float pitchWeight = 0.0f; // how far the pitch-tracked stages trust the pitch, 0..1
+
 private:
+    // The block's engine frame until the engine frame stage exists: the engine, motion, space and
+    // blend from the parameters, engine trim 1.
+    EngineFrame makeStandInEngineFrame() const noexcept;
+
     std::array<std::atomic<float>*, zvvell::params::numParameters> rawParameterValues {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZVVellAudioProcessor)

@@ -1,0 +1,194 @@
+// The per-block signal chain of the processor: prepareToPlay and processBlock.
+
+#include "engine/ZVVellAudioProcessor.h"
+
+#include "engine/EngineTables.h"
+#include "engine/InputConditioning.h"
+#include "engine/WidthAndBlend.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int minimumScratchSize = 8192;
+
+// Replaces every non-finite sample of the first numSamples samples of a channel by 0. Reads
+// first, so a clean channel (and a buffer flagged cleared) is left exactly as it is.
+void silenceNonFiniteSamples (juce::AudioBuffer<float>& buffer, int channel, int numSamples) noexcept
+{
+    const float* read = buffer.getReadPointer (channel);
+    int first = 0;
+
+    while (first < numSamples && std::isfinite (read[first]))
+        ++first;
+
+    if (first == numSamples)
+        return;
+
+    float* write = buffer.getWritePointer (channel);
+
+    for (int i = first; i < numSamples; ++i)
+        if (! std::isfinite (write[i]))
+            write[i] = 0.0f;
+}
+} // namespace
+
+void ZVVellAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    // 1. The rate as given. (The synthesiser takes it here too.)
+    currentSampleRate = sampleRate;
+
+    // 2. (The synthesiser's voices are prepared here.)
+
+    // 3. (The personality stage is prepared and reset here.) The width stage's states with it.
+    widthSideState[0] = 0.0f;
+    widthSideState[1] = 0.0f;
+
+    // 4.-6. (The octaver, drive, envelope filter, chorus, synth layer and space are prepared here.)
+
+    // 7. Scratch buffers: resized only when the size changes; fresh storage is zero-filled.
+    const int scratchSize = std::max (minimumScratchSize, maximumExpectedSamplesPerBlock);
+
+    if (dryInputBuffer.getNumSamples() != scratchSize || dryInputBuffer.getNumChannels() != 2)
+    {
+        dryInputBuffer.setSize (2, scratchSize, false, true, false);
+        dryInputBuffer.clear();
+        blendDryBuffer.setSize (2, scratchSize, false, true, false);
+        blendDryBuffer.clear();
+    }
+
+    // 8. (The engine frame's smoothing state is cleared here.)
+
+    // 9. Pitch tracker.
+    pitchTracker.prepare (sampleRate);
+
+    // 10.-11. (The graphic EQ's states are cleared and its coefficients computed here.)
+}
+
+void ZVVellAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    juce::ignoreUnused (midiMessages);
+
+    // 1. Denormals flushed for the block; the previous mode comes back on every return.
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+
+    // A channel the input bus does not carry holds whatever the host left in it (a VST3 host's
+    // stale output with a mono input): it counts as silence, never as input.
+    const int inputChannels = std::min (getTotalNumInputChannels(), numChannels);
+
+    // 2. Guard: nothing to do, or a block longer than the scratch buffers (also every block before
+    // the first prepareToPlay) passes through untouched.
+    if (numSamples <= 0 || numChannels <= 0)
+        return;
+
+    if (numSamples > dryInputBuffer.getNumSamples())
+    {
+        for (int ch = inputChannels; ch < numChannels; ++ch)
+            buffer.clear (ch, 0, numSamples);
+
+        return;
+    }
+
+    // 3. The block's settings.
+    using namespace zvvell::params;
+    const int mode = (int) rawParameter (Index::mode);
+    const auto conditioningSettings = zvvell::effects::ConditioningSettings::fromParameters (
+        rawParameter (Index::gate), rawParameter (Index::grit), rawParameter (Index::power), rawParameter (Index::attackkeep));
+
+    // 4. The input after the Input gain, on a copy; the host buffer is not scaled.
+    if (buffer.hasBeenCleared())
+    {
+        dryInputBuffer.clear();
+    }
+    else
+    {
+        dryInputBuffer.copyFrom (0, 0, buffer, 0, 0, numSamples);
+
+        if (inputChannels > 1)
+            dryInputBuffer.copyFrom (1, 0, buffer, 1, 0, numSamples);
+        else
+            dryInputBuffer.clear (1, 0, numSamples);
+
+        dryInputBuffer.applyGain (0, numSamples, zvvell::effects::decibelsToGainWithFloor (rawParameter (Index::input)));
+
+        // A non-finite sample from the host (or one the gain overflowed) is measured and
+        // processed as silence.
+        silenceNonFiniteSamples (dryInputBuffer, 0, numSamples);
+        silenceNonFiniteSamples (dryInputBuffer, 1, numSamples);
+    }
+
+    // 5. Analysis.
+    analyse (dryInputBuffer, numSamples);
+
+    // 6. Pitch tracker.
+    pitchTracker.process (dryInputBuffer.getReadPointer (0), numSamples, inputLevelDb.load(),
+                          *rawParameterValues[(std::size_t) Index::tracking]);
+
+    // 7. "SYNTH" starts from silence; "LIVE" and "HYBRID" condition the bass (dual mono).
+    if (mode == 1)
+    {
+        buffer.clear();
+    }
+    else
+    {
+        zvvell::effects::conditionBlock (dryInputBuffer.getReadPointer (0),
+                                         buffer.getWritePointer (0),
+                                         numChannels > 1 ? buffer.getWritePointer (1) : nullptr,
+                                         numSamples, conditioningSettings, conditioning);
+    }
+
+    // 8. (In "SYNTH" and "HYBRID" the MIDI synthesiser renders into the buffer here.)
+
+    // 9. Engine frame.
+    const EngineFrame frame = makeStandInEngineFrame();
+
+    // 10. The blend's dry side.
+    const int chainChannels = std::min (numChannels, 2);
+    blendDryBuffer.copyFrom (0, 0, buffer, 0, 0, numSamples);
+
+    if (chainChannels > 1)
+        blendDryBuffer.copyFrom (1, 0, buffer, 1, 0, numSamples);
+    else
+        blendDryBuffer.clear (1, 0, numSamples);
+
+    // 11. The pitch as the later stages see it.
+    noteValid = inputLevelDb.load() > -66.0f && smoothedPitchHz > 28.0f && pitchStability > 1;
+    pitchWeight = juce::jlimit (0.0f, 1.0f, pitchConfidence.load() / 100.0f)
+                  * (0.72f + 0.28f * rawParameter (Index::tracking));
+
+    // (The personality stage runs here, on a PersonalityFrame filled from the frame and the pitch.)
+
+    // 12.-13. (The module settings are refreshed from the frame and the pitch, then octaver, drive,
+    // envelope filter, chorus, synth layer and space run here, each skipped at amount <= 0.00001.)
+
+    // 14. Stereo width.
+    if (numChannels >= 2)
+        zvvell::effects::applyStereoWidth (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples,
+                                           frame.engine, frame.motion, frame.space, currentSampleRate, widthSideState);
+
+    // 15. Blend with the dry copy, with the engine's trim.
+    for (int ch = 0; ch < chainChannels; ++ch)
+        zvvell::effects::applyBlend (buffer.getWritePointer (ch), blendDryBuffer.getReadPointer (ch), numSamples,
+                                     frame.blend, frame.engineTrim);
+
+    // 16. (The graphic EQ runs here on channels 0 and 1.)
+
+    // 17. Output gain on every channel.
+    buffer.applyGain (0, numSamples, zvvell::effects::decibelsToGainWithFloor (rawParameter (Index::output)));
+}
+
+EngineFrame ZVVellAudioProcessor::makeStandInEngineFrame() const noexcept
+{
+    using namespace zvvell::params;
+    EngineFrame frame;
+    frame.engine = juce::jlimit (0, zvvell::engines::numEngines - 1, (int) rawParameter (Index::engine));
+    frame.motion = rawParameter (Index::motion);
+    frame.space = rawParameter (Index::space);
+    frame.blend = juce::jlimit (0.0f, 1.0f, rawParameter (Index::blend));
+    frame.engineTrim = 1.0f;
+    return frame;
+}

@@ -1,0 +1,232 @@
+// Input analysis and tone learning: the processor's analyse and startToneLearning.
+
+#include "engine/InputAnalysis.h"
+#include "engine/ZVVellAudioProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+namespace zvvell::analysis
+{
+BinRange bandBins (BandEdges band, double sampleRate) noexcept
+{
+    const double rate = sampleRate > 1.0 ? sampleRate : 1.0;
+    const int first = std::clamp ((int) std::trunc ((double) band.lowHz * 2048.0 / rate), 1, 1023);
+    const int upper = (int) std::trunc ((double) band.highHz * 2048.0 / rate);
+    const int end = upper < first + 1 ? first + 1 : std::min (upper, 1024);
+    return { first, end };
+}
+} // namespace zvvell::analysis
+
+namespace
+{
+// Adds to an atomic double with a compare-and-swap loop; returns the new value.
+double atomicAdd (std::atomic<double>& target, double amount) noexcept
+{
+    double current = target.load();
+
+    while (! target.compare_exchange_weak (current, current + amount))
+    {
+    }
+
+    return current + amount;
+}
+
+// A smoothed display value that a non-finite reading has reached starts again from 0.
+float finiteOrZero (float value) noexcept
+{
+    return std::isfinite (value) ? value : 0.0f;
+}
+
+float peakOf (const juce::AudioBuffer<float>& buffer, int channel, int numSamples) noexcept
+{
+    const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (channel), numSamples);
+    return std::max (-range.getStart(), range.getEnd());
+}
+} // namespace
+
+void ZVVellAudioProcessor::analyse (const juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    // 1. Nothing to measure
+    const int n = std::min (buffer.getNumSamples(), numSamples);
+
+    if (n <= 0 || buffer.getNumChannels() <= 0)
+        return;
+
+    const float* channel0 = buffer.getReadPointer (0);
+
+    // 2. Levels
+    float level = -90.0f;
+    float range = 0.0f;
+
+    if (! buffer.hasBeenCleared())
+    {
+        double sumOfSquares = 0.0;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float square = channel0[i] * channel0[i];
+            sumOfSquares += square;
+        }
+
+        const double rms = std::sqrt (sumOfSquares / n);
+
+        if (rms > 0.0)
+            level = std::max ((float) (20.0 * std::log10 (rms)), -90.0f);
+
+        float peak = 0.0f;
+
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            peak = std::max (peak, peakOf (buffer, ch, n));
+
+        const float d = std::max (20.0f * std::log10 (peak + 0.0000001f), -100.0f) - level;
+        range = d > 0.0f ? std::min (d, 30.0f) : 0.0f;
+    }
+
+    inputLevelDb.store (level);
+    dynamicRangeDb.store (range);
+
+    // 3. Noise floor
+    float noiseFloor = noiseFloorDb.load();
+
+    if (level < -42.0f)
+    {
+        noiseFloor = finiteOrZero (0.96f * noiseFloor + 0.04f * level);
+        noiseFloorDb.store (noiseFloor);
+    }
+
+    // 4. Waveform
+    for (int j = 0; j < numWaveformPoints; ++j)
+    {
+        const auto index = std::min ((std::int64_t) j * n / numWaveformPoints, (std::int64_t) n - 1);
+        waveform[(std::size_t) j].store (channel0[index]);
+    }
+
+    // 5.-6. FFT input and, each time it is full, the spectral step
+    float* fftData = fftInput.getWritePointer (0);
+
+    for (int i = 0; i < n; ++i)
+    {
+        fftData[fftWritePosition] = std::isfinite (channel0[i]) ? channel0[i] : 0.0f;
+
+        if (++fftWritePosition < fftSize)
+            continue;
+
+        fftWritePosition = 0;
+
+        float work[2 * fftSize] {};
+
+        for (int l = 1; l < fftSize; ++l)
+            work[l] = (0.5f - 0.5f * std::cos ((float) l * 6.2831855f / 2047.0f)) * fftData[l];
+
+        analysisFft.performFrequencyOnlyForwardTransform (work, true);
+
+        for (int m = 0; m < numSpectrumPoints; ++m)
+        {
+            const int bin = std::clamp ((int) (std::pow ((float) m / 63.0f, 2.25f) * 1022.0f) + 1, 1, 1023);
+            const float a = work[bin] / (float) fftSize;
+            const float v = a > 0.0f ? std::clamp ((std::max (20.0f * std::log10 (a), -90.0f) + 78.0f) / 66.0f, 0.0f, 1.0f) : 0.0f;
+            auto& point = spectrum[(std::size_t) m];
+            point.store (finiteOrZero (0.74f * point.load() + 0.26f * v));
+        }
+
+        for (std::size_t b = 0; b < zvvell::analysis::bands.size(); ++b)
+        {
+            const auto bins = zvvell::analysis::bandBins (zvvell::analysis::bands[b], currentSampleRate);
+            double sum = 0.0;
+
+            for (int k = bins.first; k < bins.end; ++k)
+                sum += work[k];
+
+            const float mean = (float) (sum / (bins.end - bins.first) / fftSize);
+            const float v = mean > 0.0f ? std::clamp ((std::max (20.0f * std::log10 (mean), -90.0f) + 72.0f) / 60.0f, 0.0f, 1.0f) : 0.0f;
+            bandLevels[b].store (finiteOrZero (0.72f * bandLevels[b].load() + 0.28f * v));
+        }
+    }
+
+    // 7. Tone learning. A run needs a real sample rate to measure its 30 seconds against.
+    if (! learning.load() || ! (currentSampleRate >= 1.0))
+        return;
+
+    const auto run = learnRunSequence.load();
+
+    if (! (level > std::max (noiseFloor + 9.0f, -58.0f)))
+        return;
+
+    for (std::size_t b = 0; b < (std::size_t) numBands; ++b)
+        atomicAdd (learnBandSums[b], (double) bandLevels[b].load() * n);
+
+    atomicAdd (learnDynamicRangeSum, (double) range * n);
+    atomicAdd (learnNoiseFloorSum, (double) noiseFloor * n);
+    const double count = atomicAdd (learnSampleCount, (double) n);
+
+    const float progress = (float) std::clamp (count / (30.0 * currentSampleRate), 0.0, 1.0);
+    learnProgress.store (progress);
+
+    if (progress >= 1.0f)
+        completeToneLearning (run);
+}
+
+void ZVVellAudioProcessor::completeToneLearning (std::uint32_t run)
+{
+    const double c = std::max (learnSampleCount.load(), 1.0);
+
+    float bands[numBands];
+
+    for (std::size_t b = 0; b < (std::size_t) numBands; ++b)
+        bands[b] = (float) std::clamp (learnBandSums[b].load() / c, 0.0, 1.0);
+
+    const float range = (float) std::clamp (learnDynamicRangeSum.load() / c, 0.0, 48.0);
+    const float noiseFloor = (float) std::clamp (learnNoiseFloorSum.load() / c, -120.0, 0.0);
+
+    // Claim the completion. A LEARN click since `run` began has already moved the sequence on and
+    // zeroed the sums: its new run goes on untouched. A click from here on waits until the
+    // profile is stored and then starts its run.
+    if ((run & 1u) != 0 || ! learnRunSequence.compare_exchange_strong (run, run + 1))
+        return;
+
+    for (std::size_t b = 0; b < (std::size_t) numBands; ++b)
+        learnedBands[b].store (bands[b]);
+
+    learnedDynamicRange.store (range);
+    learnedNoiseFloor.store (noiseFloor);
+    learning.store (false);
+    learnedProfileReady.store (true);
+
+    learnRunSequence.store (run + 2);
+}
+
+void ZVVellAudioProcessor::startToneLearning()
+{
+    // Wait out a completion the audio thread is storing (a handful of stores), then mark a new run.
+    for (;;)
+    {
+        auto sequence = learnRunSequence.load();
+
+        if ((sequence & 1u) != 0)
+        {
+            std::this_thread::yield();
+            continue;
+        }
+
+        if (learnRunSequence.compare_exchange_weak (sequence, sequence + 2))
+            break;
+    }
+
+    learnSampleCount.store (0.0);
+    learnProgress.store (0.0f);
+    learnDynamicRangeSum.store (0.0);
+    learnNoiseFloorSum.store (0.0);
+
+    for (auto& sum : learnBandSums)
+        sum.store (0.0);
+
+    for (auto& band : learnedBands)
+        band.store (0.0f);
+
+    learnedDynamicRange.store (0.0f);
+    learnedNoiseFloor.store (-90.0f);
+    learnedProfileReady.store (false);
+    learning.store (true);
+}

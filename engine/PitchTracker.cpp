@@ -1,0 +1,321 @@
+#include "engine/PitchTracker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace zvvell::effects
+{
+namespace
+{
+constexpr float minPitchHz = 28.0f;
+constexpr float maxPitchHz = 420.0f;
+
+float centsBetween (float u, float w) noexcept
+{
+    return 1200.0f * std::abs (std::log2 (u / w));
+}
+} // namespace
+
+void PitchTracker::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+
+    std::fill (std::begin (pitchRing), std::end (pitchRing), 0.0f);
+    std::fill (std::begin (pitchAutocorrelation), std::end (pitchAutocorrelation), 0.0f);
+
+    decimatorSum = 0.0f;
+    decimatorLowPass = 0.0f;
+    pitchRingWriteIndex = 0;
+    pitchRingCount = 0;
+    pitchHopCounter = 0;
+    decimationCounter = 0;
+
+    const double safeRate = newSampleRate > 1.0 ? newSampleRate : 1.0;
+    decimatorCoefficient = (float) (1.0 - std::exp (-2.0 * 3.14159265358979323846 * 1100.0 / safeRate));
+
+    // From the rate as given: a rate of 0 (or below) gives the smallest factor.
+    const double ratio = newSampleRate > 0.0 ? std::ceil (newSampleRate / 12000.0) : 0.0;
+    decimationFactor = (std::int32_t) std::clamp (ratio, 2.0, 64.0);
+
+    candidatePitchHz = 0.0f;
+    smoothedPitchHz = 0.0f;
+    lastStablePitchHz = 0.0f;
+    pitchStability = 0;
+    candidateCount = 0;
+    detectedPitchHz.store (0.0f);
+    pitchConfidence.store (0.0f);
+    analysisCount = 0;
+}
+
+void PitchTracker::process (const float* samples, int numSamples, float inputLevelDb, const std::atomic<float>& tracking) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        decimatorLowPass += (samples[i] - decimatorLowPass) * decimatorCoefficient;
+        decimatorSum += decimatorLowPass;
+
+        if (++decimationCounter < decimationFactor)
+            continue;
+
+        float v = decimatorSum / (float) decimationFactor;
+        decimatorSum = 0.0f;
+        decimationCounter = 0;
+
+        // A non-finite input must not stay in the low-pass or the ring.
+        if (! std::isfinite (v))
+        {
+            decimatorLowPass = 0.0f;
+            v = 0.0f;
+        }
+
+        pitchRing[pitchRingWriteIndex] = v;
+        pitchRingWriteIndex = (pitchRingWriteIndex + 1) % ringSize;
+        pitchRingCount = std::min (pitchRingCount + 1, ringSize);
+
+        const float t = tracking.load();
+
+        if (pitchRingCount == ringSize)
+        {
+            const long hop = std::lrint (128.0f + 160.0f * t);
+
+            if (pitchHopCounter + 1 >= hop)
+            {
+                pitchHopCounter = 0;
+                analyse (inputLevelDb, tracking.load());
+            }
+            else
+            {
+                ++pitchHopCounter;
+            }
+        }
+    }
+}
+
+void PitchTracker::dropNote() noexcept
+{
+    smoothedPitchHz = 0.0f;
+    lastStablePitchHz = 0.0f;
+    detectedPitchHz.store (0.0f);
+}
+
+void PitchTracker::reject() noexcept
+{
+    pitchStability = std::max (pitchStability - 1, 0);
+    candidatePitchHz = 0.0f;
+    candidateCount = 0;
+    pitchConfidence.store (0.86f * pitchConfidence.load());
+
+    if (pitchStability == 0)
+        dropNote();
+}
+
+void PitchTracker::closeUpdate (float v, float quality, float t) noexcept
+{
+    const float rel = std::abs (v - lastStablePitchHz) / lastStablePitchHz;
+
+    pitchStability = std::min (pitchStability + 1, 20);
+    smoothedPitchHz = smoothedPitchHz > 0.0f ? smoothedPitchHz + (0.34f - 0.16f * t) * (v - smoothedPitchHz) : v;
+    lastStablePitchHz = v;
+    detectedPitchHz.store (smoothedPitchHz);
+    pitchConfidence.store (0.72f * pitchConfidence.load()
+                           + 0.28f * 100.0f * quality * (0.42f + 0.58f * std::max (0.0f, 1.0f - 8.0f * rel)));
+}
+
+void PitchTracker::jumpUpdate (float v, float quality, float t) noexcept
+{
+    pitchStability = 2;
+    smoothedPitchHz = smoothedPitchHz > 0.0f ? smoothedPitchHz + (0.84f - 0.22f * t) * (v - smoothedPitchHz) : v;
+    lastStablePitchHz = v;
+    detectedPitchHz.store (smoothedPitchHz);
+    pitchConfidence.store (0.72f * pitchConfidence.load() + 0.28f * 100.0f * quality * 0.623f);
+}
+
+void PitchTracker::analyse (float inputLevelDb, float t) noexcept
+{
+    ++analysisCount;
+
+    const float fsd = (float) sampleRate / (float) decimationFactor;
+
+    // 1. Lag range
+    const int minLag = std::clamp ((int) std::floor (fsd / maxPitchHz), 2, 508);
+    const int longestPeriod = (int) std::ceil (fsd / minPitchHz);
+    const int maxLag = longestPeriod < minLag + 2 ? minLag + 2 : std::min (longestPeriod, 509);
+
+    // 2. The ring in time order, oldest first, and its mean and energy
+    float x[ringSize];
+    float sum = 0.0f;
+
+    for (int k = 0; k < ringSize; ++k)
+    {
+        x[k] = pitchRing[(pitchRingWriteIndex + k) % ringSize];
+        sum += x[k];
+    }
+
+    const float mean = sum * (1.0f / (float) ringSize);
+    float energy = 0.0f;
+
+    for (int k = 0; k < ringSize; ++k)
+    {
+        x[k] -= mean;
+        energy += x[k] * x[k];
+    }
+
+    // 3. Silence drops the note at once
+    if (energy < 0.0000001f || inputLevelDb < -72.0f)
+    {
+        pitchStability = 0;
+        candidateCount = 0;
+        candidatePitchHz = 0.0f;
+        dropNote();
+        pitchConfidence.store (0.72f * pitchConfidence.load());
+        return;
+    }
+
+    // A window so loud that its energy overflows cannot be measured: an unreliable reading.
+    if (! std::isfinite (energy))
+    {
+        reject();
+        return;
+    }
+
+    // 4. Normalised autocorrelation over every second sample
+    float* r = pitchAutocorrelation;
+    const int firstK = maxLag + 1;
+
+    float sumAA = 0.0f;
+
+    for (int k = firstK; k < ringSize; k += 2)
+        sumAA += x[k] * x[k];
+
+    for (int lag = minLag - 1; lag <= maxLag + 1; ++lag)
+    {
+        float sumAB = 0.0f;
+        float sumBB = 0.0f;
+
+        for (int k = firstK; k < ringSize; k += 2)
+        {
+            const float b = x[k - lag];
+            sumAB += x[k] * b;
+            sumBB += b * b;
+        }
+
+        r[lag] = std::clamp (sumAB / (std::sqrt (sumAA * sumBB) + 0.000000000001f), -1.0f, 1.0f);
+    }
+
+    // 5. The strongest lag
+    float best = -1.0f;
+    int bestLag = minLag;
+
+    for (int lag = minLag; lag <= maxLag; ++lag)
+    {
+        if (r[lag] > best)
+        {
+            best = r[lag];
+            bestLag = lag;
+        }
+    }
+
+    // 6. Peak choice
+    const auto isPeak = [r] (int p, float threshold) { return r[p - 1] < r[p] && r[p] >= r[p + 1] && r[p] >= threshold; };
+
+    int chosen = bestLag;
+    const float confidence = pitchConfidence.load();
+
+    if (lastStablePitchHz > 0.0f && pitchStability > 2 && confidence >= 50.0f)
+    {
+        const float threshold = std::max (0.88f * best, 0.6f);
+        const float bonusWeight = 0.06f + 0.06f * t;
+        const float bonusWidth = 58.0f + 48.0f * (1.0f - t);
+        bool found = false;
+        float bestScore = 0.0f;
+
+        for (int p = minLag + 1; p <= maxLag - 1; ++p)
+        {
+            if (! isPeak (p, threshold))
+                continue;
+
+            const float cents = centsBetween (fsd / (float) p, lastStablePitchHz);
+            const float penalty = std::abs (cents - 1200.0f) < 90.0f ? 0.1f : 0.0f;
+            const float score = r[p] + bonusWeight * std::exp (-cents / bonusWidth) - penalty;
+
+            if (! found || score > bestScore)
+            {
+                found = true;
+                bestScore = score;
+                chosen = p;
+            }
+        }
+    }
+    else
+    {
+        const float threshold = std::max (0.62f, (0.9f + 0.03f * t) * best);
+
+        for (int p = minLag + 1; p <= maxLag - 1; ++p)
+        {
+            if (isPeak (p, threshold))
+            {
+                chosen = p;
+                break;
+            }
+        }
+    }
+
+    // 7. Parabolic refinement
+    const float d = r[chosen - 1] - 2.0f * r[chosen] + r[chosen + 1];
+    const float delta = std::abs (d) > 0.000001f ? std::clamp (0.5f * (r[chosen - 1] - r[chosen + 1]) / d, -0.5f, 0.5f) : 0.0f;
+
+    // 8. Acceptance
+    if (r[chosen] < 0.6f)
+    {
+        reject();
+        return;
+    }
+
+    const float f = fsd / ((float) chosen + delta);
+
+    if (f < minPitchHz || f > maxPitchHz)
+    {
+        reject();
+        return;
+    }
+
+    // 10. Close reading, or a candidate that needs a second agreeing analysis
+    const float quality = std::min (1.0f, 2.0f * (r[chosen] - 0.45f));
+    const float jumpLimit = 42.0f - 16.0f * t;
+
+    if (lastStablePitchHz > 0.0f && centsBetween (f, lastStablePitchHz) < jumpLimit)
+    {
+        candidatePitchHz = 0.0f;
+        candidateCount = 0;
+        closeUpdate (f, quality, t);
+        return;
+    }
+
+    if (candidatePitchHz > 0.0f && centsBetween (f, candidatePitchHz) < 1.35f * jumpLimit)
+    {
+        candidateCount = std::min (candidateCount + 1, 4);
+        candidatePitchHz += 0.45f * (f - candidatePitchHz);
+    }
+    else
+    {
+        candidateCount = 1;
+        candidatePitchHz = f;
+    }
+
+    pitchStability = std::max (pitchStability - 1, 0);
+    pitchConfidence.store (0.84f * pitchConfidence.load());
+
+    if (candidateCount >= 2)
+    {
+        const float v = candidatePitchHz;
+        candidatePitchHz = 0.0f;
+        candidateCount = 0;
+
+        if (lastStablePitchHz > 0.0f && centsBetween (v, lastStablePitchHz) < jumpLimit)
+            closeUpdate (v, quality, t);
+        else
+            jumpUpdate (v, quality, t);
+    }
+}
+} // namespace zvvell::effects

@@ -1,0 +1,304 @@
+#include "support/ProcessorHarness.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <xmmintrin.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using zvvell::test::InputLayout;
+using zvvell::test::ProcessorHarness;
+namespace params = zvvell::params;
+
+bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (a.getSample (ch, i) != b.getSample (ch, i))
+                return false;
+
+    return true;
+}
+
+TEST (BlockDriver, ProcessesBlocksUpToTheScratchSizeAndPassesLongerOnesThrough)
+{
+    const struct
+    {
+        int hostMaximum;
+        int scratch; // the larger of 8192 and the host's maximum
+    } cases[] = { { 512, 8192 }, { 10000, 10000 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.hostMaximum);
+        ProcessorHarness harness (48000.0, c.hostMaximum);
+
+        juce::AudioBuffer<float> fits (2, c.scratch);
+        zvvell::test::fillSine (fits, 110.0, 48000.0, 0.4f);
+        const auto fitsInput = fits;
+        EXPECT_EQ (harness.process (fits), 0u);
+        EXPECT_FALSE (sameSamples (fits, fitsInput)) << "a block as long as the scratch size is processed";
+        EXPECT_GT (harness.processor->inputLevelDb.load(), -20.0f);
+
+        juce::AudioBuffer<float> tooLong (2, c.scratch + 1);
+        zvvell::test::fillSine (tooLong, 220.0, 48000.0, 0.01f);
+        const auto tooLongInput = tooLong;
+        const float levelBefore = harness.processor->inputLevelDb.load();
+        EXPECT_EQ (harness.process (tooLong), 0u);
+        EXPECT_TRUE (sameSamples (tooLong, tooLongInput)) << "one sample longer passes untouched";
+        EXPECT_EQ (harness.processor->inputLevelDb.load(), levelBefore) << "and is not analysed";
+    }
+}
+
+TEST (BlockDriver, EmptyBlocksAndBlocksBeforePrepareAreLeftAlone)
+{
+    ProcessorHarness harness;
+    juce::AudioBuffer<float> empty (2, 0);
+    EXPECT_EQ (harness.process (empty), 0u);
+
+    juce::AudioBuffer<float> noChannels (0, 64);
+    EXPECT_EQ (harness.process (noChannels), 0u);
+
+    ZVVellAudioProcessor unprepared;
+    juce::AudioBuffer<float> buffer (2, 256);
+    zvvell::test::fillSine (buffer, 55.0, 48000.0, 0.5f);
+    const auto input = buffer;
+    juce::MidiBuffer midi;
+    unprepared.processBlock (buffer, midi);
+    EXPECT_TRUE (sameSamples (buffer, input));
+    EXPECT_EQ (unprepared.inputLevelDb.load(), -90.0f);
+}
+
+TEST (BlockDriver, TheSecondChannelOfAMonoInputIsNeverInput)
+{
+    // A VST3 host gives a mono "Bass Input" a second channel holding stale data: the analysis,
+    // the tracker and the output must be as if it held silence.
+    const auto runBlocks = [] (bool junk, int blockSize)
+    {
+        ProcessorHarness harness (48000.0, 512, InputLayout::mono);
+        harness.setRaw (params::blend, 0.0f);
+        std::vector<float> outputs;
+
+        for (int block = 0; block < 24; ++block)
+        {
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            const auto bass = zvvell::test::makeSine (93.75, 48000.0, 0.3f, blockSize, (long long) block * blockSize);
+            buffer.copyFrom (0, 0, bass.data(), blockSize);
+
+            if (junk)
+                for (int i = 0; i < blockSize; ++i)
+                    buffer.setSample (1, i, 0.9f * (float) std::sin (0.37 * i + block));
+            else
+                buffer.clear (1, 0, blockSize);
+
+            harness.process (buffer);
+
+            for (int ch = 0; ch < 2; ++ch)
+                outputs.insert (outputs.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + blockSize);
+        }
+
+        const auto& p = *harness.processor;
+        std::vector<float> published { p.inputLevelDb.load(), p.dynamicRangeDb.load(), p.noiseFloorDb.load(),
+                                       p.detectedPitchHz.load(), p.pitchConfidence.load() };
+
+        for (const auto& v : p.waveform)
+            published.push_back (v.load());
+
+        for (const auto& v : p.bandLevels)
+            published.push_back (v.load());
+
+        return std::make_pair (outputs, published);
+    };
+
+    const auto clean = runBlocks (false, 512);
+    const auto junk = runBlocks (true, 512);
+    EXPECT_EQ (junk.first, clean.first);
+    EXPECT_EQ (junk.second, clean.second);
+    EXPECT_NEAR (clean.second[1], 3.01f, 0.05f) << "a sine's crest, not the junk's";
+
+    // A block too long to process still does not pass the stale channel on.
+    ProcessorHarness harness (48000.0, 512, InputLayout::mono);
+    juce::AudioBuffer<float> tooLong (2, 8193);
+    zvvell::test::fillSine (tooLong, 55.0, 48000.0, 0.5f);
+    const auto input = tooLong;
+    harness.process (tooLong);
+    EXPECT_EQ (tooLong.getMagnitude (1, 0, 8193), 0.0f);
+
+    for (int i = 0; i < 8193; ++i)
+        ASSERT_EQ (tooLong.getSample (0, i), input.getSample (0, i));
+}
+
+TEST (BlockDriver, SynthModeStartsFromSilenceWhileTheBassIsStillMeasured)
+{
+    ProcessorHarness harness;
+    harness.setRaw (params::mode, 1.0f);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 100; ++block)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        zvvell::test::fillSine (buffer, 93.75, 48000.0, 0.4f, (long long) block * 512); // whole periods per block
+        harness.process (buffer, midi);
+        ASSERT_EQ (buffer.getMagnitude (0, 512), 0.0f) << "block " << block;
+    }
+
+    EXPECT_NEAR (harness.processor->detectedPitchHz.load(), 93.75f, 0.3f);
+    EXPECT_NEAR (harness.processor->inputLevelDb.load(), -10.97f, 0.05f);
+}
+
+TEST (BlockDriver, LiveModeReturnsTheMidiUntouched)
+{
+    ProcessorHarness harness;
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 40, 0.8f), 10);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 40), 300);
+    const auto before = midi;
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    harness.process (buffer, midi);
+
+    ASSERT_EQ (midi.getNumEvents(), before.getNumEvents());
+    auto a = midi.cbegin();
+
+    for (const auto event : before)
+    {
+        EXPECT_EQ ((*a).samplePosition, event.samplePosition);
+        EXPECT_EQ ((*a).getMessage().getDescription(), event.getMessage().getDescription());
+        ++a;
+    }
+}
+
+TEST (BlockDriver, InputGainActsOnTheMeasuredCopyOnly)
+{
+    ProcessorHarness harness;
+    harness.setRaw (params::input, 12.0f);
+    harness.setRaw (params::mode, 1.0f); // the output starts silent, so only the copy is scaled
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    zvvell::test::fillSine (buffer, 187.5, 48000.0, 0.1f); // two whole periods
+    harness.process (buffer);
+
+    // A 0.1 sine is -23.01 dBFS; +12 dB on the copy.
+    EXPECT_NEAR (harness.processor->inputLevelDb.load(), -11.01f, 0.05f);
+}
+
+TEST (BlockDriver, NoteValidAndPitchWeightFollowTheTracker)
+{
+    ProcessorHarness harness;
+    harness.setRaw (params::tracking, 0.5f);
+
+    for (int block = 0; block < 100; ++block)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        zvvell::test::fillSine (buffer, 65.4, 48000.0, 0.3f, (long long) block * 512);
+        harness.process (buffer);
+    }
+
+    const auto& p = *harness.processor;
+    EXPECT_TRUE (p.noteValid);
+    EXPECT_NEAR (p.pitchWeight, juce::jlimit (0.0f, 1.0f, p.pitchConfidence.load() / 100.0f) * (0.72f + 0.28f * 0.5f), 1e-6f);
+    EXPECT_GT (p.pitchWeight, 0.8f);
+
+    // A note played under -66 dB is not valid, even while the tracker still holds it.
+    juce::AudioBuffer<float> quiet (2, 512);
+    zvvell::test::fillSine (quiet, 65.4, 48000.0, 0.0007f);
+    harness.process (quiet);
+    EXPECT_GT (p.smoothedPitchHz, 28.0f);
+    EXPECT_FALSE (p.noteValid);
+}
+
+TEST (BlockDriver, FloatingPointModeIsRestoredAfterTheBlock)
+{
+    constexpr unsigned ftzAndDaz = 0x8040;
+    const unsigned original = _mm_getcsr();
+
+    for (unsigned before : { original & ~ftzAndDaz, original | ftzAndDaz })
+    {
+        ProcessorHarness harness;
+        juce::AudioBuffer<float> buffer (2, 512);
+        zvvell::test::fillSine (buffer, 110.0, 48000.0, 0.5f);
+
+        juce::MidiBuffer midi;
+        _mm_setcsr (before);
+        harness.processor->processBlock (buffer, midi);
+        const unsigned after = _mm_getcsr();
+
+        juce::AudioBuffer<float> tooLong (2, 9000);
+        tooLong.clear();
+        harness.processor->processBlock (tooLong, midi);
+        const unsigned afterGuard = _mm_getcsr();
+        _mm_setcsr (original);
+
+        EXPECT_EQ (after & ftzAndDaz, before & ftzAndDaz);
+        EXPECT_EQ (afterGuard & ftzAndDaz, before & ftzAndDaz);
+    }
+}
+
+TEST (BlockDriver, AllocatesNothingInAnyModeEngineOrLayout)
+{
+    for (auto layout : { InputLayout::stereo, InputLayout::mono })
+    {
+        for (int mode = 0; mode < 3; ++mode)
+        {
+            for (int engine = 0; engine < 5; ++engine)
+            {
+                SCOPED_TRACE (testing::Message() << "mode " << mode << " engine " << engine << (layout == InputLayout::mono ? " mono" : " stereo"));
+                ProcessorHarness harness (44100.0, 512, layout);
+                harness.setRaw (params::mode, (float) mode);
+                harness.setRaw (params::engine, (float) engine);
+                harness.processor->startToneLearning();
+
+                juce::MidiBuffer midi;
+                midi.addEvent (juce::MidiMessage::noteOn (1, 40, 0.8f), 10);
+
+                // Long enough for the spectrum (every 2048 samples) and the tracker's analyses.
+                for (int block = 0; block < 20; ++block)
+                {
+                    juce::AudioBuffer<float> buffer (2, 512);
+                    const auto pluck = zvvell::test::makePluck (55.0, 44100.0, 0.6f, 512);
+                    buffer.copyFrom (0, 0, pluck.data(), 512);
+                    buffer.copyFrom (1, 0, pluck.data(), 512);
+                    ASSERT_EQ (harness.process (buffer, midi), 0u) << "block " << block;
+                    ASSERT_TRUE (zvvell::test::allFinite (buffer));
+                }
+            }
+        }
+    }
+}
+
+TEST (BlockDriver, SampleRateZeroStaysFiniteAndLearnsNothing)
+{
+    ProcessorHarness harness (0.0, 512);
+    harness.processor->startToneLearning();
+
+    for (int block = 0; block < 40; ++block)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        zvvell::test::fillSine (buffer, 110.0, 48000.0, 0.5f, (long long) block * 512);
+        harness.process (buffer);
+        ASSERT_TRUE (zvvell::test::allFinite (buffer));
+    }
+
+    const auto& p = *harness.processor;
+    EXPECT_TRUE (std::isfinite (p.detectedPitchHz.load()));
+    EXPECT_TRUE (std::isfinite (p.pitchConfidence.load()));
+
+    for (const auto& v : p.bandLevels)
+        EXPECT_TRUE (std::isfinite (v.load()));
+
+    for (const auto& v : p.spectrum)
+        EXPECT_TRUE (std::isfinite (v.load()));
+
+    EXPECT_TRUE (p.learning.load());
+    EXPECT_FALSE (p.learnedProfileReady.load());
+    EXPECT_EQ (p.learnProgress.load(), 0.0f);
+}
+} // namespace

@@ -1,0 +1,218 @@
+// The conditioning of "LIVE" and "HYBRID", measured through processBlock on a transparent chain
+// (blend 0, output 0 dB, input 0 dB), and directly where a state must be forced.
+
+#include "engine/InputConditioning.h"
+#include "support/ProcessorHarness.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+using zvvell::test::ProcessorHarness;
+namespace params = zvvell::params;
+
+// A processor whose chain passes the conditioned bass through unchanged.
+struct TransparentChain : ProcessorHarness
+{
+    explicit TransparentChain (double rate = 48000.0, int maxBlock = 512) : ProcessorHarness (rate, maxBlock)
+    {
+        setRaw (params::blend, 0.0f);
+        setRaw (params::output, 0.0f);
+        setRaw (params::input, 0.0f);
+        setRaw (params::mode, 0.0f);
+    }
+
+    void setConditioning (float grit, float power, float attackKeep, float gateDb)
+    {
+        setRaw (params::grit, grit);
+        setRaw (params::power, power);
+        setRaw (params::attackkeep, attackKeep);
+        setRaw (params::gate, gateDb);
+    }
+
+    // Processes a mono signal given on both input channels; returns the left output.
+    std::vector<float> run (const std::vector<float>& input)
+    {
+        juce::AudioBuffer<float> buffer (2, (int) input.size());
+
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, 0, input.data(), (int) input.size());
+
+        EXPECT_EQ (process (buffer), 0u);
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            EXPECT_EQ (buffer.getSample (0, i), buffer.getSample (1, i)) << "sample " << i;
+
+        return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
+    }
+};
+
+TEST (InputConditioning, FirstSampleFromRestFollowsTheShaperAndGate)
+{
+    // From rest the DC blocker passes the first sample unchanged and the envelope equals it, so
+    // the first output is the shaper's answer to it. Values worked out by hand.
+    const struct
+    {
+        const char* what;
+        float grit, power, attackKeep, gateDb, input, expected;
+    } cases[] = {
+        { "plain tanh below the knee", 0.0f, 0.0f, 0.0f, -80.0f, 0.1f, 0.0817277556f },
+        { "above the knee, slope 0.32", 0.0f, 0.0f, 0.0f, -80.0f, 0.5f, 0.2439315421f },
+        { "knee is symmetric", 0.0f, 0.0f, 0.0f, -80.0f, -0.5f, -0.2439315421f },
+        { "full grit, power and attack keep", 1.0f, 1.0f, 1.0f, -80.0f, 0.3f, 0.5897247165f },
+        { "default settings", 0.55f, 0.55f, 0.8f, -80.0f, 0.2f, 0.3540764653f },
+        { "closed gate keeps 12 %", 0.55f, 0.55f, 0.8f, -40.0f, 0.005f, 0.0015615157f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TransparentChain chain;
+        chain.setConditioning (c.grit, c.power, c.attackKeep, c.gateDb);
+
+        std::vector<float> input (64, 0.0f);
+        input[0] = c.input;
+        const auto out = chain.run (input);
+        EXPECT_NEAR (out[0], c.expected, 2e-7f);
+    }
+}
+
+TEST (InputConditioning, GateOpensOnlyStrictlyAboveTheThreshold)
+{
+    const float threshold = std::pow (10.0f, -40.0f / 20.0f);
+
+    const auto firstOutput = [] (float x)
+    {
+        TransparentChain chain;
+        chain.setConditioning (0.0f, 0.0f, 1.0f, -40.0f);
+        std::vector<float> input (32, 0.0f);
+        input[0] = x;
+        return chain.run (input)[0];
+    };
+
+    // With attack keep 1 the output is (y + 0.55 tanh y) x 0.82: at this level nearly linear, so
+    // the closed gate's 0.12 shows directly in the ratio.
+    const float atThreshold = firstOutput (threshold);
+    const float justAbove = firstOutput (std::nextafter (threshold, 1.0f));
+
+    EXPECT_NEAR (atThreshold / justAbove, 0.12f, 1e-5f);
+    EXPECT_GT (atThreshold, 0.0f) << "a closed gate attenuates, it does not mute";
+}
+
+TEST (InputConditioning, DcIsBlockedAtTheBlockersRate)
+{
+    // A DC step: y[n] = c x 0.992^n while the gate stays open, and in the linear region the
+    // output follows y.
+    TransparentChain chain;
+    chain.setConditioning (0.0f, 0.0f, 0.0f, -80.0f);
+
+    const std::vector<float> step (512, 0.001f);
+    const auto out = chain.run (step);
+
+    for (int n : { 1, 50, 200, 400 })
+        EXPECT_NEAR (out[(std::size_t) n] / out[(std::size_t) n - 1], 0.992f, 2e-6f) << n;
+
+    // Seconds later nothing of the DC is left.
+    std::vector<float> tail;
+
+    for (int block = 0; block < 20; ++block)
+        tail = chain.run (step);
+
+    EXPECT_LT (std::abs (tail.back()), 1e-9f);
+}
+
+TEST (InputConditioning, OnlyTheLeftInputIsConditionedIntoBothOutputs)
+{
+    TransparentChain chain;
+    juce::AudioBuffer<float> buffer (2, 512);
+    zvvell::test::fillSine (buffer, 110.0, 48000.0, 0.5f);
+    buffer.clear (0, 0, 512);
+
+    EXPECT_EQ (chain.process (buffer), 0u);
+
+    EXPECT_EQ (buffer.getMagnitude (0, 0, 512), 0.0f);
+    EXPECT_EQ (buffer.getMagnitude (1, 0, 512), 0.0f);
+
+    // The analysis still sees the right channel's peak: a silent left level, the range capped.
+    EXPECT_EQ (chain.processor->inputLevelDb.load(), -90.0f);
+    EXPECT_EQ (chain.processor->dynamicRangeDb.load(), 30.0f);
+}
+
+TEST (InputConditioning, StateCarriesOnThroughPrepareToPlay)
+{
+    // Two identical runs, one with a prepareToPlay between its blocks: the conditioning state is
+    // not reset, so the second blocks match.
+    TransparentChain plain, reprepared;
+    const std::vector<float> step (512, 0.2f);
+
+    plain.run (step);
+    reprepared.run (step);
+    reprepared.prepare (48000.0, 512);
+
+    const std::vector<float> silence (512, 0.0f);
+    const auto a = plain.run (silence);
+    const auto b = reprepared.run (silence);
+
+    EXPECT_NE (a[0], 0.0f);
+    EXPECT_EQ (a, b);
+}
+
+TEST (InputConditioning, ANonFiniteInputSampleIsProcessedAsSilence)
+{
+    // The block with the bad sample equals the block with a 0 in its place, and so does every
+    // later block: nothing non-finite is left behind anywhere.
+    for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity() })
+    {
+        SCOPED_TRACE (bad);
+        TransparentChain hit, clean;
+        auto signal = zvvell::test::makeSine (82.4, 48000.0, 0.4f, 512);
+        auto withBad = signal;
+        withBad[100] = bad;
+        signal[100] = 0.0f;
+
+        EXPECT_EQ (hit.run (withBad), clean.run (signal));
+
+        for (int block = 1; block < 6; ++block)
+        {
+            const auto next = zvvell::test::makeSine (82.4, 48000.0, 0.4f, 512, block * 512LL);
+            EXPECT_EQ (hit.run (next), clean.run (next)) << "block " << block;
+        }
+
+        const auto& p = *hit.processor;
+        EXPECT_TRUE (std::isfinite (p.inputLevelDb.load()));
+        EXPECT_TRUE (std::isfinite (p.dynamicRangeDb.load()));
+        EXPECT_TRUE (std::isfinite (p.noiseFloorDb.load()));
+        EXPECT_TRUE (std::isfinite (p.detectedPitchHz.load()));
+        EXPECT_TRUE (std::isfinite (p.pitchConfidence.load()));
+    }
+}
+
+TEST (InputConditioning, AStateDrivenNonFiniteRecoversByTheNextBlock)
+{
+    // Finite samples too large for the DC blocker's arithmetic overflow its state to infinity:
+    // the block ends with the state reset, and the next block runs as from rest.
+    zvvell::effects::ConditioningState state;
+    const auto settings = zvvell::effects::ConditioningSettings::fromParameters (-62.0f, 0.55f, 0.55f, 0.8f);
+    const float huge = std::numeric_limits<float>::max();
+    std::vector<float> wild { huge, -huge, huge, -huge };
+    std::vector<float> out (wild.size());
+
+    zvvell::effects::conditionBlock (wild.data(), out.data(), nullptr, (int) wild.size(), settings, state);
+    EXPECT_EQ (state.dcPrevInput, 0.0f);
+    EXPECT_EQ (state.dcPrevOutput, 0.0f);
+    EXPECT_EQ (state.gateEnvelope, 0.0f);
+
+    const auto tone = zvvell::test::makeSine (55.0, 48000.0, 0.3f, 256);
+    std::vector<float> afterWild (tone.size()), fromRest (tone.size());
+    zvvell::effects::ConditioningState rest;
+    zvvell::effects::conditionBlock (tone.data(), afterWild.data(), nullptr, (int) tone.size(), settings, state);
+    zvvell::effects::conditionBlock (tone.data(), fromRest.data(), nullptr, (int) tone.size(), settings, rest);
+    EXPECT_EQ (afterWild, fromRest);
+}
+} // namespace
