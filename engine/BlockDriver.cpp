@@ -2,7 +2,6 @@
 
 #include "engine/ZVVellAudioProcessor.h"
 
-#include "engine/EngineTables.h"
 #include "engine/InputConditioning.h"
 #include "engine/WidthAndBlend.h"
 
@@ -41,11 +40,16 @@ void ZVVellAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
 
     // 2. (The synthesiser's voices are prepared here.)
 
-    // 3. (The personality stage is prepared and reset here.) The width stage's states with it.
-    widthSideState[0] = 0.0f;
-    widthSideState[1] = 0.0f;
+    // 3. The personality stage, with the width stage's side filter states.
+    personality.prepare (sampleRate);
 
-    // 4.-6. (The octaver, drive, envelope filter, chorus, synth layer and space are prepared here.)
+    // 4.-6. Octaver, drive, envelope filter, chorus, synth layer and space.
+    octaver.prepare (sampleRate, maximumExpectedSamplesPerBlock);
+    drive.prepare (sampleRate, maximumExpectedSamplesPerBlock);
+    envelopeFilter.prepare (sampleRate, maximumExpectedSamplesPerBlock);
+    chorus.prepare (sampleRate, maximumExpectedSamplesPerBlock);
+    synthLayer.prepare (sampleRate, maximumExpectedSamplesPerBlock);
+    spaceProcessor.prepare (sampleRate, maximumExpectedSamplesPerBlock);
 
     // 7. Scratch buffers: resized only when the size changes; fresh storage is zero-filled.
     const int scratchSize = std::max (minimumScratchSize, maximumExpectedSamplesPerBlock);
@@ -58,12 +62,15 @@ void ZVVellAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
         blendDryBuffer.clear();
     }
 
-    // 8. (The engine frame's smoothing state is cleared here.)
+    // 8. The engine frame's smoothing (the JOKER random generator runs on).
+    engineFrame.reset();
 
     // 9. Pitch tracker.
     pitchTracker.prepare (sampleRate);
 
-    // 10.-11. (The graphic EQ's states are cleared and its coefficients computed here.)
+    // 10.-11. The graphic EQ's filter states cleared, its coefficients computed.
+    graphicEq.resetState();
+    updateGraphicEq();
 }
 
 void ZVVellAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
@@ -144,7 +151,7 @@ void ZVVellAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     // 8. (In "SYNTH" and "HYBRID" the MIDI synthesiser renders into the buffer here.)
 
     // 9. Engine frame.
-    const EngineFrame frame = makeStandInEngineFrame();
+    const EngineFrame frame = buildEngineFrame (numSamples);
 
     // 10. The blend's dry side.
     const int chainChannels = std::min (numChannels, 2);
@@ -155,40 +162,75 @@ void ZVVellAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     else
         blendDryBuffer.clear (1, 0, numSamples);
 
-    // 11. The pitch as the later stages see it.
-    noteValid = inputLevelDb.load() > -66.0f && smoothedPitchHz > 28.0f && pitchStability > 1;
-    pitchWeight = juce::jlimit (0.0f, 1.0f, pitchConfidence.load() / 100.0f)
-                  * (0.72f + 0.28f * rawParameter (Index::tracking));
+    // 11. The pitch as the later stages see it, and the personality stage.
+    zvvell::effects::PersonalityAnalysis analysis;
+    analysis.smoothedPitchHz = smoothedPitchHz;
+    analysis.pitchConfidence = pitchConfidence.load();
+    analysis.pitchStability = pitchStability;
+    analysis.tracking = rawParameter (Index::tracking);
+    analysis.learnedProfileReady = learnedProfileReady.load();
+    for (int band = 0; band < numBands; ++band)
+    {
+        analysis.bandLevels[(std::size_t) band] = bandLevels[(std::size_t) band].load();
+        analysis.learnedBands[(std::size_t) band] = learnedBands[(std::size_t) band].load();
+    }
+    analysis.dynamicRangeDb = dynamicRangeDb.load();
+    analysis.noiseFloorDb = noiseFloorDb.load();
+    analysis.inputLevelDb = inputLevelDb.load();
 
-    // (The personality stage runs here, on a PersonalityFrame filled from the frame and the pitch.)
+    const auto personalityFrame = zvvell::effects::makePersonalityFrame (frame, analysis);
+    noteValid = personalityFrame.noteValid;
+    pitchWeight = personalityFrame.pitchWeight;
 
-    // 12.-13. (The module settings are refreshed from the frame and the pitch, then octaver, drive,
-    // envelope filter, chorus, synth layer and space run here, each skipped at amount <= 0.00001.)
+    personality.setFrame (personalityFrame);
+    personality.process (buffer, 0, numSamples);
+
+    // 12.-13. The six modules, in this order, each refreshed from the frame and the pitch first
+    // and skipped for the block when its amount is at most 0.00001.
+    octaver.process (buffer, frame, smoothedPitchHz, noteValid, pitchWeight);
+    drive.process (buffer, frame);
+    envelopeFilter.process (buffer, frame);
+    chorus.process (buffer, frame);
+    synthLayer.process (buffer, frame, smoothedPitchHz, noteValid, pitchWeight);
+    spaceProcessor.process (buffer, frame);
 
     // 14. Stereo width.
     if (numChannels >= 2)
         zvvell::effects::applyStereoWidth (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples,
-                                           frame.engine, frame.motion, frame.space, currentSampleRate, widthSideState);
+                                           frame.engine, personalityFrame.motion, personalityFrame.space, currentSampleRate,
+                                           personality.widthSideState);
 
     // 15. Blend with the dry copy, with the engine's trim.
     for (int ch = 0; ch < chainChannels; ++ch)
         zvvell::effects::applyBlend (buffer.getWritePointer (ch), blendDryBuffer.getReadPointer (ch), numSamples,
                                      frame.blend, frame.engineTrim);
 
-    // 16. (The graphic EQ runs here on channels 0 and 1.)
+    // 16. Graphic EQ on channels 0 and 1, its coefficients recomputed for the block.
+    updateGraphicEq();
+    graphicEq.process (buffer);
 
     // 17. Output gain on every channel.
     buffer.applyGain (0, numSamples, zvvell::effects::decibelsToGainWithFloor (rawParameter (Index::output)));
 }
 
-EngineFrame ZVVellAudioProcessor::makeStandInEngineFrame() const noexcept
+EngineFrame ZVVellAudioProcessor::buildEngineFrame (int numSamples)
+{
+    zvvell::FrameInputs inputs;
+    inputs.readParameters ([this] (zvvell::params::Index index) { return rawParameter (index); });
+    inputs.inputLevelDb = inputLevelDb.load();
+    inputs.smoothedPitchHz = smoothedPitchHz;
+    inputs.pitchStability = pitchStability;
+    inputs.pitchConfidence = pitchConfidence.load();
+    for (std::size_t band = 0; band < inputs.bandLevels.size(); ++band)
+        inputs.bandLevels[band] = bandLevels[band].load();
+    inputs.learnedProfileReady = learnedProfileReady.load();
+    inputs.sampleRate = currentSampleRate;
+    return engineFrame.build (inputs, numSamples);
+}
+
+void ZVVellAudioProcessor::updateGraphicEq()
 {
     using namespace zvvell::params;
-    EngineFrame frame;
-    frame.engine = juce::jlimit (0, zvvell::engines::numEngines - 1, (int) rawParameter (Index::engine));
-    frame.motion = rawParameter (Index::motion);
-    frame.space = rawParameter (Index::space);
-    frame.blend = juce::jlimit (0.0f, 1.0f, rawParameter (Index::blend));
-    frame.engineTrim = 1.0f;
-    return frame;
+    graphicEq.updateCoefficients (currentSampleRate, { rawParameter (eqsub), rawParameter (eqbody), rawParameter (eqlowmid),
+                                                       rawParameter (eqpresence), rawParameter (eqair) });
 }

@@ -34,7 +34,7 @@ bool engineHasWidthStage (int engine) noexcept
 }
 
 void applyStereoWidth (float* left, float* right, int numSamples, int engine, float motion, float space,
-                       double sampleRate, float (&sideState)[2]) noexcept
+                       double sampleRate, std::array<float, 2>& sideState) noexcept
 {
     if (! engineHasWidthStage (engine))
         return;

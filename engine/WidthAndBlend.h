@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 // The two stages at the end of the character chain: the stereo width of each engine and the blend
 // of the chain's output with the dry copy taken before the personality stage.
 namespace zvvell::effects
@@ -16,7 +18,7 @@ bool engineHasWidthStage (int engine) noexcept;
 // high-pass states still advance. Does nothing for an engine without a width stage. A side state
 // that has become non-finite by the end of the block is reset to zero.
 void applyStereoWidth (float* left, float* right, int numSamples, int engine, float motion, float space,
-                       double sampleRate, float (&sideState)[2]) noexcept;
+                       double sampleRate, std::array<float, 2>& sideState) noexcept;
 
 // out = (dry + blend x (out - dry)) x (1 + (engineTrim - 1) x blend), in place on `out`.
 void applyBlend (float* out, const float* dry, int numSamples, float blend, float engineTrim) noexcept;

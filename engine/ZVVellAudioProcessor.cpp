@@ -84,7 +84,11 @@ juce::String ZVVellAudioProcessor::getEngineName() const
 
 juce::String ZVVellAudioProcessor::getEngineInsight() const
 {
-    // Live values of silence until the analysis and the personality stage are in the chain.
     zvvell::engineStatus::LiveState state;
+    for (std::size_t band = 0; band < state.bandLevels.size(); ++band)
+        state.bandLevels[band] = bandLevels[band].load();
+    state.inputLevelDb = inputLevelDb.load();
+    state.learnedProfileReady = learnedProfileReady.load();
+    state.jokerGesture = personality.jokerGesture.load (std::memory_order_relaxed);
     return zvvell::engineStatus::insight (rawParameter (zvvell::params::engine), state);
 }

@@ -3,10 +3,19 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "engine/ChorusState.h"
+#include "engine/DriveState.h"
 #include "engine/EngineFrame.h"
+#include "engine/EngineFrameBuilder.h"
+#include "engine/EnvelopeFilterState.h"
+#include "engine/GraphicEq.h"
 #include "engine/InputConditioning.h"
+#include "engine/OctaverState.h"
 #include "engine/ParameterTable.h"
 #include "engine/PitchTracker.h"
+#include "engine/SpaceProcessor.h"
+#include "engine/SynthLayerState.h"
+#include "engine/VellPersonalityProcessor.h"
 
 #include <array>
 #include <atomic>
@@ -62,6 +71,25 @@ public:
     }
 
     juce::AudioProcessorValueTreeState parameters;
+
+    //==============================================================================
+    // The character chain: the personality stage (which also keeps the width stage's side
+    // filter states), the six effect modules and the graphic EQ.
+    zvvell::effects::VellPersonalityProcessor personality;
+    zvvell::effects::OctaverState octaver;
+    zvvell::effects::DriveState drive;
+    zvvell::effects::EnvelopeFilterState envelopeFilter;
+    zvvell::effects::ChorusState chorus;
+    zvvell::effects::SynthLayerState synthLayer;
+    zvvell::effects::SpaceProcessor spaceProcessor;
+    zvvell::effects::GraphicEq graphicEq;
+
+    // The block's module amounts and settings from the engine, the DNA material, the macros and
+    // the module switches and mixes; smooths the amounts and the blend. Audio thread.
+    EngineFrame buildEngineFrame (int numSamples);
+
+    // Recomputes the graphic EQ's coefficients from the five EQ parameters.
+    void updateGraphicEq();
 
     //==============================================================================
     // Input analysis and tone learning (audio thread: analyse; message thread: startToneLearning).
@@ -126,17 +154,13 @@ public:
     // Block driver state
     double currentSampleRate = 44100.0;        // as given to prepareToPlay, unclamped
     zvvell::effects::ConditioningState conditioning; // never reset by prepareToPlay
-    float widthSideState[2] {};                // the width stage's two side high-pass states
+    zvvell::EngineFrameBuilder engineFrame;    // frame smoothing and the JOKER per-note random values
 
     // Per-block values for the later stages, computed once the pitch tracker has run.
     bool noteValid = false;   // a held note at a playing level
     float pitchWeight = 0.0f; // how far the pitch-tracked stages trust the pitch, 0..1
 
 private:
-    // The block's engine frame until the engine frame stage exists: the engine, motion, space and
-    // blend from the parameters, engine trim 1.
-    EngineFrame makeStandInEngineFrame() const noexcept;
-
     std::array<std::atomic<float>*, zvvell::params::numParameters> rawParameterValues {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZVVellAudioProcessor)

@@ -43,7 +43,7 @@ TEST (StereoWidth, ScalesThePlainSideAroundTheMid)
         std::vector<float> left { 1.0f, 0.5f, -0.25f, 0.0f };
         std::vector<float> right { 0.0f, 0.5f, 0.75f, -1.0f };
         const auto l0 = left, r0 = right;
-        float state[2] {};
+        std::array<float, 2> state {};
         applyStereoWidth (left.data(), right.data(), 4, engine, 0.0f, 0.0f, 48000.0, state);
 
         const float w = widthFactor (engine, 0.0f, 0.0f);
@@ -63,7 +63,7 @@ TEST (StereoWidth, JokerLeavesTheImageAlone)
 {
     std::vector<float> left { 1.0f, -0.5f }, right { 0.25f, 0.75f };
     const auto l0 = left, r0 = right;
-    float state[2] { 0.1f, 0.2f };
+    std::array<float, 2> state { 0.1f, 0.2f };
     applyStereoWidth (left.data(), right.data(), 2, 2, 1.0f, 1.0f, 48000.0, state);
     EXPECT_EQ (left, l0);
     EXPECT_EQ (right, r0);
@@ -81,7 +81,7 @@ float futureSideGain (double frequency, double rate)
     for (auto& v : right)
         v = -v;
 
-    float state[2] {};
+    std::array<float, 2> state {};
     applyStereoWidth (left.data(), right.data(), n, 3, 0.0f, 0.0f, rate, state);
 
     double sumOfSquares = 0.0;
@@ -108,7 +108,7 @@ TEST (StereoWidth, FutureAdviserWidensOnlyTheSideAbove220Hz)
     // a constant side has been fully absorbed by the filter.
     const int n = 48000;
     std::vector<float> left (n, 0.3f), right (n, -0.3f);
-    float state[2] {};
+    std::array<float, 2> state {};
     applyStereoWidth (left.data(), right.data(), n, 0, 0.0f, 0.0f, 48000.0, state);
 
     std::vector<float> l2 (64, 0.3f), r2 (64, -0.3f);
@@ -119,7 +119,7 @@ TEST (StereoWidth, FutureAdviserWidensOnlyTheSideAbove220Hz)
 TEST (StereoWidth, ANonFiniteSideStateIsResetAtTheEndOfTheBlock)
 {
     std::vector<float> left { std::numeric_limits<float>::quiet_NaN(), 0.0f }, right { 0.0f, 0.0f };
-    float state[2] {};
+    std::array<float, 2> state {};
     applyStereoWidth (left.data(), right.data(), 2, 3, 0.0f, 0.0f, 48000.0, state);
     EXPECT_EQ (state[0], 0.0f);
     EXPECT_EQ (state[1], 0.0f);
@@ -128,7 +128,7 @@ TEST (StereoWidth, ANonFiniteSideStateIsResetAtTheEndOfTheBlock)
 TEST (StereoWidth, RateZeroStaysFinite)
 {
     std::vector<float> left { 1.0f, 0.0f, 0.5f }, right { 0.0f, 1.0f, -0.5f };
-    float state[2] {};
+    std::array<float, 2> state {};
     applyStereoWidth (left.data(), right.data(), 3, 3, 0.5f, 0.5f, 0.0, state);
 
     for (std::size_t i = 0; i < 3; ++i)
