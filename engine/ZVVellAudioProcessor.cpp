@@ -1,5 +1,7 @@
 #include "engine/ZVVellAudioProcessor.h"
 
+#include "engine/VellVoice.h"
+
 #include <cmath>
 
 ZVVellAudioProcessor::ZVVellAudioProcessor()
@@ -13,17 +15,25 @@ ZVVellAudioProcessor::ZVVellAudioProcessor()
         rawParameterValues[i] = parameters.getRawParameterValue (zvvell::params::table[i].id);
         jassert (rawParameterValues[i] != nullptr);
     }
+
+    synth.addSound (new VellSound());
+
+    for (int i = 0; i < numVoices; ++i)
+        synth.addVoice (new VellVoice (parameters));
 }
 
 ZVVellAudioProcessor::~ZVVellAudioProcessor() = default;
 
 const juce::String ZVVellAudioProcessor::getName() const { return "ZV_VELL"; }
 
-void ZVVellAudioProcessor::prepareToPlay (double, int) {}
+void ZVVellAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    prepareSynthesiser (sampleRate, maximumExpectedSamplesPerBlock);
+}
 
 void ZVVellAudioProcessor::releaseResources() {}
 
-void ZVVellAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void ZVVellAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
 
@@ -32,6 +42,15 @@ void ZVVellAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     for (int ch = inputChannels; ch < buffer.getNumChannels(); ++ch)
         buffer.clear (ch, 0, buffer.getNumSamples());
+
+    // "SYNTH" starts from silence; "SYNTH" and "HYBRID" play the synthesiser, "LIVE" ignores MIDI.
+    const int mode = static_cast<int> (rawParameter (zvvell::params::mode));
+
+    if (mode == 1)
+        buffer.clear();
+
+    if (mode != 0)
+        renderSynthesiser (buffer, midi, buffer.getNumSamples());
 }
 
 double ZVVellAudioProcessor::getTailLengthSeconds() const { return 0.5; }
@@ -51,19 +70,6 @@ int ZVVellAudioProcessor::getCurrentProgram() { return 0; }
 void ZVVellAudioProcessor::setCurrentProgram (int) {}
 const juce::String ZVVellAudioProcessor::getProgramName (int) { return {}; }
 void ZVVellAudioProcessor::changeProgramName (int, const juce::String&) {}
-
-void ZVVellAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void ZVVellAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameters.state.getType()))
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
-}
 
 bool ZVVellAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

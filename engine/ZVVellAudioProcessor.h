@@ -47,6 +47,20 @@ public:
     // ID or a non-finite value changes nothing; a value outside the range is clamped.
     void setParameterFromRawValue (const char* parameterId, float value);
 
+    // The core switch: the state property "vellifyEnabled", true while nobody has written it.
+    bool isVellifyEnabled() const;
+
+    // Cognitive snapshots: ten named scenes kept in the state tree. Slots outside 0..9 are clamped.
+    void captureCognitiveSnapshot (int slot);
+    void recallCognitiveSnapshot (int slot);
+    int getActiveCognitiveSnapshot() const;
+
+    // The MIDI synthesiser's two hooks into the block: its sample rate and voices are set up by
+    // prepareSynthesiser (processing stopped), and renderSynthesiser adds the voices for the
+    // block's MIDI into the buffer (audio thread; the MIDI buffer is left as it came).
+    void prepareSynthesiser (double sampleRate, int maximumBlockSize);
+    void renderSynthesiser (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples);
+
     // The parameter's current raw value (its own units), read without a lock.
     float rawParameter (zvvell::params::Index index) const noexcept
     {
@@ -54,6 +68,25 @@ public:
     }
 
     juce::AudioProcessorValueTreeState parameters;
+    juce::Synthesiser synth;
+
+    // Analysis values the state and the snapshots read (written by the analysis on the audio
+    // thread, read without a lock).
+    std::atomic<float> bandLevels[5] {};
+    std::atomic<float> noiseFloorDb { -90.0f };
+    std::atomic<float> pitchConfidence { 0.0f };
+    std::atomic<float> detectedPitchHz { 0.0f };
+
+    // The learned instrument profile, saved with the state.
+    std::atomic<float> learnedBands[5] {};
+    std::atomic<float> learnedDynamicRange { 0.0f };
+    std::atomic<float> learnedNoiseFloor { -90.0f };
+    std::atomic<bool> learnedProfileReady { false };
+
+    // The blend the core switch restores when it is switched back on (message thread only).
+    float vellifyBlendBeforeBypass = 0.8f;
+
+    static constexpr int numVoices = 12;
 
 private:
     std::array<std::atomic<float>*, zvvell::params::numParameters> rawParameterValues {};
