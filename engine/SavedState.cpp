@@ -137,12 +137,12 @@ void ZVVellAudioProcessor::setStateInformation (const void* data, int sizeInByte
 
     learnedDynamicRange.store (names::readClamped (tree, names::learnedDynamicRange, 0.0f, 0.0f, 48.0f));
     learnedNoiseFloor.store (names::readClamped (tree, names::learnedNoiseFloor, -90.0f, -120.0f, 0.0f));
-    learnedProfileReady.store (static_cast<bool> (tree.getProperty (names::learnedProfileReady, false)));
+    learnedProfileReady.store (names::readSwitch (tree.getProperty (names::learnedProfileReady), false));
 
     vellifyBlendBeforeBypass = names::readClamped (tree, names::vellifyBlendBeforeBypass, 0.8f, 0.05f, 1.0f);
 }
 
 bool ZVVellAudioProcessor::isVellifyEnabled() const
 {
-    return static_cast<bool> (parameters.state.getProperty (names::vellifyEnabled, true));
+    return names::readSwitch (parameters.state.getProperty (names::vellifyEnabled), true);
 }

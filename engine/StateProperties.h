@@ -42,6 +42,27 @@ inline float finiteFloatOr (const juce::var& value, float fallback)
     return std::isfinite (narrowed) ? narrowed : fallback;
 }
 
+// A switch stored in the tree: a bool, or after a load its text. "true" and "yes" (any case) read
+// as true, any other text by its number (non-zero is true; not a finite number gives
+// `fallback`). JUCE's own text-to-bool goes through an integer parse that overflows on long runs
+// of digits.
+inline bool readSwitch (const juce::var& value, bool fallback)
+{
+    if (value.isVoid())
+        return fallback;
+
+    if (! value.isString())
+        return static_cast<bool> (value);
+
+    const auto text = value.toString().trim();
+
+    if (text.equalsIgnoreCase ("true") || text.equalsIgnoreCase ("yes"))
+        return true;
+
+    const auto number = text.getDoubleValue();
+    return std::isfinite (number) ? number != 0.0 : fallback;
+}
+
 inline float readClamped (const juce::ValueTree& tree, const juce::Identifier& name, float fallback, float low, float high)
 {
     return juce::jlimit (low, high, finiteFloatOr (tree.getProperty (name), fallback));
