@@ -43,6 +43,24 @@ bool declaresDocumentType (const juce::String& xmlText)
     return xmlText.containsIgnoreCase ("<!DOCTYPE") || xmlText.containsIgnoreCase ("<!ENTITY");
 }
 
+// JUCE's XML parser, ValueTree conversion and destructors recurse once per level of nesting, so a
+// deeply nested block (a few hundred kilobytes of "<a>") overflows the host thread's stack. The
+// system's own block holds about fifty elements, three levels deep. Every element starts with a
+// '<' that is not followed by '/', so counting those bounds the depth whatever the text holds; a
+// block with more than this many is refused before it reaches the parser.
+constexpr int maximumElementStarts = 256;
+
+bool hasTooManyElements (const juce::String& xmlText)
+{
+    int starts = 0;
+
+    for (auto p = xmlText.getCharPointer(); ! p.isEmpty(); ++p)
+        if (*p == '<' && p[1] != '/' && ++starts > maximumElementStarts)
+            return true;
+
+    return false;
+}
+
 // Makes the loaded tree safe to hand to the parameter tree. The parameter tree connects every
 // direct child carrying a parameter's "id" and sets the parameter from its "value"; it reads a
 // missing "value" as the default but keeps the current value when no child names the parameter.
@@ -116,7 +134,7 @@ void ZVVellAudioProcessor::setStateInformation (const void* data, int sizeInByte
 {
     const auto xmlText = xmlTextOfBlock (data, sizeInBytes);
 
-    if (xmlText.isEmpty() || declaresDocumentType (xmlText))
+    if (xmlText.isEmpty() || declaresDocumentType (xmlText) || hasTooManyElements (xmlText))
         return;
 
     const auto xml = juce::parseXML (xmlText);

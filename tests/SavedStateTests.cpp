@@ -9,6 +9,11 @@ namespace
 using namespace zvvell::test;
 namespace params = zvvell::params;
 
+juce::ValueTree snapshotsOf (ZVVellAudioProcessor& processor)
+{
+    return processor.parameters.state.getChildWithName ("CognitiveSnapshots");
+}
+
 TEST (SavedState, BlockFormat)
 {
     ZVVellAudioProcessor processor;
@@ -101,6 +106,23 @@ TEST (SavedState, ChangedStateRoundTrip)
     EXPECT_EQ (saveState (target), block);
 }
 
+// A full state (every snapshot slot captured) is far inside the limit on elements a block may hold.
+TEST (SavedState, AllTenSnapshotsRoundTrip)
+{
+    ZVVellAudioProcessor source;
+
+    for (int slot = 0; slot < 10; ++slot)
+    {
+        source.setParameterFromRawValue ("grit", 0.05f * float (slot));
+        source.captureCognitiveSnapshot (slot);
+    }
+
+    ZVVellAudioProcessor target;
+    loadState (target, saveState (source));
+    EXPECT_EQ (snapshotsOf (target).getNumChildren(), 10);
+    EXPECT_EQ (saveState (target), saveState (source));
+}
+
 // A block that fails any check leaves every part of the state as it was.
 TEST (SavedState, RejectedBlocksChangeNothing)
 {
@@ -151,6 +173,9 @@ TEST (SavedState, RejectedBlocksChangeNothing)
           blockFromXmlText (declaration + "<!DOCTYPE ZVVELL [<!ENTITY v \"0.3\">]>" + body.replace ("value=\"0.8\"", "value=\"&v;\"")) },
         { "lower-case doctype", blockFromXmlText (declaration + "<!doctype ZVVELL>" + body) },
         { "not UTF-8", invalidUtf8 },
+        { "elements nested 100000 deep",
+          blockFromXmlText (declaration + "<ZVVELL>" + juce::String::repeatedString ("<a>", 100000)
+                            + juce::String::repeatedString ("</a>", 100000) + "</ZVVELL>") },
     };
 
     const auto before = fingerprintOf (processor);
@@ -284,7 +309,7 @@ TEST (SavedState, LoadReplacesSnapshots)
     target.captureCognitiveSnapshot (2);
 
     loadState (target, withSlot3);
-    const auto snapshots = target.parameters.state.getChildWithName ("CognitiveSnapshots");
+    const auto snapshots = snapshotsOf (target);
     ASSERT_EQ (snapshots.getNumChildren(), 1);
     EXPECT_EQ (snapshots.getChild (0).getProperty ("slot").toString(), juce::String ("3"));
 

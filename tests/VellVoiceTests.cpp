@@ -36,6 +36,14 @@ int activeVoices (juce::Synthesiser& synth)
     return count;
 }
 
+// A buffer of silence (JUCE leaves a new buffer's memory as it found it).
+juce::AudioBuffer<float> silence (int numSamples)
+{
+    juce::AudioBuffer<float> buffer (2, numSamples);
+    buffer.clear();
+    return buffer;
+}
+
 // Renders `numSamples` samples of the synthesiser alone, with the given MIDI at sample 0.
 void render (juce::Synthesiser& synth, juce::AudioBuffer<float>& buffer, std::vector<juce::MidiMessage> messages = {})
 {
@@ -95,7 +103,7 @@ TEST (VellVoice, NoteAndPitchWheelSetTheFrequency)
     {
         auto h = deterministicHarness();
         auto& synth = h.processor->synth;
-        juce::AudioBuffer<float> buffer (2, 64);
+        auto buffer = silence (64);
 
         render (synth, buffer, { juce::MidiMessage::noteOn (1, c.note, 1.0f) });
 
@@ -112,7 +120,7 @@ TEST (VellVoice, NoteStartedWithWheelAwaySoundsUnbentUntilTheWheelMoves)
 {
     auto h = deterministicHarness();
     auto& synth = h.processor->synth;
-    juce::AudioBuffer<float> buffer (2, 64);
+    auto buffer = silence (64);
 
     render (synth, buffer, { juce::MidiMessage::pitchWheel (1, 0) });
     render (synth, buffer, { juce::MidiMessage::noteOn (1, 69, 1.0f) });
@@ -130,7 +138,7 @@ TEST (VellVoice, RenderedPitchFollowsNoteAndWheel)
     auto& synth = h.processor->synth;
     const double semitoneUp = 440.0 * std::pow (2.0, 1.0 / 12.0);
 
-    juce::AudioBuffer<float> buffer (2, 24000);
+    auto buffer = silence (24000);
     render (synth, buffer, { juce::MidiMessage::noteOn (1, 69, 1.0f) });
     EXPECT_GT (magnitudeAt (buffer, 440.0), 20.0 * magnitudeAt (buffer, semitoneUp));
     EXPECT_GT (magnitudeAt (buffer, 220.0), 20.0 * magnitudeAt (buffer, 0.5 * semitoneUp));
@@ -148,15 +156,15 @@ TEST (VellVoice, TailOffVersusHardStop)
     auto h = deterministicHarness();
     auto& synth = h.processor->synth;
 
-    juce::AudioBuffer<float> sustain (2, 9600); // 0.2 s: well into the sustain
+    auto sustain = silence (9600); // 0.2 s: well into the sustain
     render (synth, sustain, { juce::MidiMessage::noteOn (1, 45, 1.0f) });
 
-    juce::AudioBuffer<float> release (2, int (0.17 * rate));
+    auto release = silence (int (0.17 * rate));
     render (synth, release, { juce::MidiMessage::noteOff (1, 45) });
     EXPECT_EQ (activeVoices (synth), 1) << "still releasing at 0.17 s";
     EXPECT_GT (release.getMagnitude (0, release.getNumSamples() - 480, 480), 0.0f);
 
-    juce::AudioBuffer<float> end (2, int (0.02 * rate));
+    auto end = silence (int (0.02 * rate));
     render (synth, end);
     EXPECT_EQ (activeVoices (synth), 0) << "free by 0.19 s";
 
@@ -170,7 +178,7 @@ TEST (VellVoice, TailOffVersusHardStop)
     synth.allNotesOff (0, false);
     EXPECT_EQ (activeVoices (synth), 0);
 
-    juce::AudioBuffer<float> after (2, 512);
+    auto after = silence (512);
     after.clear();
     render (synth, after);
     EXPECT_EQ (after.getMagnitude (0, after.getNumSamples()), 0.0f);
@@ -187,7 +195,7 @@ TEST (VellVoice, VoicesAddIntoTheBuffer)
         for (int n : notes)
             messages.push_back (juce::MidiMessage::noteOn (1, n, 0.8f));
 
-        juce::AudioBuffer<float> buffer (2, 4096);
+        auto buffer = silence (4096);
         for (int ch = 0; ch < 2; ++ch)
             juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), prefill, buffer.getNumSamples());
 
@@ -212,7 +220,7 @@ TEST (VellVoice, ThirteenthNoteStealsAVoice)
 {
     auto h = deterministicHarness();
     auto& synth = h.processor->synth;
-    juce::AudioBuffer<float> buffer (2, 64);
+    auto buffer = silence (64);
 
     std::vector<juce::MidiMessage> messages;
     for (int n = 0; n < 13; ++n)
@@ -244,7 +252,7 @@ TEST (VellVoice, OutputStaysFiniteAtEverySampleRate)
         h.setRaw (params::power, 1.0f);
 
         auto& synth = h.processor->synth;
-        juce::AudioBuffer<float> buffer (2, 512);
+        auto buffer = silence (512);
         std::vector<juce::MidiMessage> notes;
         for (int n : { 28, 60, 96, 120 })
             notes.push_back (juce::MidiMessage::noteOn (1, n, 1.0f));
@@ -269,7 +277,7 @@ TEST (VellVoice, SynthModeIsSilentWithoutNotes)
     ProcessorHarness h;
     h.setRaw (params::mode, 1.0f);
 
-    juce::AudioBuffer<float> buffer (2, 512);
+    auto buffer = silence (512);
     zvvell::test::fillSine (buffer, 55.0, rate, 0.5f);
     juce::MidiBuffer midi;
     h.process (buffer, midi);
@@ -290,8 +298,8 @@ TEST (VellVoice, LiveIgnoresMidiAndHybridAddsVoices)
         ProcessorHarness h;
         h.setRaw (params::mode, float (mode));
         h.setRaw (params::character, 1.0f);
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::AudioBuffer<float> output (2, 512 * 8);
+        auto buffer = silence (512);
+        auto output = silence (512 * 8);
         allocations = 0;
 
         for (int block = 0; block < 8; ++block)
