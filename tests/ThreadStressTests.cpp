@@ -59,7 +59,7 @@ TEST (ThreadStress, ProcessingWhileStateAndSnapshotsChange)
     juce::Random random (0x7e57);
     juce::MemoryBlock block;
 
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < 800; ++i)
     {
         switch (i % 6)
         {
