@@ -35,10 +35,9 @@ void silenceNonFiniteSamples (juce::AudioBuffer<float>& buffer, int channel, int
 
 void ZVVellAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    // 1. The rate as given. (The synthesiser takes it here too.)
+    // 1.-2. The rate as given; the synthesiser's rate and its voices.
     currentSampleRate = sampleRate;
-
-    // 2. (The synthesiser's voices are prepared here.)
+    prepareSynthesiser (sampleRate, maximumExpectedSamplesPerBlock);
 
     // 3. The personality stage, with the width stage's side filter states.
     personality.prepare (sampleRate);
@@ -75,8 +74,6 @@ void ZVVellAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
 
 void ZVVellAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
-    juce::ignoreUnused (midiMessages);
-
     // 1. Denormals flushed for the block; the previous mode comes back on every return.
     juce::ScopedNoDenormals noDenormals;
 
@@ -148,7 +145,9 @@ void ZVVellAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
                                          numSamples, conditioningSettings, conditioning);
     }
 
-    // 8. (In "SYNTH" and "HYBRID" the MIDI synthesiser renders into the buffer here.)
+    // 8. In "SYNTH" and "HYBRID" the MIDI synthesiser adds its voices; "LIVE" ignores the MIDI.
+    if (mode != 0)
+        renderSynthesiser (buffer, midiMessages, numSamples);
 
     // 9. Engine frame.
     const EngineFrame frame = buildEngineFrame (numSamples);

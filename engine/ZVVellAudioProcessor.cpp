@@ -1,6 +1,7 @@
 #include "engine/ZVVellAudioProcessor.h"
 
 #include "engine/EngineStatusTexts.h"
+#include "engine/VellVoice.h"
 
 #include <cmath>
 
@@ -15,6 +16,11 @@ ZVVellAudioProcessor::ZVVellAudioProcessor()
         rawParameterValues[i] = parameters.getRawParameterValue (zvvell::params::table[i].id);
         jassert (rawParameterValues[i] != nullptr);
     }
+
+    synth.addSound (new VellSound());
+
+    for (int i = 0; i < numVoices; ++i)
+        synth.addVoice (new VellVoice (parameters));
 }
 
 ZVVellAudioProcessor::~ZVVellAudioProcessor() = default;
@@ -42,19 +48,6 @@ int ZVVellAudioProcessor::getCurrentProgram() { return 0; }
 void ZVVellAudioProcessor::setCurrentProgram (int) {}
 const juce::String ZVVellAudioProcessor::getProgramName (int) { return {}; }
 void ZVVellAudioProcessor::changeProgramName (int, const juce::String&) {}
-
-void ZVVellAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void ZVVellAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameters.state.getType()))
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
-}
 
 bool ZVVellAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

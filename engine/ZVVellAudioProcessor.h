@@ -15,6 +15,7 @@
 #include "engine/PitchTracker.h"
 #include "engine/SpaceProcessor.h"
 #include "engine/SynthLayerState.h"
+#include "engine/VellSynthesiser.h"
 #include "engine/VellPersonalityProcessor.h"
 
 #include <array>
@@ -64,6 +65,20 @@ public:
     juce::String getEngineName() const;
     juce::String getEngineInsight() const;
 
+    // The core switch: the state property "vellifyEnabled", true while nobody has written it.
+    bool isVellifyEnabled() const;
+
+    // Cognitive snapshots: ten named scenes kept in the state tree. Slots outside 0..9 are clamped.
+    void captureCognitiveSnapshot (int slot);
+    void recallCognitiveSnapshot (int slot);
+    int getActiveCognitiveSnapshot() const;
+
+    // The MIDI synthesiser's two hooks into the block: its sample rate and voices are set up by
+    // prepareSynthesiser (processing stopped), and renderSynthesiser adds the voices for the
+    // block's MIDI into the buffer (audio thread; the MIDI buffer is left as it came).
+    void prepareSynthesiser (double sampleRate, int maximumBlockSize);
+    void renderSynthesiser (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples);
+
     // The parameter's current raw value (its own units), read without a lock.
     float rawParameter (zvvell::params::Index index) const noexcept
     {
@@ -71,6 +86,12 @@ public:
     }
 
     juce::AudioProcessorValueTreeState parameters;
+    VellSynthesiser synth;
+
+    // The blend the core switch restores when it is switched back on (message thread only).
+    float vellifyBlendBeforeBypass = 0.8f;
+
+    static constexpr int numVoices = 12;
 
     //==============================================================================
     // The character chain: the personality stage (which also keeps the width stage's side

@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything (the VST3 module, the standalone program, the unit
 # tests, the VST3 host check, the benchmark and the tools), runs every test under Xvfb and renders
 # the look's gallery images; then builds the unit tests with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs them again.
+# UndefinedBehaviorSanitizer and runs them again, and with ThreadSanitizer to run the thread
+# stress test.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -30,3 +31,8 @@ cmake --build "$root/build-asan" --target zvvell_tests -j "$jobs"
 (cd "$root/build-asan" && \
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs" -L unit)
+
+echo "== thread sanitizer (thread stress test)"
+cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZVVELL_SANITIZERS=thread "${launcher[@]}"
+cmake --build "$root/build-tsan" --target zvvell_tests -j "$jobs"
+(cd "$root/build-tsan" && ctest --output-on-failure -L tsan)

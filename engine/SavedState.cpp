@@ -1,0 +1,166 @@
+#include "engine/ZVVellAudioProcessor.h"
+
+#include "engine/StateProperties.h"
+
+namespace
+{
+namespace names = zvvell::state;
+
+juce::Identifier learnedBandName (int band)
+{
+    return juce::String (names::learnedBandPrefix) + juce::String (band);
+}
+
+// The XML text of a saved state block: the checks on size, magic number and count, then
+// min(count, bytes present) bytes decoded as UTF-8. Empty when the block is refused.
+juce::String xmlTextOfBlock (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 magic = 0x21324356; // "VC2!"
+
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
+        return {};
+
+    const auto count = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
+
+    if (count <= 0)
+        return {};
+
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto length = juce::jmin (sizeInBytes - 8, count);
+
+    // The system always writes valid UTF-8; anything else is not one of its blocks.
+    if (! juce::CharPointer_UTF8::isValidString (text, length))
+        return {};
+
+    return juce::String::fromUTF8 (text, length);
+}
+
+// The system never writes a document type. JUCE's parser expands DTD entities recursively with
+// no depth limit, so a self-referencing entity would take the host down: such a block is refused
+// before it reaches the parser.
+bool declaresDocumentType (const juce::String& xmlText)
+{
+    return xmlText.containsIgnoreCase ("<!DOCTYPE") || xmlText.containsIgnoreCase ("<!ENTITY");
+}
+
+// JUCE's XML parser, ValueTree conversion and destructors recurse once per level of nesting, so a
+// deeply nested block (a few hundred kilobytes of "<a>") overflows the host thread's stack. The
+// system's own block holds about fifty elements, three levels deep. Every element starts with a
+// '<' that is not followed by '/', so counting those bounds the depth whatever the text holds; a
+// block with more than this many is refused before it reaches the parser.
+constexpr int maximumElementStarts = 256;
+
+bool hasTooManyElements (const juce::String& xmlText)
+{
+    int starts = 0;
+
+    for (auto p = xmlText.getCharPointer(); ! p.isEmpty(); ++p)
+        if (*p == '<' && p[1] != '/' && ++starts > maximumElementStarts)
+            return true;
+
+    return false;
+}
+
+// Makes the loaded tree safe to hand to the parameter tree. The parameter tree connects every
+// direct child carrying a parameter's "id" and sets the parameter from its "value"; it reads a
+// missing "value" as the default but keeps the current value when no child names the parameter.
+// A non-finite value is dropped so the default applies, and a child with the default is added
+// for every parameter the block does not name.
+void prepareParameterChildren (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
+{
+    static const juce::Identifier idProperty ("id");
+    static const juce::Identifier valueProperty ("value");
+    static const juce::Identifier parameterType ("PARAM");
+
+    std::array<bool, zvvell::params::numParameters> named {};
+
+    for (auto child : tree)
+    {
+        if (! child.hasProperty (idProperty))
+            continue;
+
+        const auto id = child.getProperty (idProperty).toString();
+
+        for (std::size_t i = 0; i < zvvell::params::numParameters; ++i)
+        {
+            if (id != zvvell::params::table[i].id)
+                continue;
+
+            named[i] = true;
+
+            if (child.hasProperty (valueProperty))
+            {
+                const auto value = names::finiteFloatOr (child.getProperty (valueProperty), std::numeric_limits<float>::quiet_NaN());
+
+                if (! std::isfinite (value))
+                    child.removeProperty (valueProperty, nullptr);
+            }
+        }
+    }
+
+    for (std::size_t i = 0; i < zvvell::params::numParameters; ++i)
+    {
+        if (named[i] || parameters.getParameter (zvvell::params::table[i].id) == nullptr)
+            continue;
+
+        juce::ValueTree child (parameterType);
+        child.setProperty (idProperty, zvvell::params::table[i].id, nullptr);
+        child.setProperty (valueProperty, zvvell::params::table[i].defaultValue, nullptr);
+        tree.appendChild (child, nullptr);
+    }
+}
+} // namespace
+
+void ZVVellAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto& state = parameters.state;
+
+    state.setProperty (names::schemaVersion, names::currentSchemaVersion, nullptr);
+    state.setProperty (names::mixLawVersion, names::currentMixLawVersion, nullptr);
+    state.setProperty (names::learnedProfileReady, learnedProfileReady.load(), nullptr);
+
+    for (int band = 0; band < 5; ++band)
+        state.setProperty (learnedBandName (band), static_cast<double> (learnedBands[band].load()), nullptr);
+
+    state.setProperty (names::learnedDynamicRange, static_cast<double> (learnedDynamicRange.load()), nullptr);
+    state.setProperty (names::learnedNoiseFloor, static_cast<double> (learnedNoiseFloor.load()), nullptr);
+    state.setProperty (names::vellifyBlendBeforeBypass, static_cast<double> (vellifyBlendBeforeBypass), nullptr);
+
+    if (auto xml = parameters.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void ZVVellAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xmlText = xmlTextOfBlock (data, sizeInBytes);
+
+    if (xmlText.isEmpty() || declaresDocumentType (xmlText) || hasTooManyElements (xmlText))
+        return;
+
+    const auto xml = juce::parseXML (xmlText);
+
+    if (xml == nullptr)
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+
+    if (! tree.isValid() || ! tree.hasType (parameters.state.getType()))
+        return;
+
+    prepareParameterChildren (tree, parameters);
+    parameters.replaceState (tree);
+
+    for (int band = 0; band < 5; ++band)
+        learnedBands[band].store (names::readClamped (tree, learnedBandName (band), 0.0f, 0.0f, 1.0f));
+
+    learnedDynamicRange.store (names::readClamped (tree, names::learnedDynamicRange, 0.0f, 0.0f, 48.0f));
+    learnedNoiseFloor.store (names::readClamped (tree, names::learnedNoiseFloor, -90.0f, -120.0f, 0.0f));
+    learnedProfileReady.store (names::readSwitch (tree.getProperty (names::learnedProfileReady), false));
+
+    vellifyBlendBeforeBypass = names::readClamped (tree, names::vellifyBlendBeforeBypass, 0.8f, 0.05f, 1.0f);
+}
+
+bool ZVVellAudioProcessor::isVellifyEnabled() const
+{
+    return names::readSwitch (parameters.state.getProperty (names::vellifyEnabled), true);
+}
