@@ -6,6 +6,8 @@
 #include "engine/SpaceProcessor.h"
 #include "engine/SynthLayerState.h"
 
+#include "BlockTimer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,7 +19,7 @@ namespace
 {
 using namespace zvvell::effects;
 
-constexpr double sampleRate = 48000.0;
+using zvvell::bench::sampleRate;
 
 // The six modules and the EQ in chain order, every module at full amount.
 struct ModuleChain
@@ -74,55 +76,16 @@ struct ModuleChain
     GraphicEq eq;
 };
 
-// Times the module chain on a plucked-bass-like signal. Reports the real-time factor (seconds of
-// audio per second of processing, "x_realtime") and the slowest block against the median one.
+// Times the module chain on a plucked bass (see BlockTimer.h for the figures it reports).
 void moduleChainAt48k (benchmark::State& state)
 {
     const int blockSize = static_cast<int> (state.range (0));
     const int channels = state.range (1) != 0 ? 1 : 2;
-    const int stage = state.range (2);
+    const int stage = static_cast<int> (state.range (2));
 
     ModuleChain chain (blockSize);
     juce::AudioBuffer<float> buffer (channels, blockSize);
-    std::vector<double> blockSeconds;
-    blockSeconds.reserve (1 << 20);
-    long long position = 0;
-
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        for (int i = 0; i < blockSize; ++i)
-        {
-            const double t = double (position + i) / sampleRate;
-            const auto v = float (0.5 * std::exp (-3.0 * std::fmod (t, 1.0)) * std::sin (2.0 * juce::MathConstants<double>::pi * 55.0 * t));
-            for (int c = 0; c < channels; ++c)
-                buffer.setSample (c, i, v);
-        }
-        position += blockSize;
-        state.ResumeTiming();
-
-        const auto start = std::chrono::steady_clock::now();
-        chain.process (buffer, stage);
-        const auto end = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-
-        if (blockSeconds.size() < blockSeconds.capacity())
-            blockSeconds.push_back (std::chrono::duration<double> (end - start).count());
-    }
-
-    const double audioSeconds = double (state.iterations()) * blockSize / sampleRate;
-    state.counters["x_realtime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
-
-    if (! blockSeconds.empty())
-    {
-        auto sorted = blockSeconds;
-        std::sort (sorted.begin(), sorted.end());
-        const double median = sorted[sorted.size() / 2];
-        state.counters["median_us"] = median * 1.0e6;
-        state.counters["max_us"] = sorted.back() * 1.0e6;
-        state.counters["p999_over_median"] = sorted[(sorted.size() * 999) / 1000] / median;
-        state.counters["max_over_median"] = sorted.back() / median;
-    }
+    zvvell::bench::timeBlocks (state, buffer, [&] (juce::AudioBuffer<float>& b) { chain.process (b, stage); });
 }
 
 // stage -1 is the whole chain; 0 to 6 time one stage alone (stereo, 512) to show where the time goes.
@@ -139,5 +102,5 @@ BENCHMARK (moduleChainAt48k)
     ->Args ({ 512, 0, 4 })
     ->Args ({ 512, 0, 5 })
     ->Args ({ 512, 0, 6 })
-    ->UseRealTime();
+    ->UseManualTime();
 } // namespace

@@ -1,15 +1,15 @@
 #include "engine/VellPersonalityProcessor.h"
 
-#include <benchmark/benchmark.h>
+#include "BlockTimer.h"
 
-#include <cmath>
+#include <benchmark/benchmark.h>
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+using zvvell::bench::sampleRate;
 
 // Times the personality stage alone for one engine on a plucked-bass-like stereo signal with a
-// tracked note, and reports the real-time factor ("x realtime").
+// tracked note, and reports the real-time factor (see BlockTimer.h).
 void personalityStageAt48k (benchmark::State& state)
 {
     const int engine = static_cast<int> (state.range (0));
@@ -32,42 +32,16 @@ void personalityStageAt48k (benchmark::State& state)
     frame.dynamicRangeDb = 14.0f;
     frame.liveBands = { 0.5f, 0.45f, 0.3f, 0.25f, 0.1f };
 
-    // One second of signal, generated once; each block copies its stretch of it.
-    juce::AudioBuffer<float> signal (2, int (sampleRate));
-
-    for (int i = 0; i < signal.getNumSamples(); ++i)
-    {
-        const double t = double (i) / sampleRate;
-        const auto v = float (0.5 * std::exp (-3.0 * t) * std::sin (2.0 * 3.141592653589793 * 55.0 * t));
-        signal.setSample (0, i, v);
-        signal.setSample (1, i, v);
-    }
-
     juce::AudioBuffer<float> buffer (2, blockSize);
-    int position = 0;
-
-    for (auto _ : state)
-    {
-        if (position + blockSize > signal.getNumSamples())
-            position = 0;
-
-        for (int ch = 0; ch < 2; ++ch)
-            buffer.copyFrom (ch, 0, signal, ch, position, blockSize);
-
-        position += blockSize;
-
-        juce::ScopedNoDenormals noDenormals;   // as processBlock runs the chain
+    zvvell::bench::timeBlocks (state, buffer, [&] (juce::AudioBuffer<float>& b) {
+        juce::ScopedNoDenormals noDenormals; // as processBlock runs the chain
         stage.setFrame (frame);
-        stage.process (buffer, 0, blockSize);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-
-    const double audioSeconds = double (state.iterations()) * blockSize / sampleRate;
-    state.counters["x_realtime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+        stage.process (b, 0, b.getNumSamples());
+    });
 }
 
 BENCHMARK (personalityStageAt48k)
     ->ArgNames ({ "engine", "block" })
     ->ArgsProduct ({ { 0, 1, 2, 3, 4 }, { 128, 512 } })
-    ->UseRealTime();
+    ->UseManualTime();
 } // namespace

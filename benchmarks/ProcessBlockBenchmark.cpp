@@ -1,52 +1,61 @@
+#include "BlockTimer.h"
+
 #include "engine/ZVVellAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-
 namespace
 {
-constexpr double sampleRate = 48000.0;
+using namespace zvvell::params;
 
-// Times processBlock on a plucked-bass-like signal and reports the real-time factor: seconds of
-// audio processed per second of processing time ("x realtime").
+enum Setup
+{
+    defaults,        // every parameter at its default ("LIVE")
+    everyModuleFull, // every module switched on with its mix at 1, blend 1
+};
+
+// processBlock at 48 kHz as a host calls it, for each engine, on a plucked bass.
 void processBlockAt48k (benchmark::State& state)
 {
     const int blockSize = static_cast<int> (state.range (0));
     const bool monoInput = state.range (1) != 0;
+    const int engineIndex = static_cast<int> (state.range (2));
+    const auto setup = static_cast<Setup> (state.range (3));
 
     ZVVellAudioProcessor processor;
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (monoInput ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
     layout.outputBuses.add (juce::AudioChannelSet::stereo());
     processor.setBusesLayout (layout);
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
+    processor.setParameterFromRawValue (idOf (engine), (float) engineIndex);
+
+    if (setup == everyModuleFull)
+    {
+        for (auto index : moduleSwitches)
+            processor.setParameterFromRawValue (idOf (index), 1.0f);
+        for (auto index : moduleMixes)
+            processor.setParameterFromRawValue (idOf (index), 1.0f);
+        processor.setParameterFromRawValue (idOf (blend), 1.0f);
+    }
+
+    processor.setRateAndBufferSizeDetails (zvvell::bench::sampleRate, blockSize);
+    processor.prepareToPlay (zvvell::bench::sampleRate, blockSize);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
-    long long position = 0;
-
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        for (int i = 0; i < blockSize; ++i)
-        {
-            const double t = double (position + i) / sampleRate;
-            const auto v = float (0.5 * std::exp (-3.0 * std::fmod (t, 1.0)) * std::sin (2.0 * juce::MathConstants<double>::pi * 55.0 * t));
-            buffer.setSample (0, i, v);
-            buffer.setSample (1, i, v);
-        }
-        position += blockSize;
-        state.ResumeTiming();
-
-        processor.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-
-    const double audioSeconds = double (state.iterations()) * blockSize / sampleRate;
-    state.counters["x_realtime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+    zvvell::bench::timeBlocks (state, buffer, [&] (juce::AudioBuffer<float>& b) { processor.processBlock (b, midi); });
 }
 
-BENCHMARK (processBlockAt48k)->ArgNames ({ "block", "mono" })->Args ({ 128, 0 })->Args ({ 512, 0 })->Args ({ 128, 1 })->Args ({ 512, 1 })->UseRealTime();
+void allEngines (benchmark::internal::Benchmark* b)
+{
+    for (int setup : { defaults, everyModuleFull })
+        for (int engineIndex = 0; engineIndex < 5; ++engineIndex)
+            for (int block : { 128, 512 })
+                b->Args ({ block, 0, engineIndex, setup });
+
+    for (int block : { 128, 512 })
+        b->Args ({ block, 1, 0, everyModuleFull });
+}
+
+BENCHMARK (processBlockAt48k)->ArgNames ({ "block", "mono", "engine", "full" })->Apply (allEngines)->UseManualTime();
 } // namespace

@@ -1,10 +1,12 @@
 #include "engine/ZVVellAudioProcessor.h"
 
+#include "BlockTimer.h"
+
 #include <benchmark/benchmark.h>
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+using zvvell::bench::sampleRate;
 
 // A processor with every parameter moved, a learned profile and all ten snapshots captured.
 void fillState (ZVVellAudioProcessor& processor, float fraction = 0.37f)
@@ -13,7 +15,7 @@ void fillState (ZVVellAudioProcessor& processor, float fraction = 0.37f)
         processor.setParameterFromRawValue (spec.id, spec.start + fraction * (spec.end - spec.start));
 
     for (int i = 0; i < 5; ++i)
-        processor.learnedBands[i] = 0.1f * float (i + 1);
+        processor.learnedBands[(std::size_t) i] = 0.1f * float (i + 1);
 
     processor.learnedProfileReady = true;
 
@@ -90,29 +92,10 @@ void hybridWithTwelveVoices (benchmark::State& state)
     processor.processBlock (buffer, midi);
     midi.clear();
 
-    long long position = 0;
-
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        for (int i = 0; i < blockSize; ++i)
-        {
-            const auto v = 0.4f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 55.0 * double (position + i) / sampleRate);
-            buffer.setSample (0, i, v);
-            buffer.setSample (1, i, v);
-        }
-        position += blockSize;
-        state.ResumeTiming();
-
-        processor.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-
-    const double audioSeconds = double (state.iterations()) * blockSize / sampleRate;
-    state.counters["x_realtime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+    zvvell::bench::timeBlocks (state, buffer, [&] (juce::AudioBuffer<float>& b) { processor.processBlock (b, midi); });
 }
 
 BENCHMARK (saveStateWithTenSnapshots)->Unit (benchmark::kMicrosecond);
 BENCHMARK (loadStateWithTenSnapshots)->Unit (benchmark::kMicrosecond);
-BENCHMARK (hybridWithTwelveVoices)->ArgName ("block")->Arg (128)->Arg (512)->UseRealTime();
+BENCHMARK (hybridWithTwelveVoices)->ArgName ("block")->Arg (128)->Arg (512)->UseManualTime();
 } // namespace
