@@ -120,7 +120,7 @@ void ZVVellAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     state.setProperty (names::learnedProfileReady, learnedProfileReady.load(), nullptr);
 
     for (int band = 0; band < 5; ++band)
-        state.setProperty (learnedBandName (band), static_cast<double> (learnedBands[band].load()), nullptr);
+        state.setProperty (learnedBandName (band), static_cast<double> (learnedBands[(std::size_t) band].load()), nullptr);
 
     state.setProperty (names::learnedDynamicRange, static_cast<double> (learnedDynamicRange.load()), nullptr);
     state.setProperty (names::learnedNoiseFloor, static_cast<double> (learnedNoiseFloor.load()), nullptr);
@@ -151,7 +151,7 @@ void ZVVellAudioProcessor::setStateInformation (const void* data, int sizeInByte
     parameters.replaceState (tree);
 
     for (int band = 0; band < 5; ++band)
-        learnedBands[band].store (names::readClamped (tree, learnedBandName (band), 0.0f, 0.0f, 1.0f));
+        learnedBands[(std::size_t) band].store (names::readClamped (tree, learnedBandName (band), 0.0f, 0.0f, 1.0f));
 
     learnedDynamicRange.store (names::readClamped (tree, names::learnedDynamicRange, 0.0f, 0.0f, 48.0f));
     learnedNoiseFloor.store (names::readClamped (tree, names::learnedNoiseFloor, -90.0f, -120.0f, 0.0f));

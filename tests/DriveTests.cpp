@@ -92,7 +92,9 @@ TEST (Drive, DcBlockerRemovesOffsetAtAnyAmount)
         }
 
         if (amount < 0.001f)
+        {
             EXPECT_NEAR (toneAmplitude (out[0], 200.0, rate, 48000, 48000), 0.1, 0.001);
+        }
     }
 }
 } // namespace

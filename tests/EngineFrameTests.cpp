@@ -269,7 +269,9 @@ TEST (EngineFrame, MixLawPlacesEachKnobAroundTheEngineAmount)
             // The other modules keep their base amount.
             for (std::size_t other = 0; other < 6; ++other)
                 if (other != module)
+                {
                     EXPECT_NEAR (amounts[other], bases[other], 1e-6f);
+                }
         }
     }
 }

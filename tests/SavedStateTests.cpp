@@ -69,7 +69,7 @@ TEST (SavedState, FreshInstanceRoundTrip)
         EXPECT_FLOAT_EQ (target.rawParameter ((params::Index) i), params::table[i].defaultValue) << params::table[i].id;
 
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ (target.learnedBands[i].load(), 0.0f);
+        EXPECT_EQ (target.learnedBands[(std::size_t) i].load(), 0.0f);
 
     EXPECT_EQ (target.learnedDynamicRange.load(), 0.0f);
     EXPECT_EQ (target.learnedNoiseFloor.load(), -90.0f);
@@ -213,7 +213,7 @@ TEST (SavedState, LoadedValuesAreClampedOrDefaulted)
     const auto removeParamValue = [] (const char* id) -> Edit
     { return [=] (juce::XmlElement& root) { paramChild (root, id)->removeAttribute ("value"); }; };
 
-    const auto band = [] (int i) -> Read { return [=] (ZVVellAudioProcessor& p) { return p.learnedBands[i].load(); }; };
+    const auto band = [] (int i) -> Read { return [=] (ZVVellAudioProcessor& p) { return p.learnedBands[(std::size_t) i].load(); }; };
     const Read dynamicRange = [] (ZVVellAudioProcessor& p) { return p.learnedDynamicRange.load(); };
     const Read noiseFloor = [] (ZVVellAudioProcessor& p) { return p.learnedNoiseFloor.load(); };
     const Read ready = [] (ZVVellAudioProcessor& p) { return p.learnedProfileReady.load() ? 1.0f : 0.0f; };

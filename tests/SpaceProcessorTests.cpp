@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P (Layouts, SpaceTaps,
                                              TapCase { "pingPongRight", 2, 1, 1.0f, { { { 613, 0.28 } }, { { 1113, 0.72 } } } },
                                              TapCase { "foldedToMono", 2, 0, 0.0f, { { { 613, 0.14 }, { 1000, 0.36 } }, { { 731, 0.14 }, { 1113, 0.36 } } } },
                                              TapCase { "monoBlock", 1, 0, 0.7f, { { { 613, 0.28 }, { 1000, 0.72 } }, {} } }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 // With feedback at its maximum (0.82; larger settings are clamped to it) the energy of the tail
 // falls from each stretch of 0.75 s to the next once the input stops.
@@ -119,7 +119,9 @@ TEST (SpaceProcessor, TailEnergyFallsAtMaximumFeedback)
                 const double energy = std::pow (rms (out[0], w * window, window), 2.0) + std::pow (rms (out[1], w * window, window), 2.0);
                 ASSERT_TRUE (std::isfinite (energy));
                 if (w > 1)
+                {
                     EXPECT_LT (energy, previous) << "stretch " << w;
+                }
                 previous = energy;
             }
         }

@@ -94,7 +94,7 @@ inline std::array<float, zvvell::params::numParameters> rawParameters (const ZVV
 inline void setLearnedProfile (ZVVellAudioProcessor& processor, std::array<float, 5> bands, float dynamicRange, float noiseFloor, bool ready)
 {
     for (int i = 0; i < 5; ++i)
-        processor.learnedBands[i] = bands[(std::size_t) i];
+        processor.learnedBands[(std::size_t) i] = bands[(std::size_t) i];
 
     processor.learnedDynamicRange = dynamicRange;
     processor.learnedNoiseFloor = noiseFloor;
@@ -138,7 +138,7 @@ inline StateFingerprint fingerprintOf (const ZVVellAudioProcessor& processor)
     f.parameters = rawParameters (processor);
 
     for (int i = 0; i < 5; ++i)
-        f.learnedBands[(std::size_t) i] = processor.learnedBands[i];
+        f.learnedBands[(std::size_t) i] = processor.learnedBands[(std::size_t) i];
 
     f.learnedDynamicRange = processor.learnedDynamicRange;
     f.learnedNoiseFloor = processor.learnedNoiseFloor;
@@ -173,7 +173,7 @@ inline bool everythingFiniteAndInRange (const ZVVellAudioProcessor& processor, j
     };
 
     for (int i = 0; i < 5; ++i)
-        if (! check ("learnedBand", processor.learnedBands[i], 0.0f, 1.0f))
+        if (! check ("learnedBand", processor.learnedBands[(std::size_t) i], 0.0f, 1.0f))
             return false;
 
     return check ("learnedDynamicRange", processor.learnedDynamicRange, 0.0f, 48.0f)
