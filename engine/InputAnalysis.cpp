@@ -199,10 +199,14 @@ void ZVVellAudioProcessor::completeToneLearning (std::uint32_t run)
 
 void ZVVellAudioProcessor::startToneLearning()
 {
-    // Wait out a completion the audio thread is storing (a handful of stores), then mark a new run.
+    // Wait out a completion the audio thread is storing (a handful of stores), then hold the
+    // sequence odd while the run is reset, so that no block can complete a run from sums that
+    // are being zeroed; the new run starts when the sequence is even again.
+    std::uint32_t sequence = 0;
+
     for (;;)
     {
-        auto sequence = learnRunSequence.load();
+        sequence = learnRunSequence.load();
 
         if ((sequence & 1u) != 0)
         {
@@ -210,7 +214,7 @@ void ZVVellAudioProcessor::startToneLearning()
             continue;
         }
 
-        if (learnRunSequence.compare_exchange_weak (sequence, sequence + 2))
+        if (learnRunSequence.compare_exchange_weak (sequence, sequence + 1))
             break;
     }
 
@@ -229,4 +233,6 @@ void ZVVellAudioProcessor::startToneLearning()
     learnedNoiseFloor.store (-90.0f);
     learnedProfileReady.store (false);
     learning.store (true);
+
+    learnRunSequence.store (sequence + 2);
 }

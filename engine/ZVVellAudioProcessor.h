@@ -167,8 +167,10 @@ public:
     std::atomic<double> learnDynamicRangeSum { 0.0 };
     std::atomic<double> learnNoiseFloorSum { 0.0 };
 
-    // Even while no completion is in progress; startToneLearning advances it by 2 for every new
-    // run, and the audio thread holds it odd while it stores a completed run's profile.
+    // Advances by 2 for every new run and for every completed one. It is odd while one thread
+    // writes the learning state: the audio thread storing a completed run's profile, or
+    // startToneLearning resetting for a new run; a block completes a run only if the sequence it
+    // read before adding its samples is even and still current.
     std::atomic<std::uint32_t> learnRunSequence { 0 };
 
     //==============================================================================

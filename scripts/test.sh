@@ -15,24 +15,27 @@ if command -v ccache > /dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 
-echo "== build"
+phase() { echo "== $1 (at ${SECONDS}s)"; }
+
+phase "build"
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
 cmake --build "$root/build" -j "$jobs"
 
-echo "== tests"
+phase "tests"
 (cd "$root/build" && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs")
 
-echo "== gallery (PNG files of the look for review by eye, in build/gallery)"
+phase "gallery (PNG files of the look for review by eye, in build/gallery)"
 "$root/build/tools/gallery/zvvell_gallery" "$root/build/gallery"
 
-echo "== address and undefined-behaviour sanitizers"
+phase "address and undefined-behaviour sanitizers"
 cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZVVELL_SANITIZERS=address,undefined "${launcher[@]}"
 cmake --build "$root/build-asan" --target zvvell_tests -j "$jobs"
 (cd "$root/build-asan" && \
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs" -L unit)
 
-echo "== thread sanitizer (thread stress test)"
-cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZVVELL_SANITIZERS=thread "${launcher[@]}"
+phase "thread sanitizer (thread stress test)"
+cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DZVVELL_SANITIZERS=thread "${launcher[@]}"
 cmake --build "$root/build-tsan" --target zvvell_tests -j "$jobs"
 (cd "$root/build-tsan" && ctest --output-on-failure -L tsan)
+phase "done"
