@@ -39,7 +39,7 @@ void DriveState::process (juce::AudioBuffer<float>& buffer)
         return;
 
     const float split = cutoffCoefficient (splitHz, sampleRate);
-    const auto pole = (float) std::exp (-twoPi * 4.5 / sampleRate);
+    const float pole = poleCoefficient (4.5, sampleRate);
     const float k = 1.0f + 10.0f * edge;
 
     for (int c = 0; c < chans; ++c)

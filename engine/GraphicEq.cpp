@@ -1,5 +1,7 @@
 #include "engine/GraphicEq.h"
 
+#include "engine/ModuleMath.h"
+
 #include <cmath>
 
 namespace zvvell::effects
@@ -31,8 +33,7 @@ void GraphicEq::resetState()
 
 void GraphicEq::updateCoefficients (double sampleRate, const std::array<float, numBands>& gainsDb)
 {
-    const double rate = sampleRate > 1.0 ? sampleRate : 1.0;
-    const double pi = juce::MathConstants<double>::pi;
+    const double rate = moduleRate (sampleRate);
 
     for (int band = 0; band < numBands; ++band)
     {
@@ -40,7 +41,7 @@ void GraphicEq::updateCoefficients (double sampleRate, const std::array<float, n
         const double linear = std::max (g <= -100.0 ? 0.0 : std::pow (10.0, g / 20.0), 1.0e-15);
 
         const double f = std::min (std::max (centreHz[(size_t) band], 2.0), 0.45 * rate);
-        const double w0 = 2.0 * pi * f / rate;
+        const double w0 = twoPi * f / rate;
         const double alpha = std::sin (w0) / (2.0 * q[(size_t) band]);
         const double A = std::sqrt (linear);
         const double cosW0 = std::cos (w0);

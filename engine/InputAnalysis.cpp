@@ -1,6 +1,7 @@
 // Input analysis and tone learning: the processor's analyse and startToneLearning.
 
 #include "engine/InputAnalysis.h"
+#include "engine/ModuleMath.h"
 #include "engine/ZVVellAudioProcessor.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@ namespace zvvell::analysis
 {
 BinRange bandBins (BandEdges band, double sampleRate) noexcept
 {
-    const double rate = sampleRate > 1.0 ? sampleRate : 1.0;
+    const double rate = zvvell::effects::moduleRate (sampleRate);
     const int first = std::clamp ((int) std::trunc ((double) band.lowHz * 2048.0 / rate), 1, 1023);
     const int upper = (int) std::trunc ((double) band.highHz * 2048.0 / rate);
     const int end = upper < first + 1 ? first + 1 : std::min (upper, 1024);

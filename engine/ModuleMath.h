@@ -5,13 +5,15 @@
 #include <algorithm>
 #include <cmath>
 
-// Small helpers shared by the effect modules: rates, one-pole coefficients, setting clamps and
-// phase wrapping. Coefficients are computed in double precision once per block.
+// The engine's DSP conventions in one place: the safe rate, one-pole coefficients, the circle
+// constants, phase wrapping, setting clamps and the fast tanh. Coefficients are computed in double
+// precision once per block.
 namespace zvvell::effects
 {
 // A module whose amount is at most this is skipped for the block (its state does not advance).
 inline constexpr float moduleSkipAmount = 0.00001f;
 
+inline constexpr double pi = 3.141592653589793238462643383279;
 inline constexpr double twoPi = 6.283185307179586476925286766559;
 
 // The frame's values before the engine formulas: what a non-finite setting falls back to.
@@ -23,16 +25,30 @@ inline double moduleRate (double sampleRate) noexcept
     return sampleRate > 1.0 ? sampleRate : 1.0;
 }
 
+// One-pole coefficient of a time constant of `seconds`: exp (-1 / (T x rate)), the time constant
+// held at one sample or more.
+inline float secondsCoefficient (double seconds, double sampleRate) noexcept
+{
+    return (float) std::exp (-1.0 / std::max (seconds * sampleRate, 1.0));
+}
+
 // One-pole coefficient of a time constant of `ms` milliseconds.
 inline float timeCoefficient (double ms, double sampleRate) noexcept
 {
-    return (float) std::exp (-1.0 / std::max (ms * 0.001 * sampleRate, 1.0));
+    return secondsCoefficient (ms * 0.001, sampleRate);
 }
 
 // Per-sample step of a glide of `ms` milliseconds: value += (target - value) x step.
 inline float glideStep (double ms, double sampleRate) noexcept
 {
     return (float) (1.0 - std::exp (-1.0 / std::max (ms * 0.001 * sampleRate, 1.0)));
+}
+
+// Pole of a one-pole filter with a corner at `hz`: exp (-2 pi F / rate) (the feedback of a DC
+// blocker, or 1 - the low-pass step below when computed in single precision).
+inline float poleCoefficient (double hz, double sampleRate) noexcept
+{
+    return (float) std::exp (-twoPi * hz / sampleRate);
 }
 
 // One-pole low-pass coefficient of a cutoff of `hz`.

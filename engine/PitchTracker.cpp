@@ -1,5 +1,7 @@
 #include "engine/PitchTracker.h"
 
+#include "engine/ModuleMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -31,8 +33,7 @@ void PitchTracker::prepare (double newSampleRate) noexcept
     pitchHopCounter = 0;
     decimationCounter = 0;
 
-    const double safeRate = newSampleRate > 1.0 ? newSampleRate : 1.0;
-    decimatorCoefficient = (float) (1.0 - std::exp (-2.0 * 3.14159265358979323846 * 1100.0 / safeRate));
+    decimatorCoefficient = cutoffCoefficient (1100.0, moduleRate (newSampleRate));
 
     // From the rate as given: a rate of 0 (or below) gives the smallest factor.
     const double ratio = newSampleRate > 0.0 ? std::ceil (newSampleRate / 12000.0) : 0.0;

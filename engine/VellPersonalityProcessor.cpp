@@ -2,6 +2,7 @@
 
 #include "engine/EngineFrame.h"
 #include "engine/EngineTables.h"
+#include "engine/ModuleMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +12,6 @@ namespace zvvell::effects
 {
 namespace
 {
-constexpr double twoPi = 2.0 * 3.14159265358979323846;
-
 // Limits v to lo..hi; a non-finite value gives lo.
 float limitedOrLow (float v, float lo, float hi) noexcept
 {
@@ -367,8 +366,8 @@ void VellPersonalityProcessor::process (juce::AudioBuffer<float>& buffer, int st
         return;
 
     const double sr = sampleRate;
-    const auto d = [sr] (double t) { return static_cast<float> (std::exp (-1.0 / std::max (t * sr, 1.0))); };
-    const auto g = [sr] (double f) { return static_cast<float> (1.0 - std::exp (-twoPi * f / sr)); };
+    const auto d = [sr] (double seconds) { return secondsCoefficient (seconds, sr); };
+    const auto g = [sr] (double hz) { return cutoffCoefficient (hz, sr); };
 
     const float T = frame.texture, W = frame.weight, M = frame.motion, X = frame.chaos, S = frame.space;
     const int engine = frame.engine;
@@ -409,7 +408,7 @@ void VellPersonalityProcessor::process (juce::AudioBuffer<float>& buffer, int st
             k.tqSlope = tanhOf (k.tqBias + 0.16f * k.tqDrive) - k.tqT0;
             k.tqTransient = d (0.0026);
             k.tqTone = g (2100.0 + 1500.0 * T);
-            k.tqDc = static_cast<float> (std::exp (-twoPi * 14.0 / sr));
+            k.tqDc = poleCoefficient (14.0, sr);
             break;
         case engines::aiMentor:
             k.mentorFast = d (0.005);
@@ -418,7 +417,7 @@ void VellPersonalityProcessor::process (juce::AudioBuffer<float>& buffer, int st
             break;
         case engines::joker:
             for (std::size_t i = 0; i < k.gestureDecay.size(); ++i)
-                k.gestureDecay[i] = static_cast<float> (std::exp (-1.0 / (engines::jokerGestureDecaySeconds[i] * sr)));
+                k.gestureDecay[i] = d (engines::jokerGestureDecaySeconds[i]);
             k.rampStart = static_cast<float> ((8.0 + 18.0 * W) * sr / 1000.0);
             k.rampLength = static_cast<float> (std::max (0.012 * sr, 1.0));
             break;

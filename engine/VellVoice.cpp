@@ -1,13 +1,14 @@
 #include "engine/VellVoice.h"
 
+#include "engine/ModuleMath.h"
 #include "engine/ParameterTable.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr double twoPi = juce::MathConstants<double>::twoPi;
-constexpr double pi = juce::MathConstants<double>::pi;
+using zvvell::effects::pi;
+using zvvell::effects::twoPi;
 
 std::atomic<float>* rawValueOf (juce::AudioProcessorValueTreeState& parameters, zvvell::params::Index index)
 {
@@ -34,11 +35,11 @@ VellVoice::VellVoice (juce::AudioProcessorValueTreeState& parameterTree)
 
 void VellVoice::prepare (double newSampleRate, const juce::dsp::ProcessSpec& spec)
 {
-    sampleRate = juce::jmax (newSampleRate, 1.0);
+    sampleRate = zvvell::effects::moduleRate (newSampleRate);
     envelope.setSampleRate (sampleRate);
 
     auto filterSpec = spec;
-    filterSpec.sampleRate = juce::jmax (spec.sampleRate, 1.0);
+    filterSpec.sampleRate = zvvell::effects::moduleRate (spec.sampleRate);
     filterSpec.maximumBlockSize = juce::jmax (spec.maximumBlockSize, (juce::uint32) 1);
     filterSpec.numChannels = 1;
     filter.prepare (filterSpec);
@@ -108,7 +109,7 @@ void VellVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSamp
     const float power = powerValue->load (std::memory_order_relaxed);
     const float cutoff = cutoffValue->load (std::memory_order_relaxed);
 
-    const double rate = juce::jmax (sampleRate, 1.0);
+    const double rate = zvvell::effects::moduleRate (sampleRate);
     const float brightCutoff = character == 3 ? cutoff * 1.5f : cutoff;
     const float cutoffLimit = static_cast<float> (maximumCutoffRatio * rate);
     filter.setCutoffFrequency (juce::jlimit (1.0e-3f, cutoffLimit, brightCutoff));
