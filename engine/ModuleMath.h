@@ -57,6 +57,21 @@ inline float cutoffCoefficient (double hz, double sampleRate) noexcept
     return (float) (1.0 - std::exp (-twoPi * hz / sampleRate));
 }
 
+// tanh in single precision through the library's expf (within 2e-7 of the exact value; tanhf
+// costs several times as much). Below 0.1 a series keeps the relative error small; beyond 15 the
+// result is +-1 exactly; NaN stays NaN.
+inline float fastTanh (float x) noexcept
+{
+    if (std::abs (x) < 0.1f)
+    {
+        const float x2 = x * x;
+        return x * (1.0f - x2 * (1.0f / 3.0f - x2 * (2.0f / 15.0f)));
+    }
+
+    const float t = std::exp (2.0f * std::clamp (x, -15.0f, 15.0f));
+    return (t - 1.0f) / (t + 1.0f);
+}
+
 // A setting clamped to lo..hi; a non-finite value becomes `fallback`.
 inline float clampSetting (float value, float lo, float hi, float fallback) noexcept
 {

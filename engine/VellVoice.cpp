@@ -143,7 +143,7 @@ void VellVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSamp
             default: x += 0.16f * std::sin (1.005f * static_cast<float> (phase)); break;
         }
 
-        float y = std::tanh (saturation * x);
+        float y = zvvell::effects::fastTanh (saturation * x);
         y = filter.processSample (0, y);
 
         const float out = y * envelope.getNextSample() * outputGain;
