@@ -75,7 +75,7 @@ void ChorusState::process (juce::AudioBuffer<float>& buffer)
 
         for (int c = 0; c < chans; ++c)
         {
-            const auto lfo = (float) std::sin (phase + offsets[c]);
+            const auto lfo = (float) fastSin (phase + offsets[c]);
             const float delay = clampDelay ((0.5f + 0.5f * lfo) * depth + base, maxDelay);
 
             float position = (float) writeIndex - delay;

@@ -72,6 +72,31 @@ inline float fastTanh (float x) noexcept
     return (t - 1.0f) / (t + 1.0f);
 }
 
+// sin in double precision for oscillator phases: the argument reduced to -pi/2..pi/2 and an odd
+// polynomial of degree 17. Within 1e-13 of std::sin over a few turns and 1e-11 up to |x| = 1e4
+// (the reduction's rounding grows with |x|), so a result rounded to single precision nearly always
+// equals the library's. Branch-free; NaN and +-inf give NaN.
+inline double fastSin (double x) noexcept
+{
+    // Adding and removing 1.5 x 2^52 rounds to the nearest integer in double arithmetic.
+    constexpr double shifter = 6755399441055744.0;
+    const double k = (x * (1.0 / pi) + shifter) - shifter;
+    const double y = x - k * pi;
+    const double halfK = 0.5 * k;
+    const double sign = (halfK + shifter) - shifter == halfK ? 1.0 : -1.0;
+
+    const double y2 = y * y;
+    const double p = -1.0 / 6.0
+                     + y2 * (1.0 / 120.0
+                     + y2 * (-1.0 / 5040.0
+                     + y2 * (1.0 / 362880.0
+                     + y2 * (-1.0 / 39916800.0
+                     + y2 * (1.0 / 6227020800.0
+                     + y2 * (-1.0 / 1307674368000.0
+                     + y2 * (1.0 / 355687428096000.0)))))));
+    return sign * (y + y * y2 * p);
+}
+
 // A setting clamped to lo..hi; a non-finite value becomes `fallback`.
 inline float clampSetting (float value, float lo, float hi, float fallback) noexcept
 {

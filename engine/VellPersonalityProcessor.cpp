@@ -581,7 +581,7 @@ void VellPersonalityProcessor::process (juce::AudioBuffer<float>& buffer, int st
                     }
 
                     const float mixAmt = jkMixBase * p;
-                    const float o = std::sin (static_cast<float> (oscPhase));
+                    const auto o = (float) fastSin (static_cast<float> (oscPhase));
                     float G = 0.0f;
 
                     switch (lastGesture)

@@ -7,8 +7,11 @@
 
 namespace
 {
+using zvvell::effects::fastSin;
+using zvvell::effects::fastTanh;
 using zvvell::effects::pi;
 using zvvell::effects::twoPi;
+using zvvell::effects::wrapPhase;
 
 std::atomic<float>* rawValueOf (juce::AudioProcessorValueTreeState& parameters, zvvell::params::Index index)
 {
@@ -128,8 +131,8 @@ void VellVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSamp
 
     for (int i = startSample; i < startSample + numSamples; ++i)
     {
-        const float s1 = std::sin (static_cast<float> (phase));
-        const float s2 = std::sin (static_cast<float> (subPhase));
+        const auto s1 = (float) fastSin (static_cast<float> (phase));
+        const auto s2 = (float) fastSin (static_cast<float> (subPhase));
         noise = 0.82f * noise + 0.18f * (2.0f * noiseGenerator.nextFloat() - 1.0f);
         const float saw = static_cast<float> (phase / pi - 1.0);
 
@@ -139,11 +142,11 @@ void VellVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSamp
         {
             case 0: x += 0.035f * noise; break;
             case 1: x = 0.7f * x + 0.42f * s2; break;
-            case 2: x += 0.18f * noise * chaos * std::sin (3.0f * static_cast<float> (phase)); break;
-            default: x += 0.16f * std::sin (1.005f * static_cast<float> (phase)); break;
+            case 2: x += 0.18f * noise * chaos * (float) fastSin (3.0f * static_cast<float> (phase)); break;
+            default: x += 0.16f * (float) fastSin (1.005f * static_cast<float> (phase)); break;
         }
 
-        float y = zvvell::effects::fastTanh (saturation * x);
+        float y = fastTanh (saturation * x);
         y = filter.processSample (0, y);
 
         const float out = y * envelope.getNextSample() * outputGain;
@@ -151,8 +154,8 @@ void VellVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSamp
         for (int ch = 0; ch < numChannels; ++ch)
             output.addSample (ch, i, out);
 
-        phase = std::fmod (phase + increment, twoPi);
-        subPhase = std::fmod (subPhase + subIncrement, twoPi);
+        phase = wrapPhase (phase + increment);
+        subPhase = wrapPhase (subPhase + subIncrement);
 
         if (! envelope.isActive())
         {

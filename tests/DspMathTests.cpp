@@ -110,3 +110,44 @@ TEST (OnePoleCoefficients, UnusableRatesGiveStableCoefficients)
     }
 }
 } // namespace
+
+namespace
+{
+TEST (FastSin, MatchesSinOverThePhasesTheOscillatorsUse)
+{
+    // Oscillators pass 0..4 pi, the chorus a phase shifted by up to a quarter turn either way;
+    // beyond that the reduction must still hold for many turns. Rounded to single precision (as
+    // every caller uses it) the result must equal the library's.
+    double worst = 0.0;
+    double worstAt = 0.0;
+    int singleMismatches = 0;
+
+    for (double x = -40.0; x < 40.0; x += 0.000317)
+    {
+        const double error = std::abs (zvvell::effects::fastSin (x) - std::sin (x));
+
+        if (error > worst)
+        {
+            worst = error;
+            worstAt = x;
+        }
+
+        singleMismatches += (float) zvvell::effects::fastSin (x) != (float) std::sin (x) ? 1 : 0;
+    }
+
+    EXPECT_LT (worst, 1.0e-13) << "worst at x = " << worstAt;
+    EXPECT_EQ (singleMismatches, 0);
+
+    for (const double x : { 0.0, zvvell::effects::pi / 2.0, zvvell::effects::pi, 1.5 * zvvell::effects::pi,
+                            zvvell::effects::twoPi, -zvvell::effects::pi / 2.0, 1.0e-300, 1234.5678, -9876.54321 })
+    {
+        EXPECT_NEAR (zvvell::effects::fastSin (x), std::sin (x), 1.0e-11) << "x = " << x;
+    }
+}
+
+TEST (FastSin, NonFiniteArgumentsGiveNaN)
+{
+    for (const double x : { (double) nan, (double) inf, (double) -inf })
+        EXPECT_TRUE (std::isnan (zvvell::effects::fastSin (x))) << x;
+}
+} // namespace
