@@ -60,6 +60,11 @@ void ChorusState::process (juce::AudioBuffer<float>& buffer)
     float* io[2] { buffer.getWritePointer (0), chans > 1 ? buffer.getWritePointer (1) : nullptr };
     float* line[2] { delayLine.getWritePointer (0), delayLine.getWritePointer (1) };
 
+    // The state in locals for the loop: the buffer writes cannot then force it back to memory.
+    float lowPart[2] { low[0], low[1] };
+    double lfoPhase = phase;
+    int write = writeIndex;
+
     for (int i = 0; i < numSamples; ++i)
     {
         float high[2] {};
@@ -67,39 +72,46 @@ void ChorusState::process (juce::AudioBuffer<float>& buffer)
 
         for (int c = 0; c < chans; ++c)
         {
-            low[c] += (io[c][i] - low[c]) * split;
-            high[c] = io[c][i] - low[c];
+            lowPart[c] += (io[c][i] - lowPart[c]) * split;
+            high[c] = io[c][i] - lowPart[c];
         }
 
-        const float lowMono = chans == 2 ? (low[0] + low[1]) / 2.0f : low[0];
+        const float lowMono = chans == 2 ? (lowPart[0] + lowPart[1]) / 2.0f : lowPart[0];
 
         for (int c = 0; c < chans; ++c)
         {
-            const auto lfo = (float) std::sin (phase + offsets[c]);
+            const auto lfo = (float) fastSin (lfoPhase + offsets[c]);
             const float delay = clampDelay ((0.5f + 0.5f * lfo) * depth + base, maxDelay);
 
-            float position = (float) writeIndex - delay;
+            float position = (float) write - delay;
 
             while (position < 0.0f)
                 position += lengthF;
 
-            const int index = (int) position % length;
-            const float frac = position - std::floor (position);
+            // position is at least 0 here (at most length after rounding), so truncation is floor.
+            const int whole = (int) position;
+            const int index = whole < length ? whole : whole - length;
+            const float frac = position - (float) whole;
             const float a = line[c][index];
-            const float b = line[c][(index + 1) % length];
+            const float b = line[c][index + 1 < length ? index + 1 : 0];
             delayed[c] = a + frac * (b - a);
 
-            line[c][writeIndex] = high[c];
+            line[c][write] = high[c];
         }
 
         for (int c = 0; c < chans; ++c)
-            io[c][i] = low[c] + amount * (lowMono - low[c]) + high[c] + wet * delayed[c];
+            io[c][i] = lowPart[c] + amount * (lowMono - lowPart[c]) + high[c] + wet * delayed[c];
 
-        phase = wrapPhase (phase + lfoStep);
+        lfoPhase = wrapPhase (lfoPhase + lfoStep);
 
-        if (++writeIndex >= length)
-            writeIndex = 0;
+        if (++write >= length)
+            write = 0;
     }
+
+    low[0] = lowPart[0];
+    low[1] = lowPart[1];
+    phase = lfoPhase;
+    writeIndex = write;
 
     if (! stateIsFinite())
         reset();

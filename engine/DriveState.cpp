@@ -39,7 +39,7 @@ void DriveState::process (juce::AudioBuffer<float>& buffer)
         return;
 
     const float split = cutoffCoefficient (splitHz, sampleRate);
-    const auto pole = (float) std::exp (-twoPi * 4.5 / sampleRate);
+    const float pole = poleCoefficient (4.5, sampleRate);
     const float k = 1.0f + 10.0f * edge;
 
     for (int c = 0; c < chans; ++c)
@@ -55,10 +55,10 @@ void DriveState::process (juce::AudioBuffer<float>& buffer)
             lowState += (x - lowState) * split;
             const float hi = x - lowState;
 
-            const float t1 = std::tanh (gain * x);
-            const float t2 = std::tanh (gain * hi);
-            const float t3 = std::tanh (k * t1);
-            const float t4 = std::tanh (k * t2);
+            const float t1 = fastTanh (gain * x);
+            const float t2 = fastTanh (gain * hi);
+            const float t3 = fastTanh (k * t1);
+            const float t4 = fastTanh (k * t2);
 
             const float full = t1 + edge * (t3 - t1);
             const float highShaped = t2 + edge * (t4 - t2);

@@ -1,5 +1,7 @@
 #include "engine/GraphicEq.h"
 
+#include "engine/ModuleMath.h"
+
 #include <cmath>
 
 namespace zvvell::effects
@@ -31,8 +33,7 @@ void GraphicEq::resetState()
 
 void GraphicEq::updateCoefficients (double sampleRate, const std::array<float, numBands>& gainsDb)
 {
-    const double rate = sampleRate > 1.0 ? sampleRate : 1.0;
-    const double pi = juce::MathConstants<double>::pi;
+    const double rate = moduleRate (sampleRate);
 
     for (int band = 0; band < numBands; ++band)
     {
@@ -40,7 +41,7 @@ void GraphicEq::updateCoefficients (double sampleRate, const std::array<float, n
         const double linear = std::max (g <= -100.0 ? 0.0 : std::pow (10.0, g / 20.0), 1.0e-15);
 
         const double f = std::min (std::max (centreHz[(size_t) band], 2.0), 0.45 * rate);
-        const double w0 = 2.0 * pi * f / rate;
+        const double w0 = twoPi * f / rate;
         const double alpha = std::sin (w0) / (2.0 * q[(size_t) band]);
         const double A = std::sqrt (linear);
         const double cosW0 = std::cos (w0);
@@ -74,29 +75,77 @@ void GraphicEq::process (juce::AudioBuffer<float>& buffer)
     for (int c = 0; c < chans; ++c)
     {
         float* data = buffer.getWritePointer (c);
+        auto& bands = slots[c];
 
-        for (auto& slot : slots[c])
+        // The channel's five slots are held together for the block (always taken in band order;
+        // the coefficient update holds one at a time), so the bands run sample by sample as one
+        // cascade whose five filters overlap in the processor.
+        for (auto& slot : bands)
+            slot.lock.enter();
+
+        bool allActive = true;
+
+        for (auto& slot : bands)
+            allActive = allActive && slot.active;
+
+        if (allActive)
         {
-            const juce::SpinLock::ScopedLockType lock (slot.lock);
+            float b0[numBands], b1[numBands], b2[numBands], a1[numBands], a2[numBands], z1[numBands], z2[numBands];
 
-            if (! slot.active)
-                continue;
-
-            const float b0 = slot.b0, b1 = slot.b1, b2 = slot.b2, a1 = slot.a1, a2 = slot.a2;
-            float z1 = slot.z1, z2 = slot.z2;
+            for (int b = 0; b < numBands; ++b)
+            {
+                const auto& slot = bands[b];
+                b0[b] = slot.b0, b1[b] = slot.b1, b2[b] = slot.b2, a1[b] = slot.a1, a2[b] = slot.a2;
+                z1[b] = slot.z1, z2[b] = slot.z2;
+            }
 
             for (int i = 0; i < numSamples; ++i)
             {
-                const float x = data[i];
-                const float y = b0 * x + z1;
-                z1 = b1 * x - a1 * y + z2;
-                z2 = b2 * x - a2 * y;
-                data[i] = y;
+                float x = data[i];
+
+                for (int b = 0; b < numBands; ++b)
+                {
+                    const float y = b0[b] * x + z1[b];
+                    z1[b] = b1[b] * x - a1[b] * y + z2[b];
+                    z2[b] = b2[b] * x - a2[b] * y;
+                    x = y;
+                }
+
+                data[i] = x;
             }
 
-            slot.z1 = flushed (z1);
-            slot.z2 = flushed (z2);
+            for (int b = 0; b < numBands; ++b)
+            {
+                bands[b].z1 = flushed (z1[b]);
+                bands[b].z2 = flushed (z2[b]);
+            }
         }
+        else
+        {
+            for (auto& slot : bands)
+            {
+                if (! slot.active)
+                    continue;
+
+                const float b0 = slot.b0, b1 = slot.b1, b2 = slot.b2, a1 = slot.a1, a2 = slot.a2;
+                float z1 = slot.z1, z2 = slot.z2;
+
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    const float x = data[i];
+                    const float y = b0 * x + z1;
+                    z1 = b1 * x - a1 * y + z2;
+                    z2 = b2 * x - a2 * y;
+                    data[i] = y;
+                }
+
+                slot.z1 = flushed (z1);
+                slot.z2 = flushed (z2);
+            }
+        }
+
+        for (int b = numBands; --b >= 0;)
+            bands[b].lock.exit();
     }
 }
 } // namespace zvvell::effects

@@ -1,9 +1,11 @@
 // Input analysis and tone learning: the processor's analyse and startToneLearning.
 
 #include "engine/InputAnalysis.h"
+#include "engine/ModuleMath.h"
 #include "engine/ZVVellAudioProcessor.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <thread>
 
@@ -11,7 +13,7 @@ namespace zvvell::analysis
 {
 BinRange bandBins (BandEdges band, double sampleRate) noexcept
 {
-    const double rate = sampleRate > 1.0 ? sampleRate : 1.0;
+    const double rate = zvvell::effects::moduleRate (sampleRate);
     const int first = std::clamp ((int) std::trunc ((double) band.lowHz * 2048.0 / rate), 1, 1023);
     const int upper = (int) std::trunc ((double) band.highHz * 2048.0 / rate);
     const int end = upper < first + 1 ? first + 1 : std::min (upper, 1024);
@@ -32,6 +34,18 @@ double atomicAdd (std::atomic<double>& target, double amount) noexcept
 
     return current + amount;
 }
+
+// The analysis window (a Hann window over 2048 points with a zero first point), computed once at
+// load: 0.5 - 0.5 cos (2 pi l / 2047).
+const auto analysisWindow = []
+{
+    std::array<float, 2048> w {};
+
+    for (int l = 1; l < (int) w.size(); ++l)
+        w[(std::size_t) l] = 0.5f - 0.5f * std::cos ((float) l * (float) zvvell::effects::twoPi / 2047.0f);
+
+    return w;
+}();
 
 // A smoothed display value that a non-finite reading has reached starts again from 0.
 float finiteOrZero (float value) noexcept
@@ -117,8 +131,10 @@ void ZVVellAudioProcessor::analyse (const juce::AudioBuffer<float>& buffer, int 
 
         float work[2 * fftSize] {};
 
+        static_assert (fftSize == (int) analysisWindow.size());
+
         for (int l = 1; l < fftSize; ++l)
-            work[l] = (0.5f - 0.5f * std::cos ((float) l * 6.2831855f / 2047.0f)) * fftData[l];
+            work[l] = analysisWindow[(std::size_t) l] * fftData[l];
 
         analysisFft.performFrequencyOnlyForwardTransform (work, true);
 

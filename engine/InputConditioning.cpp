@@ -1,5 +1,7 @@
 #include "engine/InputConditioning.h"
 
+#include "engine/ModuleMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -47,7 +49,7 @@ void conditionBlock (const float* input, float* outLeft, float* outRight, int nu
         if (! (envelope > settings.gateThreshold))
             y *= 0.12f;
 
-        float s = std::tanh (drive * y);
+        float s = fastTanh (drive * y);
         const float magnitude = std::abs (s);
 
         if (magnitude > knee)

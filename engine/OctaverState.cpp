@@ -59,7 +59,7 @@ void OctaverState::process (juce::AudioBuffer<float>& buffer)
         frequencyHz += (glideTargetHz - frequencyHz) * frequencyGlide;
         weight += (targetWeight - weight) * weightGlide;
 
-        const float out = (float) std::sin (phase) * envelope * weight * gain;
+        const float out = (float) fastSin (phase) * envelope * weight * gain;
         phase = wrapPhase (phase + phaseScale * frequencyHz);
 
         ch0[i] += out;

@@ -1,7 +1,12 @@
 #include "engine/PitchTracker.h"
 
+#include "engine/ModuleMath.h"
+
+#include <juce_dsp/juce_dsp.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 namespace zvvell::effects
@@ -14,6 +19,41 @@ constexpr float maxPitchHz = 420.0f;
 float centsBetween (float u, float w) noexcept
 {
     return 1200.0f * std::abs (std::log2 (u / w));
+}
+
+using Lanes = juce::dsp::SIMDRegister<float>;
+constexpr int laneCount = (int) Lanes::size();
+
+Lanes lanesAt (const float* p) noexcept
+{
+    Lanes v;
+    std::memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+// The sum of a[j] x b[j] over n values, in four vector registers of partial sums so that the loop
+// runs at the machine's width; the partial sums are added in a fixed order at the end, so the
+// result does not depend on where a and b lie in memory.
+float productSum (const float* a, const float* b, int n) noexcept
+{
+    constexpr int step = 4 * laneCount;
+    const int whole = n - n % step;
+    Lanes s0 = Lanes::expand (0.0f), s1 = s0, s2 = s0, s3 = s0;
+
+    for (int j = 0; j < whole; j += step)
+    {
+        s0 += lanesAt (a + j) * lanesAt (b + j);
+        s1 += lanesAt (a + j + laneCount) * lanesAt (b + j + laneCount);
+        s2 += lanesAt (a + j + 2 * laneCount) * lanesAt (b + j + 2 * laneCount);
+        s3 += lanesAt (a + j + 3 * laneCount) * lanesAt (b + j + 3 * laneCount);
+    }
+
+    float tail = 0.0f;
+
+    for (int j = whole; j < n; ++j)
+        tail += a[j] * b[j];
+
+    return ((s0 + s1) + (s2 + s3)).sum() + tail;
 }
 } // namespace
 
@@ -31,8 +71,7 @@ void PitchTracker::prepare (double newSampleRate) noexcept
     pitchHopCounter = 0;
     decimationCounter = 0;
 
-    const double safeRate = newSampleRate > 1.0 ? newSampleRate : 1.0;
-    decimatorCoefficient = (float) (1.0 - std::exp (-2.0 * 3.14159265358979323846 * 1100.0 / safeRate));
+    decimatorCoefficient = cutoffCoefficient (1100.0, moduleRate (newSampleRate));
 
     // From the rate as given: a rate of 0 (or below) gives the smallest factor.
     const double ratio = newSampleRate > 0.0 ? std::ceil (newSampleRate / 12000.0) : 0.0;
@@ -179,26 +218,47 @@ void PitchTracker::analyse (float inputLevelDb, float t) noexcept
         return;
     }
 
-    // 4. Normalised autocorrelation over every second sample
+    // 4. Normalised autocorrelation over every second sample: the products of x[k] and x[k - lag]
+    // for k = firstK, firstK + 2, ... Both run through contiguous copies of the even and the odd
+    // samples, so each lag is one dot product over neighbouring values.
     float* r = pitchAutocorrelation;
     const int firstK = maxLag + 1;
+    const int count = (ringSize + 1 - firstK) / 2;
 
-    float sumAA = 0.0f;
+    float byParity[2][ringSize / 2];
 
-    for (int k = firstK; k < ringSize; k += 2)
-        sumAA += x[k] * x[k];
+    for (int i = 0; i < ringSize / 2; ++i)
+    {
+        byParity[0][i] = x[2 * i];
+        byParity[1][i] = x[2 * i + 1];
+    }
+
+    // The energy of any run of `count` samples of one parity, from running sums of the squares
+    // (in double, so that the differences keep single precision).
+    double energyBefore[2][ringSize / 2 + 1];
+
+    for (int p = 0; p < 2; ++p)
+    {
+        energyBefore[p][0] = 0.0;
+
+        for (int i = 0; i < ringSize / 2; ++i)
+            energyBefore[p][i + 1] = energyBefore[p][i] + (double) byParity[p][i] * (double) byParity[p][i];
+    }
+
+    const auto energyFrom = [&energyBefore, count] (int k)
+    {
+        const double* before = energyBefore[k & 1] + (k >> 1);
+        return (float) (before[count] - before[0]);
+    };
+
+    const auto samplesFrom = [&byParity] (int k) { return byParity[k & 1] + (k >> 1); };
+    const float* a = samplesFrom (firstK);
+    const float sumAA = energyFrom (firstK);
 
     for (int lag = minLag - 1; lag <= maxLag + 1; ++lag)
     {
-        float sumAB = 0.0f;
-        float sumBB = 0.0f;
-
-        for (int k = firstK; k < ringSize; k += 2)
-        {
-            const float b = x[k - lag];
-            sumAB += x[k] * b;
-            sumBB += b * b;
-        }
+        const float sumAB = productSum (a, samplesFrom (firstK - lag), count);
+        const float sumBB = energyFrom (firstK - lag);
 
         r[lag] = std::clamp (sumAB / (std::sqrt (sumAA * sumBB) + 0.000000000001f), -1.0f, 1.0f);
     }

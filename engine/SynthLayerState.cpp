@@ -65,7 +65,7 @@ void SynthLayerState::process (juce::AudioBuffer<float>& buffer)
         frequencyHz += (glideTargetHz - frequencyHz) * frequencyGlide;
         weight += (targetWeight - weight) * weightGlide;
 
-        const auto s1 = (float) std::sin (phase);
+        const auto s1 = (float) fastSin (phase);
         const auto u = (float) (phase / twoPi);
         float saw = 2.0f * u - 1.0f;
         const float d = std::min (frequencyHz * inverseRate, 0.45f);
@@ -84,7 +84,7 @@ void SynthLayerState::process (juce::AudioBuffer<float>& buffer)
             }
         }
 
-        const auto s2 = (float) std::sin (2.0 * phase);
+        const auto s2 = (float) fastSin (2.0 * phase);
         const float fade = std::clamp ((nyquistLimit - 2.0f * frequencyHz) / fadeWidth, 0.0f, 1.0f);
         const float osc = s1 + waveMix * (saw - s1) + 0.35f * harmonic * fade * s2;
 

@@ -2,6 +2,7 @@
 
 #include "engine/EngineFrame.h"
 #include "engine/EngineTables.h"
+#include "engine/ModuleMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +12,6 @@ namespace zvvell::effects
 {
 namespace
 {
-constexpr double twoPi = 2.0 * 3.14159265358979323846;
-
 // Limits v to lo..hi; a non-finite value gives lo.
 float limitedOrLow (float v, float lo, float hi) noexcept
 {
@@ -29,20 +28,6 @@ float limitOutput (float y) noexcept
     if (y < -2.0f)
         return -2.0f;
     return y == y ? y : 0.0f;
-}
-
-// tanh to single precision through the library's fast expf; the library's tanhf costs several
-// times as much, and N.I.N.A. (four per stereo sample) ran half again slower than the other engines.
-inline float tanhOf (float x) noexcept
-{
-    if (std::abs (x) < 0.1f)
-    {
-        const float x2 = x * x;
-        return x * (1.0f - x2 * (1.0f / 3.0f - x2 * (2.0f / 15.0f)));
-    }
-
-    const float t = std::exp (2.0f * std::clamp (x, -15.0f, 15.0f));
-    return (t - 1.0f) / (t + 1.0f);
 }
 
 float sign (float v) noexcept { return float ((v > 0.0f) - (v < 0.0f)); }
@@ -367,8 +352,8 @@ void VellPersonalityProcessor::process (juce::AudioBuffer<float>& buffer, int st
         return;
 
     const double sr = sampleRate;
-    const auto d = [sr] (double t) { return static_cast<float> (std::exp (-1.0 / std::max (t * sr, 1.0))); };
-    const auto g = [sr] (double f) { return static_cast<float> (1.0 - std::exp (-twoPi * f / sr)); };
+    const auto d = [sr] (double seconds) { return secondsCoefficient (seconds, sr); };
+    const auto g = [sr] (double hz) { return cutoffCoefficient (hz, sr); };
 
     const float T = frame.texture, W = frame.weight, M = frame.motion, X = frame.chaos, S = frame.space;
     const int engine = frame.engine;
@@ -405,11 +390,11 @@ void VellPersonalityProcessor::process (juce::AudioBuffer<float>& buffer, int st
         case engines::tequila:
             k.tqBias = 0.08f + 0.13f * W;
             k.tqDrive = 3.6f + 7.4f * T;
-            k.tqT0 = tanhOf (k.tqBias);
-            k.tqSlope = tanhOf (k.tqBias + 0.16f * k.tqDrive) - k.tqT0;
+            k.tqT0 = fastTanh (k.tqBias);
+            k.tqSlope = fastTanh (k.tqBias + 0.16f * k.tqDrive) - k.tqT0;
             k.tqTransient = d (0.0026);
             k.tqTone = g (2100.0 + 1500.0 * T);
-            k.tqDc = static_cast<float> (std::exp (-twoPi * 14.0 / sr));
+            k.tqDc = poleCoefficient (14.0, sr);
             break;
         case engines::aiMentor:
             k.mentorFast = d (0.005);
@@ -418,7 +403,7 @@ void VellPersonalityProcessor::process (juce::AudioBuffer<float>& buffer, int st
             break;
         case engines::joker:
             for (std::size_t i = 0; i < k.gestureDecay.size(); ++i)
-                k.gestureDecay[i] = static_cast<float> (std::exp (-1.0 / (engines::jokerGestureDecaySeconds[i] * sr)));
+                k.gestureDecay[i] = d (engines::jokerGestureDecaySeconds[i]);
             k.rampStart = static_cast<float> ((8.0 + 18.0 * W) * sr / 1000.0);
             k.rampLength = static_cast<float> (std::max (0.012 * sr, 1.0));
             break;
@@ -546,7 +531,7 @@ void VellPersonalityProcessor::process (juce::AudioBuffer<float>& buffer, int st
             {
                 case engines::tequila:
                 {
-                    const float s = 0.16f / std::max (k.tqSlope, 0.018f) * (tanhOf (k.tqDrive * dr + k.tqBias) - k.tqT0);
+                    const float s = 0.16f / std::max (k.tqSlope, 0.018f) * (fastTanh (k.tqDrive * dr + k.tqBias) - k.tqT0);
                     tequilaTransient[ci] += (s - tequilaTransient[ci]) * (1.0f - k.tqTransient);
                     tequilaTone[ci] += (0.2f * tequilaTransient[ci] + 0.8f * s - tequilaTone[ci]) * k.tqTone;
                     const float e = std::max (std::min (tqEScale * slowEnv, 1.0f), 0.0f);
@@ -583,7 +568,7 @@ void VellPersonalityProcessor::process (juce::AudioBuffer<float>& buffer, int st
 
                 case engines::joker:
                 {
-                    const float sat = 1.65f / jkDrive * tanhOf (jkDrive * hi_);
+                    const float sat = 1.65f / jkDrive * fastTanh (jkDrive * hi_);
                     float ramp = (float (gestureCounter) - k.rampStart) / k.rampLength;
                     float p = 0.18f;
 
@@ -596,12 +581,12 @@ void VellPersonalityProcessor::process (juce::AudioBuffer<float>& buffer, int st
                     }
 
                     const float mixAmt = jkMixBase * p;
-                    const float o = std::sin (static_cast<float> (oscPhase));
+                    const auto o = (float) fastSin (static_cast<float> (oscPhase));
                     float G = 0.0f;
 
                     switch (lastGesture)
                     {
-                        case 0: G = 0.2f * tanhOf (4.2f * (sat + 1.8f * sat * std::abs (sat))); break;
+                        case 0: G = 0.2f * fastTanh (4.2f * (sat + 1.8f * sat * std::abs (sat))); break;
                         case 1: G = (0.46f + 0.34f * o) * sat; break;
                         case 2: G = (0.72f + 0.28f * o) * sign (sat) * 0.24f * std::sqrt (std::abs (sat) + 0.00000001f); break;
                         default:
@@ -623,8 +608,8 @@ void VellPersonalityProcessor::process (juce::AudioBuffer<float>& buffer, int st
 
                 case engines::futureAdviser:
                 {
-                    const float warm = (1.0f + 0.24f * W) * tanhOf (ftWarmDrive * lo_) / ftWarmDrive;
-                    const float harm = (ftHarmDrive * hi_ - tanhOf (ftHarmDrive * hi_)) / ftHarmDrive;
+                    const float warm = (1.0f + 0.24f * W) * fastTanh (ftWarmDrive * lo_) / ftWarmDrive;
+                    const float harm = (ftHarmDrive * hi_ - fastTanh (ftHarmDrive * hi_)) / ftHarmDrive;
                     futureHighLp[ci] += (hi_ - futureHighLp[ci]) * k.futureHigh;
                     float e = harm * (0.95f + 1.35f * T) + 0.78f * hi_ + 0.3f * delayed + (0.18f + 0.36f * T) * (hi_ - futureHighLp[ci]);
                     e *= 1.0f + std::min (0.16f * r, 0.4f);
@@ -639,14 +624,14 @@ void VellPersonalityProcessor::process (juce::AudioBuffer<float>& buffer, int st
                     const float darken = std::max (-t, 0.0f);
                     const float brighten = std::max (t, 0.0f);
                     const float base = 0.48f + 0.72f * std::abs (t);
-                    const float body = lo_ - tanhOf (ninaDrive * lo_) / ninaDrive;
+                    const float body = lo_ - fastTanh (ninaDrive * lo_) / ninaDrive;
                     ninaBodyLp[ci] += (body - ninaBodyLp[ci]) * k.ninaBody;
                     ninaHighLp[ci] += (hi_ - ninaHighLp[ci]) * k.ninaHigh;
                     const float z = ((0.22f + 0.24f * W) * darken + 0.9f + 0.22f * W) * lo_ + (1.0f - (0.5f + 0.3f * T) * darken) * hi_
                                     + (body - ninaBodyLp[ci]) * brighten * (4.6f + 5.4f * T)
                                     + (hi_ - ninaHighLp[ci]) * brighten * (0.45f + 0.55f * T);
                     const float gi = 1.0f + (0.7f + 0.8f * W) * intensity;
-                    const float w = z + (0.14f + 0.22f * X) * intensity * (tanhOf (z * gi) / gi - z);
+                    const float w = z + (0.14f + 0.22f * X) * intensity * (fastTanh (z * gi) / gi - z);
                     y = dr + (w - dr) * ninaWet;
                     a = (0.16f * intensity + base) * ninaWet;
                     break;

@@ -1,13 +1,17 @@
 #include "engine/VellVoice.h"
 
+#include "engine/ModuleMath.h"
 #include "engine/ParameterTable.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr double twoPi = juce::MathConstants<double>::twoPi;
-constexpr double pi = juce::MathConstants<double>::pi;
+using zvvell::effects::fastSin;
+using zvvell::effects::fastTanh;
+using zvvell::effects::pi;
+using zvvell::effects::twoPi;
+using zvvell::effects::wrapPhase;
 
 std::atomic<float>* rawValueOf (juce::AudioProcessorValueTreeState& parameters, zvvell::params::Index index)
 {
@@ -34,11 +38,11 @@ VellVoice::VellVoice (juce::AudioProcessorValueTreeState& parameterTree)
 
 void VellVoice::prepare (double newSampleRate, const juce::dsp::ProcessSpec& spec)
 {
-    sampleRate = juce::jmax (newSampleRate, 1.0);
+    sampleRate = zvvell::effects::moduleRate (newSampleRate);
     envelope.setSampleRate (sampleRate);
 
     auto filterSpec = spec;
-    filterSpec.sampleRate = juce::jmax (spec.sampleRate, 1.0);
+    filterSpec.sampleRate = zvvell::effects::moduleRate (spec.sampleRate);
     filterSpec.maximumBlockSize = juce::jmax (spec.maximumBlockSize, (juce::uint32) 1);
     filterSpec.numChannels = 1;
     filter.prepare (filterSpec);
@@ -108,7 +112,7 @@ void VellVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSamp
     const float power = powerValue->load (std::memory_order_relaxed);
     const float cutoff = cutoffValue->load (std::memory_order_relaxed);
 
-    const double rate = juce::jmax (sampleRate, 1.0);
+    const double rate = zvvell::effects::moduleRate (sampleRate);
     const float brightCutoff = character == 3 ? cutoff * 1.5f : cutoff;
     const float cutoffLimit = static_cast<float> (maximumCutoffRatio * rate);
     filter.setCutoffFrequency (juce::jlimit (1.0e-3f, cutoffLimit, brightCutoff));
@@ -127,8 +131,8 @@ void VellVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSamp
 
     for (int i = startSample; i < startSample + numSamples; ++i)
     {
-        const float s1 = std::sin (static_cast<float> (phase));
-        const float s2 = std::sin (static_cast<float> (subPhase));
+        const auto s1 = (float) fastSin (static_cast<float> (phase));
+        const auto s2 = (float) fastSin (static_cast<float> (subPhase));
         noise = 0.82f * noise + 0.18f * (2.0f * noiseGenerator.nextFloat() - 1.0f);
         const float saw = static_cast<float> (phase / pi - 1.0);
 
@@ -138,11 +142,11 @@ void VellVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSamp
         {
             case 0: x += 0.035f * noise; break;
             case 1: x = 0.7f * x + 0.42f * s2; break;
-            case 2: x += 0.18f * noise * chaos * std::sin (3.0f * static_cast<float> (phase)); break;
-            default: x += 0.16f * std::sin (1.005f * static_cast<float> (phase)); break;
+            case 2: x += 0.18f * noise * chaos * (float) fastSin (3.0f * static_cast<float> (phase)); break;
+            default: x += 0.16f * (float) fastSin (1.005f * static_cast<float> (phase)); break;
         }
 
-        float y = std::tanh (saturation * x);
+        float y = fastTanh (saturation * x);
         y = filter.processSample (0, y);
 
         const float out = y * envelope.getNextSample() * outputGain;
@@ -150,8 +154,8 @@ void VellVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSamp
         for (int ch = 0; ch < numChannels; ++ch)
             output.addSample (ch, i, out);
 
-        phase = std::fmod (phase + increment, twoPi);
-        subPhase = std::fmod (subPhase + subIncrement, twoPi);
+        phase = wrapPhase (phase + increment);
+        subPhase = wrapPhase (subPhase + subIncrement);
 
         if (! envelope.isActive())
         {

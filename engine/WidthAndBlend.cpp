@@ -1,5 +1,7 @@
 #include "engine/WidthAndBlend.h"
 
+#include "engine/ModuleMath.h"
+
 #include <cmath>
 
 namespace zvvell::effects
@@ -39,9 +41,7 @@ void applyStereoWidth (float* left, float* right, int numSamples, int engine, fl
     if (! engineHasWidthStage (engine))
         return;
 
-    const double rate = sampleRate > 1.0 ? sampleRate : 1.0;
-    const float a = (float) std::exp (-2.0 * 3.14159265358979323846 * 220.0 / rate);
-    const float step = 1.0f - a;
+    const float step = 1.0f - poleCoefficient (220.0, moduleRate (sampleRate));
     const float w = widthFactor (engine, motion, space);
     const bool highPassedSide = engine == futureAdviser;
 

@@ -1,0 +1,153 @@
+#include "engine/ModuleMath.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+// The shared DSP helpers: the fast tanh every saturator uses, and the one-pole coefficients.
+namespace
+{
+using namespace zvvell::effects;
+
+constexpr float inf = std::numeric_limits<float>::infinity();
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+
+TEST (FastTanh, MatchesTanhAcrossTheRangeOfArguments)
+{
+    // Around the switch from the series to the exponential form (0.1), through the knee of the
+    // curve, up to where it saturates and beyond the clamp at 15; tiny and subnormal arguments
+    // must keep their value (tanh x = x there), not collapse to 0.
+    const float cases[] = { 0.0f, 1.0e-38f, 1.0e-40f, 1.0e-20f, 1.0e-7f, 0.001f, 0.0999999f, 0.1f, 0.1000001f,
+                            0.25f, 0.5f, 0.9f, 1.0f, 1.7f, 2.3f, 3.0f, 5.0f, 8.38453f, 9.0f, 14.99f, 15.0f,
+                            15.01f, 40.0f, 1.0e10f, std::numeric_limits<float>::max() };
+
+    for (const float magnitude : cases)
+    {
+        for (const float x : { magnitude, -magnitude })
+        {
+            const double exact = std::tanh ((double) x);
+            const float y = fastTanh (x);
+            EXPECT_NEAR (y, exact, 1.0e-6) << "x = " << x;
+
+            if (std::abs (x) < 0.5f && x != 0.0f)
+            {
+                EXPECT_NEAR (y / exact, 1.0, 1.0e-6) << "relative error at x = " << x;
+            }
+        }
+    }
+}
+
+TEST (FastTanh, StaysWithinOneMillionthOnADenseSweepAndNeverPassesOne)
+{
+    double worst = 0.0;
+    float worstAt = 0.0f;
+
+    for (float x = -20.0f; x <= 20.0f; x += 0.000731f)
+    {
+        const float y = fastTanh (x);
+        const double error = std::abs ((double) y - std::tanh ((double) x));
+
+        if (error > worst)
+        {
+            worst = error;
+            worstAt = x;
+        }
+
+        ASSERT_LE (std::abs (y), 1.0f) << "x = " << x;
+    }
+
+    EXPECT_LT (worst, 1.0e-6) << "worst at x = " << worstAt;
+}
+
+TEST (FastTanh, HandlesSignedZeroInfinityAndNaN)
+{
+    EXPECT_EQ (fastTanh (0.0f), 0.0f);
+    EXPECT_TRUE (std::signbit (fastTanh (-0.0f)));
+    EXPECT_EQ (fastTanh (inf), 1.0f);
+    EXPECT_EQ (fastTanh (-inf), -1.0f);
+    EXPECT_TRUE (std::isnan (fastTanh (nan)));
+    EXPECT_TRUE (std::isnan (fastTanh (-nan)));
+}
+
+TEST (OnePoleCoefficients, TimeConstantReachesSixtyThreePercentAfterItsTime)
+{
+    // A one-pole step response with the coefficient of T ms is 1 - 1/e after T ms (within half a
+    // sample's rounding and the single-precision coefficient).
+    const struct
+    {
+        double ms, rate;
+    } cases[] = { { 2.0, 48000.0 }, { 85.0, 44100.0 }, { 105.0, 96000.0 }, { 0.5, 22050.0 } };
+
+    for (const auto& c : cases)
+    {
+        const float a = timeCoefficient (c.ms, c.rate);
+        const auto samples = (int) std::lround (c.ms * 0.001 * c.rate);
+        double y = 0.0;
+
+        for (int i = 0; i < samples; ++i)
+            y = a * y + (1.0 - a);
+
+        EXPECT_NEAR (y, 1.0 - std::exp (-1.0), 0.5 / samples + 5.0e-4) << c.ms << " ms at " << c.rate;
+    }
+}
+
+TEST (OnePoleCoefficients, UnusableRatesGiveStableCoefficients)
+{
+    // Every coefficient must stay a usable one-pole (0..1, finite) whatever the host reported.
+    for (const double given : { 0.0, -48000.0, 0.5, std::numeric_limits<double>::quiet_NaN() })
+    {
+        const double rate = moduleRate (given);
+        EXPECT_EQ (rate, 1.0) << given;
+
+        for (const float c : { timeCoefficient (10.0, rate), secondsCoefficient (0.01, rate), glideStep (10.0, rate),
+                               cutoffCoefficient (1100.0, rate), poleCoefficient (220.0, rate) })
+        {
+            EXPECT_TRUE (std::isfinite (c)) << given;
+            EXPECT_GE (c, 0.0f) << given;
+            EXPECT_LE (c, 1.0f) << given;
+        }
+    }
+}
+} // namespace
+
+namespace
+{
+TEST (FastSin, MatchesSinOverThePhasesTheOscillatorsUse)
+{
+    // Oscillators pass 0..4 pi, the chorus a phase shifted by up to a quarter turn either way;
+    // beyond that the reduction must still hold for many turns. Rounded to single precision (as
+    // every caller uses it) the result must equal the library's.
+    double worst = 0.0;
+    double worstAt = 0.0;
+    int singleMismatches = 0;
+
+    for (double x = -40.0; x < 40.0; x += 0.000317)
+    {
+        const double error = std::abs (zvvell::effects::fastSin (x) - std::sin (x));
+
+        if (error > worst)
+        {
+            worst = error;
+            worstAt = x;
+        }
+
+        singleMismatches += (float) zvvell::effects::fastSin (x) != (float) std::sin (x) ? 1 : 0;
+    }
+
+    EXPECT_LT (worst, 1.0e-13) << "worst at x = " << worstAt;
+    EXPECT_EQ (singleMismatches, 0);
+
+    for (const double x : { 0.0, zvvell::effects::pi / 2.0, zvvell::effects::pi, 1.5 * zvvell::effects::pi,
+                            zvvell::effects::twoPi, -zvvell::effects::pi / 2.0, 1.0e-300, 1234.5678, -9876.54321 })
+    {
+        EXPECT_NEAR (zvvell::effects::fastSin (x), std::sin (x), 1.0e-11) << "x = " << x;
+    }
+}
+
+TEST (FastSin, NonFiniteArgumentsGiveNaN)
+{
+    for (const double x : { (double) nan, (double) inf, (double) -inf })
+        EXPECT_TRUE (std::isnan (zvvell::effects::fastSin (x))) << x;
+}
+} // namespace
