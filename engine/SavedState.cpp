@@ -119,7 +119,7 @@ void ZVVellAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     state.setProperty (names::mixLawVersion, names::currentMixLawVersion, nullptr);
     state.setProperty (names::learnedProfileReady, learnedProfileReady.load(), nullptr);
 
-    for (int band = 0; band < 5; ++band)
+    for (int band = 0; band < numBands; ++band)
         state.setProperty (learnedBandName (band), static_cast<double> (learnedBands[(std::size_t) band].load()), nullptr);
 
     state.setProperty (names::learnedDynamicRange, static_cast<double> (learnedDynamicRange.load()), nullptr);
@@ -150,7 +150,7 @@ void ZVVellAudioProcessor::setStateInformation (const void* data, int sizeInByte
     prepareParameterChildren (tree, parameters);
     parameters.replaceState (tree);
 
-    for (int band = 0; band < 5; ++band)
+    for (int band = 0; band < numBands; ++band)
         learnedBands[(std::size_t) band].store (names::readClamped (tree, learnedBandName (band), 0.0f, 0.0f, 1.0f));
 
     learnedDynamicRange.store (names::readClamped (tree, names::learnedDynamicRange, 0.0f, 0.0f, 48.0f));
