@@ -1,5 +1,6 @@
 #include "engine/DriveState.h"
 
+#include "engine/LaneMath.h"
 #include "engine/ModuleMath.h"
 
 namespace zvvell::effects
@@ -42,6 +43,17 @@ void DriveState::process (juce::AudioBuffer<float>& buffer)
     const float pole = poleCoefficient (4.5, sampleRate);
     const float k = 1.0f + 10.0f * edge;
 
+    // Per channel, in chunks: the split's one-pole runs sample by sample, the four tanh shapers
+    // (no feedback) four samples at a time, then the DC blocker sample by sample. A chunk's tail
+    // is padded with zeros so that every sample goes through the same four-lane arithmetic.
+    constexpr int chunk = 64;
+    alignas (16) float lowChunk[chunk];
+    alignas (16) float inChunk[chunk];
+    alignas (16) float shapedChunk[chunk];
+
+    const FloatLanes gainLanes = splatLanes (gain), kLanes = splatLanes (k), edgeLanes = splatLanes (edge);
+    const FloatLanes lowKeepLanes = splatLanes (lowKeep), levelLanes = splatLanes (level), amountLanes = splatLanes (amount);
+
     for (int c = 0; c < chans; ++c)
     {
         float* data = buffer.getWritePointer (c);
@@ -49,26 +61,49 @@ void DriveState::process (juce::AudioBuffer<float>& buffer)
         float prevIn = dcPrevInput[c];
         float prevOut = dcPrevOutput[c];
 
-        for (int i = 0; i < numSamples; ++i)
+        for (int start = 0; start < numSamples; start += chunk)
         {
-            const float x = data[i];
-            lowState += (x - lowState) * split;
-            const float hi = x - lowState;
+            const int count = std::min (chunk, numSamples - start);
+            float* block = data + start;
 
-            const float t1 = fastTanh (gain * x);
-            const float t2 = fastTanh (gain * hi);
-            const float t3 = fastTanh (k * t1);
-            const float t4 = fastTanh (k * t2);
+            for (int i = 0; i < count; ++i)
+            {
+                inChunk[i] = block[i];
+                lowState += (block[i] - lowState) * split;
+                lowChunk[i] = lowState;
+            }
 
-            const float full = t1 + edge * (t3 - t1);
-            const float highShaped = t2 + edge * (t4 - t2);
-            const float m = full + lowKeep * ((lowState + highShaped) - full);
-            const float y = x + amount * (level * m - x);
+            const int padded = (count + floatLaneCount - 1) / floatLaneCount * floatLaneCount;
 
-            const float out = y - prevIn + pole * prevOut;
-            prevIn = y;
-            prevOut = out;
-            data[i] = out;
+            for (int i = count; i < padded; ++i)
+                inChunk[i] = lowChunk[i] = 0.0f;
+
+            for (int i = 0; i < padded; i += floatLaneCount)
+            {
+                const FloatLanes x = loadLanes (inChunk + i);
+                const FloatLanes lo = loadLanes (lowChunk + i);
+                const FloatLanes hi = _mm_sub_ps (x, lo);
+
+                const FloatLanes t1 = tanhLanes (_mm_mul_ps (gainLanes, x));
+                const FloatLanes t2 = tanhLanes (_mm_mul_ps (gainLanes, hi));
+                const FloatLanes t3 = tanhLanes (_mm_mul_ps (kLanes, t1));
+                const FloatLanes t4 = tanhLanes (_mm_mul_ps (kLanes, t2));
+
+                const FloatLanes full = _mm_add_ps (t1, _mm_mul_ps (edgeLanes, _mm_sub_ps (t3, t1)));
+                const FloatLanes highShaped = _mm_add_ps (t2, _mm_mul_ps (edgeLanes, _mm_sub_ps (t4, t2)));
+                const FloatLanes m = _mm_add_ps (full, _mm_mul_ps (lowKeepLanes, _mm_sub_ps (_mm_add_ps (lo, highShaped), full)));
+                const FloatLanes y = _mm_add_ps (x, _mm_mul_ps (amountLanes, _mm_sub_ps (_mm_mul_ps (levelLanes, m), x)));
+                storeLanes (shapedChunk + i, y);
+            }
+
+            for (int i = 0; i < count; ++i)
+            {
+                const float y = shapedChunk[i];
+                const float out = y - prevIn + pole * prevOut;
+                prevIn = y;
+                prevOut = out;
+                block[i] = out;
+            }
         }
 
         low[c] = lowState;

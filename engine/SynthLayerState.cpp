@@ -1,5 +1,6 @@
 #include "engine/SynthLayerState.h"
 
+#include "engine/LaneMath.h"
 #include "engine/ModuleMath.h"
 
 namespace zvvell::effects
@@ -65,7 +66,10 @@ void SynthLayerState::process (juce::AudioBuffer<float>& buffer)
         frequencyHz += (glideTargetHz - frequencyHz) * frequencyGlide;
         weight += (targetWeight - weight) * weightGlide;
 
-        const auto s1 = (float) fastSin (phase);
+        // sin of the phase and of twice the phase, side by side in one register.
+        alignas (16) double sines[2];
+        _mm_store_pd (sines, fastSinLanes (_mm_set_pd (2.0 * phase, phase)));
+        const auto s1 = (float) sines[0];
         const auto u = (float) (phase / twoPi);
         float saw = 2.0f * u - 1.0f;
         const float d = std::min (frequencyHz * inverseRate, 0.45f);
@@ -84,7 +88,7 @@ void SynthLayerState::process (juce::AudioBuffer<float>& buffer)
             }
         }
 
-        const auto s2 = (float) fastSin (2.0 * phase);
+        const auto s2 = (float) sines[1];
         const float fade = std::clamp ((nyquistLimit - 2.0f * frequencyHz) / fadeWidth, 0.0f, 1.0f);
         const float osc = s1 + waveMix * (saw - s1) + 0.35f * harmonic * fade * s2;
 

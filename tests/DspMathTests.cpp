@@ -1,9 +1,14 @@
+#include "engine/LaneMath.h"
 #include "engine/ModuleMath.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <limits>
+#include <cstring>
+#include <vector>
 
 // The shared DSP helpers: the fast tanh every saturator uses, and the one-pole coefficients.
 namespace
@@ -149,5 +154,89 @@ TEST (FastSin, NonFiniteArgumentsGiveNaN)
 {
     for (const double x : { (double) nan, (double) inf, (double) -inf })
         EXPECT_TRUE (std::isnan (zvvell::effects::fastSin (x))) << x;
+}
+} // namespace
+
+namespace
+{
+using namespace zvvell::effects;
+
+// The four-lane tanh against the exact value, each argument tried in every lane beside awkward
+// neighbours (a lane must not depend on the others).
+TEST (TanhLanes, MatchesTanhInEveryLaneAndKeepsInfinityAndNaN)
+{
+    const float neighbours[4] = { nan, 40.0f, -0.0f, 1.0e-40f };
+
+    double worst = 0.0;
+    float worstAt = 0.0f;
+
+    for (float x = -20.0f; x <= 20.0f; x += 0.000731f)
+    {
+        for (int lane = 0; lane < floatLaneCount; ++lane)
+        {
+            alignas (16) float in[4], out[4];
+            std::copy (std::begin (neighbours), std::end (neighbours), in);
+            in[lane] = x;
+            storeLanes (out, tanhLanes (loadLanes (in)));
+
+            const double error = std::abs ((double) out[lane] - std::tanh ((double) x));
+
+            if (error > worst)
+            {
+                worst = error;
+                worstAt = x;
+            }
+
+            ASSERT_LE (std::abs (out[lane]), 1.0f) << "x = " << x;
+        }
+    }
+
+    EXPECT_LT (worst, 2.0e-7) << "worst at x = " << worstAt;
+
+    alignas (16) float specials[4] = { inf, -inf, nan, -0.0f }, results[4];
+    storeLanes (results, tanhLanes (loadLanes (specials)));
+    EXPECT_EQ (results[0], 1.0f);
+    EXPECT_EQ (results[1], -1.0f);
+    EXPECT_TRUE (std::isnan (results[2]));
+    EXPECT_EQ (results[3], 0.0f);
+    EXPECT_TRUE (std::signbit (results[3]));
+
+    // Tiny arguments keep their value (tanh x = x), relative error stays small near the switch at 0.1.
+    alignas (16) float small[4] = { 1.0e-20f, -1.0e-7f, 0.0999999f, 0.1000001f }, smallOut[4];
+    storeLanes (smallOut, tanhLanes (loadLanes (small)));
+
+    for (int lane = 0; lane < 4; ++lane)
+        EXPECT_NEAR (smallOut[lane] / std::tanh ((double) small[lane]), 1.0, 1.0e-6) << small[lane];
+}
+} // namespace
+
+namespace
+{
+// The two-lane sine must give exactly fastSin's result in both lanes, so that modules computing
+// two sines at once sound the same as one at a time.
+TEST (FastSinLanes, EqualsFastSinBitForBitInBothLanes)
+{
+    const double specials[] = { 0.0, -0.0, 1.0e-300, pi / 2.0, pi, twoPi, 4.0 * pi - 1.0e-12, -3.0, 1.0e4,
+                                std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() };
+    std::vector<double> arguments (std::begin (specials), std::end (specials));
+
+    for (double x = -20.0; x < 20.0; x += 0.000917)
+        arguments.push_back (x);
+
+    for (std::size_t n = 0; n + 1 < arguments.size(); ++n)
+    {
+        alignas (16) double in[2] = { arguments[n], arguments[n + 1] }, out[2];
+        _mm_store_pd (out, fastSinLanes (_mm_load_pd (in)));
+
+        for (int lane = 0; lane < 2; ++lane)
+        {
+            const double expected = fastSin (in[lane]);
+
+            if (std::isnan (expected))
+                ASSERT_TRUE (std::isnan (out[lane])) << in[lane];
+            else
+                ASSERT_EQ (std::memcmp (&out[lane], &expected, sizeof (double)), 0) << "x = " << in[lane] << ": " << out[lane] << " vs " << expected;
+        }
+    }
 }
 } // namespace
