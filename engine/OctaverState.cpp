@@ -1,5 +1,6 @@
 #include "engine/OctaverState.h"
 
+#include "engine/LaneMath.h"
 #include "engine/ModuleMath.h"
 
 namespace zvvell::effects
@@ -51,21 +52,50 @@ void OctaverState::process (juce::AudioBuffer<float>& buffer)
     float* ch0 = buffer.getWritePointer (0);
     float* ch1 = chans > 1 ? buffer.getWritePointer (1) : nullptr;
 
-    for (int i = 0; i < numSamples; ++i)
-    {
+    // One sample's envelope, glide and phase step; returns the phase the sample sounds at.
+    const auto step = [&] (int i, float& envelopeWeight) {
         const float x = monoSum (ch0, ch1, i);
 
         envelope = followPeak (envelope, std::abs (x), attack, release);
         frequencyHz += (glideTargetHz - frequencyHz) * frequencyGlide;
         weight += (targetWeight - weight) * weightGlide;
 
-        const float out = (float) fastSin (phase) * envelope * weight * gain;
+        const double sounding = phase;
+        envelopeWeight = envelope;
         phase = wrapPhase (phase + phaseScale * frequencyHz);
+        return sounding;
+    };
 
+    const auto write = [&] (int i, double sine, float envelopeAtSample, float weightAtSample) {
+        const float out = (float) sine * envelopeAtSample * weightAtSample * gain;
         ch0[i] += out;
 
         if (ch1 != nullptr)
             ch1[i] += out;
+    };
+
+    // Two samples at a time, their sines side by side in one register (fastSinLanes gives
+    // exactly fastSin's values).
+    int i = 0;
+
+    for (; i + 1 < numSamples; i += 2)
+    {
+        float e0, e1;
+        const double p0 = step (i, e0);
+        const float w0 = weight;
+        const double p1 = step (i + 1, e1);
+        const float w1 = weight;
+
+        const DoubleLanes sines = fastSinLanes (_mm_set_pd (p1, p0));
+        write (i, _mm_cvtsd_f64 (sines), e0, w0);
+        write (i + 1, _mm_cvtsd_f64 (_mm_unpackhi_pd (sines, sines)), e1, w1);
+    }
+
+    if (i < numSamples)
+    {
+        float e0;
+        const double p0 = step (i, e0);
+        write (i, fastSin (p0), e0, weight);
     }
 
     if (! stateIsFinite())
