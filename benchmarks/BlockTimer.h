@@ -81,6 +81,11 @@ void timeBlocks (benchmark::State& state, juce::AudioBuffer<float>& buffer, Proc
         state.counters["median_us"] = median * 1.0e6;
         state.counters["p999_over_median"] = blockSeconds[(blockSeconds.size() * 999) / 1000] / median;
         state.counters["max_over_median"] = blockSeconds.back() / median;
+
+        // The share of blocks slower than twice the median (the periodic analysis steps show here;
+        // a preempted block on a shared machine does too).
+        const auto slow = std::upper_bound (blockSeconds.begin(), blockSeconds.end(), 2.0 * median);
+        state.counters["share_over_2x_median"] = double (blockSeconds.end() - slow) / double (blockSeconds.size());
     }
 }
 } // namespace zvvell::bench
