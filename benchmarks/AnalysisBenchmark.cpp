@@ -59,7 +59,7 @@ void realFftMagnitudes (benchmark::State& state)
 
 BENCHMARK (realFftMagnitudes)->Unit (benchmark::kMicrosecond);
 
-// The pitch tracker on a plucked bass in blocks of 128 at 48 kHz. "us_per_analysis" is the time
+// The pitch tracker on a plucked bass in blocks of 128 at 48 kHz. "time_per_analysis" is the time
 // per autocorrelation analysis, the decimation of the samples between two analyses included.
 void pitchTrackerAt48k (benchmark::State& state)
 {
@@ -80,8 +80,8 @@ void pitchTrackerAt48k (benchmark::State& state)
         position += blockSize;
     }
 
-    state.counters["us_per_analysis"] = benchmark::Counter (tracker.analysisCount > 0 ? 1.0e-6 * tracker.analysisCount : 0.0,
-                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time_per_analysis"] = benchmark::Counter ((double) tracker.analysisCount,
+                                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK (pitchTrackerAt48k);
