@@ -47,6 +47,17 @@ const auto analysisWindow = []
     return w;
 }();
 
+// The FFT bin that each point of the display spectrum reads: trunc ((m / 63) ^ 2.25 x 1022) + 1.
+const auto spectrumBins = []
+{
+    std::array<int, 64> bins {};
+
+    for (int m = 0; m < (int) bins.size(); ++m)
+        bins[(std::size_t) m] = std::clamp ((int) (std::pow ((float) m / 63.0f, 2.25f) * 1022.0f) + 1, 1, 1023);
+
+    return bins;
+}();
+
 // A smoothed display value that a non-finite reading has reached starts again from 0.
 float finiteOrZero (float value) noexcept
 {
@@ -117,31 +128,42 @@ void ZVVellAudioProcessor::analyse (const juce::AudioBuffer<float>& buffer, int 
         waveform[(std::size_t) j].store (channel0[index]);
     }
 
-    // 5.-6. FFT input and, each time it is full, the spectral step
+    // 5.-6. FFT input and, each time it is full, the spectral step. The samples go in runs up to
+    // the end of the FFT input.
     float* fftData = fftInput.getWritePointer (0);
 
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n;)
     {
-        fftData[fftWritePosition] = std::isfinite (channel0[i]) ? channel0[i] : 0.0f;
+        const int count = std::min (n - i, fftSize - fftWritePosition);
+        float* destination = fftData + fftWritePosition;
 
-        if (++fftWritePosition < fftSize)
-            continue;
+        for (int j = 0; j < count; ++j)
+            destination[j] = std::isfinite (channel0[i + j]) ? channel0[i + j] : 0.0f;
+
+        i += count;
+        fftWritePosition += count;
+
+        if (fftWritePosition < fftSize)
+            break;
 
         fftWritePosition = 0;
 
-        float work[2 * fftSize] {};
+        // The windowed input, then in place its magnitudes |X[k]| for k = 0 .. 1024; the
+        // spectrum and the bands read bins 1 .. 1023 only.
+        float work[fftSize];
 
-        static_assert (fftSize == (int) analysisWindow.size());
+        static_assert (fftSize == (int) analysisWindow.size() && fftSize == zvvell::analysis::RealFft::size);
+        static_assert (numSpectrumPoints == (int) spectrumBins.size());
 
-        for (int l = 1; l < fftSize; ++l)
-            work[l] = analysisWindow[(std::size_t) l] * fftData[l];
+        // All 2048 products at vector width, then the first one set to zero.
+        juce::FloatVectorOperations::multiply (work, analysisWindow.data(), fftData, fftSize);
+        work[0] = 0.0f;
 
-        analysisFft.performFrequencyOnlyForwardTransform (work, true);
+        analysisFft.perform (work, work);
 
         for (int m = 0; m < numSpectrumPoints; ++m)
         {
-            const int bin = std::clamp ((int) (std::pow ((float) m / 63.0f, 2.25f) * 1022.0f) + 1, 1, 1023);
-            const float a = work[bin] / (float) fftSize;
+            const float a = work[spectrumBins[(std::size_t) m]] / (float) fftSize;
             const float v = a > 0.0f ? std::clamp ((std::max (20.0f * std::log10 (a), -90.0f) + 78.0f) / 66.0f, 0.0f, 1.0f) : 0.0f;
             auto& point = spectrum[(std::size_t) m];
             point.store (finiteOrZero (0.74f * point.load() + 0.26f * v));

@@ -55,6 +55,46 @@ float productSum (const float* a, const float* b, int n) noexcept
 
     return ((s0 + s1) + (s2 + s3)).sum() + tail;
 }
+
+// productSum (a, b[m], n) for m = 0 .. lags - 1 in one pass, each summed in exactly the same
+// order as there, sharing the loads of a.
+template <int lags>
+void productSums (const float* a, const float* const* b, int n, float* sums) noexcept
+{
+    constexpr int step = 4 * laneCount;
+    const int whole = n - n % step;
+    Lanes s[(std::size_t) lags][4];
+
+#pragma GCC unroll 4
+    for (int m = 0; m < lags; ++m)
+        s[m][0] = s[m][1] = s[m][2] = s[m][3] = Lanes::expand (0.0f);
+
+    for (int j = 0; j < whole; j += step)
+    {
+#pragma GCC unroll 4
+        for (int q = 0; q < 4; ++q)
+        {
+            const Lanes aq = lanesAt (a + j + q * laneCount);
+
+#pragma GCC unroll 4
+            for (int m = 0; m < lags; ++m)
+                s[m][q] += aq * lanesAt (b[m] + j + q * laneCount);
+        }
+    }
+
+    float tails[(std::size_t) lags] {};
+
+    for (int j = whole; j < n; ++j)
+    {
+#pragma GCC unroll 4
+        for (int m = 0; m < lags; ++m)
+            tails[m] += a[j] * b[m][j];
+    }
+
+#pragma GCC unroll 4
+    for (int m = 0; m < lags; ++m)
+        sums[m] = ((s[m][0] + s[m][1]) + (s[m][2] + s[m][3])).sum() + tails[m];
+}
 } // namespace
 
 void PitchTracker::prepare (double newSampleRate) noexcept
@@ -89,27 +129,38 @@ void PitchTracker::prepare (double newSampleRate) noexcept
 
 void PitchTracker::process (const float* samples, int numSamples, float inputLevelDb, const std::atomic<float>& tracking) noexcept
 {
+    // The decimator runs in locals (the members are written back at the end); analyse reads
+    // only the ring and the note.
+    const float coefficient = decimatorCoefficient;
+    const std::int32_t factor = decimationFactor;
+    float lowPass = decimatorLowPass;
+    float sum = decimatorSum;
+    std::int32_t counter = decimationCounter;
+
     for (int i = 0; i < numSamples; ++i)
     {
-        decimatorLowPass += (samples[i] - decimatorLowPass) * decimatorCoefficient;
-        decimatorSum += decimatorLowPass;
+        lowPass += (samples[i] - lowPass) * coefficient;
+        sum += lowPass;
 
-        if (++decimationCounter < decimationFactor)
+        if (++counter < factor)
             continue;
 
-        float v = decimatorSum / (float) decimationFactor;
-        decimatorSum = 0.0f;
-        decimationCounter = 0;
+        float v = sum / (float) factor;
+        sum = 0.0f;
+        counter = 0;
 
         // A non-finite input must not stay in the low-pass or the ring.
         if (! std::isfinite (v))
         {
-            decimatorLowPass = 0.0f;
+            lowPass = 0.0f;
             v = 0.0f;
         }
 
         pitchRing[pitchRingWriteIndex] = v;
-        pitchRingWriteIndex = (pitchRingWriteIndex + 1) % ringSize;
+
+        if (++pitchRingWriteIndex == ringSize)
+            pitchRingWriteIndex = 0;
+
         pitchRingCount = std::min (pitchRingCount + 1, ringSize);
 
         const float t = tracking.load();
@@ -129,6 +180,10 @@ void PitchTracker::process (const float* samples, int numSamples, float inputLev
             }
         }
     }
+
+    decimatorLowPass = lowPass;
+    decimatorSum = sum;
+    decimationCounter = counter;
 }
 
 void PitchTracker::dropNote() noexcept
@@ -181,23 +236,40 @@ void PitchTracker::analyse (float inputLevelDb, float t) noexcept
     const int longestPeriod = (int) std::ceil (fsd / minPitchHz);
     const int maxLag = longestPeriod < minLag + 2 ? minLag + 2 : std::min (longestPeriod, 509);
 
-    // 2. The ring in time order, oldest first, and its mean and energy
+    // 2. The ring in time order, oldest first (two straight copies), and its mean
     float x[ringSize];
+    const int newerCount = ringSize - pitchRingWriteIndex;
+    std::copy (pitchRing + pitchRingWriteIndex, pitchRing + ringSize, x);
+    std::copy (pitchRing, pitchRing + pitchRingWriteIndex, x + newerCount);
+
     float sum = 0.0f;
 
     for (int k = 0; k < ringSize; ++k)
-    {
-        x[k] = pitchRing[(pitchRingWriteIndex + k) % ringSize];
         sum += x[k];
-    }
 
     const float mean = sum * (1.0f / (float) ringSize);
-    float energy = 0.0f;
 
-    for (int k = 0; k < ringSize; ++k)
+    // The samples less the mean and their energy, and for the autocorrelation below contiguous
+    // copies of the even and the odd samples with running sums of their squares (in double, so
+    // that differences of them keep single precision). One pass: the three sums are independent.
+    float byParity[2][ringSize / 2];
+    double energyBefore[2][ringSize / 2 + 1];
+    float energy = 0.0f;
+    double evenEnergy = 0.0, oddEnergy = 0.0;
+    energyBefore[0][0] = energyBefore[1][0] = 0.0;
+
+    for (int i = 0; i < ringSize / 2; ++i)
     {
-        x[k] -= mean;
-        energy += x[k] * x[k];
+        const float even = x[2 * i] - mean;
+        const float odd = x[2 * i + 1] - mean;
+        energy += even * even;
+        energy += odd * odd;
+        byParity[0][i] = even;
+        byParity[1][i] = odd;
+        evenEnergy += (double) even * (double) even;
+        oddEnergy += (double) odd * (double) odd;
+        energyBefore[0][i + 1] = evenEnergy;
+        energyBefore[1][i + 1] = oddEnergy;
     }
 
     // 3. Silence drops the note at once
@@ -219,31 +291,12 @@ void PitchTracker::analyse (float inputLevelDb, float t) noexcept
     }
 
     // 4. Normalised autocorrelation over every second sample: the products of x[k] and x[k - lag]
-    // for k = firstK, firstK + 2, ... Both run through contiguous copies of the even and the odd
-    // samples, so each lag is one dot product over neighbouring values.
+    // for k = firstK, firstK + 2, ... Both run through the contiguous even and odd copies, so each
+    // lag is one dot product over neighbouring values; the energy of any run of `count` samples
+    // of one parity is a difference of two running sums.
     float* r = pitchAutocorrelation;
     const int firstK = maxLag + 1;
     const int count = (ringSize + 1 - firstK) / 2;
-
-    float byParity[2][ringSize / 2];
-
-    for (int i = 0; i < ringSize / 2; ++i)
-    {
-        byParity[0][i] = x[2 * i];
-        byParity[1][i] = x[2 * i + 1];
-    }
-
-    // The energy of any run of `count` samples of one parity, from running sums of the squares
-    // (in double, so that the differences keep single precision).
-    double energyBefore[2][ringSize / 2 + 1];
-
-    for (int p = 0; p < 2; ++p)
-    {
-        energyBefore[p][0] = 0.0;
-
-        for (int i = 0; i < ringSize / 2; ++i)
-            energyBefore[p][i + 1] = energyBefore[p][i] + (double) byParity[p][i] * (double) byParity[p][i];
-    }
 
     const auto energyFrom = [&energyBefore, count] (int k)
     {
@@ -255,13 +308,32 @@ void PitchTracker::analyse (float inputLevelDb, float t) noexcept
     const float* a = samplesFrom (firstK);
     const float sumAA = energyFrom (firstK);
 
-    for (int lag = minLag - 1; lag <= maxLag + 1; ++lag)
+    const auto normalised = [sumAA] (float sumAB, float sumBB)
     {
-        const float sumAB = productSum (a, samplesFrom (firstK - lag), count);
-        const float sumBB = energyFrom (firstK - lag);
+        return std::clamp (sumAB / (std::sqrt (sumAA * sumBB) + 0.000000000001f), -1.0f, 1.0f);
+    };
 
-        r[lag] = std::clamp (sumAB / (std::sqrt (sumAA * sumBB) + 0.000000000001f), -1.0f, 1.0f);
+    // Three lags at a time: they share the loads of a.
+    constexpr int lagsPerPass = 3;
+    const int lastLag = maxLag + 1;
+    int lag0 = minLag - 1;
+
+    for (; lag0 + lagsPerPass - 1 <= lastLag; lag0 += lagsPerPass)
+    {
+        const float* b[lagsPerPass];
+        float sumAB[lagsPerPass];
+
+        for (int m = 0; m < lagsPerPass; ++m)
+            b[m] = samplesFrom (firstK - lag0 - m);
+
+        productSums<lagsPerPass> (a, b, count, sumAB);
+
+        for (int m = 0; m < lagsPerPass; ++m)
+            r[lag0 + m] = normalised (sumAB[m], energyFrom (firstK - lag0 - m));
     }
+
+    for (; lag0 <= lastLag; ++lag0)
+        r[lag0] = normalised (productSum (a, samplesFrom (firstK - lag0), count), energyFrom (firstK - lag0));
 
     // 5. The strongest lag
     float best = -1.0f;

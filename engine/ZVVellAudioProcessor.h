@@ -13,6 +13,7 @@
 #include "engine/OctaverState.h"
 #include "engine/ParameterTable.h"
 #include "engine/PitchTracker.h"
+#include "engine/RealFft.h"
 #include "engine/SpaceProcessor.h"
 #include "engine/SynthLayerState.h"
 #include "engine/VellSynthesiser.h"
@@ -136,7 +137,7 @@ public:
     juce::AudioBuffer<float> dryInputBuffer;   // the host input after the Input gain
     juce::AudioBuffer<float> blendDryBuffer;   // the block after the synthesiser: the blend's dry side
 
-    juce::dsp::FFT analysisFft { fftOrder };
+    zvvell::analysis::RealFft analysisFft;
     juce::AudioBuffer<float> fftInput { 1, fftSize };
     int fftWritePosition = 0;
 
