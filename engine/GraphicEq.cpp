@@ -1,5 +1,6 @@
 #include "engine/GraphicEq.h"
 
+#include "engine/FloatLanes.h"
 #include "engine/ModuleMath.h"
 
 #include <cmath>
@@ -69,36 +70,33 @@ void GraphicEq::updateCoefficients (double sampleRate, const std::array<float, n
 
 namespace
 {
-// Four floats in one SSE register (two lanes used: channel 0 and channel 1).
-using Lanes = float __attribute__ ((vector_size (16)));
-
-// The five bands of channel 0 and channel 1 at once, one lane per channel: the same operations
+// The five bands of channel 0 and channel 1 at once in lanes 0 and 1: the same operations
 // in the same order as the one-channel cascade, so each lane's result is the same to the bit.
 void runBothChannels (float* data0, float* data1, int numSamples, GraphicEqSlot (&slots)[GraphicEq::numChannels][GraphicEq::numBands]) noexcept
 {
     constexpr int numBands = GraphicEq::numBands;
-    Lanes b0[numBands], b1[numBands], b2[numBands], a1[numBands], a2[numBands], z1[numBands], z2[numBands];
+    FloatLanes b0[numBands], b1[numBands], b2[numBands], a1[numBands], a2[numBands], z1[numBands], z2[numBands];
 
     for (int b = 0; b < numBands; ++b)
     {
         const auto& left = slots[0][b];
         const auto& right = slots[1][b];
-        b0[b] = Lanes { left.b0, right.b0, 0.0f, 0.0f };
-        b1[b] = Lanes { left.b1, right.b1, 0.0f, 0.0f };
-        b2[b] = Lanes { left.b2, right.b2, 0.0f, 0.0f };
-        a1[b] = Lanes { left.a1, right.a1, 0.0f, 0.0f };
-        a2[b] = Lanes { left.a2, right.a2, 0.0f, 0.0f };
-        z1[b] = Lanes { left.z1, right.z1, 0.0f, 0.0f };
-        z2[b] = Lanes { left.z2, right.z2, 0.0f, 0.0f };
+        b0[b] = FloatLanes { left.b0, right.b0, 0.0f, 0.0f };
+        b1[b] = FloatLanes { left.b1, right.b1, 0.0f, 0.0f };
+        b2[b] = FloatLanes { left.b2, right.b2, 0.0f, 0.0f };
+        a1[b] = FloatLanes { left.a1, right.a1, 0.0f, 0.0f };
+        a2[b] = FloatLanes { left.a2, right.a2, 0.0f, 0.0f };
+        z1[b] = FloatLanes { left.z1, right.z1, 0.0f, 0.0f };
+        z2[b] = FloatLanes { left.z2, right.z2, 0.0f, 0.0f };
     }
 
     for (int i = 0; i < numSamples; ++i)
     {
-        Lanes x { data0[i], data1[i], 0.0f, 0.0f };
+        FloatLanes x { data0[i], data1[i], 0.0f, 0.0f };
 
         for (int b = 0; b < numBands; ++b)
         {
-            const Lanes y = b0[b] * x + z1[b];
+            const FloatLanes y = b0[b] * x + z1[b];
             z1[b] = b1[b] * x - a1[b] * y + z2[b];
             z2[b] = b2[b] * x - a2[b] * y;
             x = y;

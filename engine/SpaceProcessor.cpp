@@ -1,5 +1,6 @@
 #include "engine/SpaceProcessor.h"
 
+#include "engine/FloatLanes.h"
 #include "engine/ModuleMath.h"
 
 namespace zvvell::effects
@@ -90,7 +91,9 @@ int runSpace (const SpaceBlock& p, int write, float (&damping)[2], float (&lowCu
     const int length = p.length;
     const int numSamples = p.numSamples;
     const auto lengthF = (float) length;
-    const float tapA = p.taps[0], tapB = p.taps[1], tapC = p.taps[2], tapD = p.taps[3];
+    const FloatLanes taps { p.taps[0], p.taps[1], p.taps[2], p.taps[3] };
+    const FloatLanes lengths { lengthF, lengthF, lengthF, lengthF };
+    const IntLanes lengthsInt { length, length, length, length };
     const float spread = p.spread, feedback = p.feedback, wet = p.wet;
     const float dampingCoefficient = p.dampingCoefficient, lowCutCoefficient = p.lowCutCoefficient;
     float damping0 = damping[0], damping1 = damping[1];
@@ -102,11 +105,19 @@ int runSpace (const SpaceBlock& p, int write, float (&damping)[2], float (&lowCu
         const float in1 = stereo ? io1[i] : 0.0f;
         const float inOther = stereo ? in1 : in0;
 
+        // The four taps read as readLine reads them, one tap per lane. The taps lie within
+        // 1 .. length - 2, so one wrap brings each position to 0 .. length.
         const auto writePosition = (float) write;
-        const float a = readLine (line0, length, lengthF, writePosition, tapA);
-        const float b = readLine (lineOther, length, lengthF, writePosition, tapB);
-        const float c = readLine (lineOther, length, lengthF, writePosition, tapC);
-        const float d = readLine (line0, length, lengthF, writePosition, tapD);
+        FloatLanes position = FloatLanes { writePosition, writePosition, writePosition, writePosition } - taps;
+        position += (FloatLanes) ((IntLanes) lengths & (position < 0.0f));
+        const IntLanes whole = __builtin_convertvector (position, IntLanes);
+        const IntLanes index = whole - (lengthsInt & (whole >= lengthsInt));
+        const FloatLanes frac = position - __builtin_convertvector (whole, FloatLanes);
+        const IntLanes next = (index + 1) & (index + 1 < lengthsInt);
+        const FloatLanes first { line0[index[0]], lineOther[index[1]], lineOther[index[2]], line0[index[3]] };
+        const FloatLanes second { line0[next[0]], lineOther[next[1]], lineOther[next[2]], line0[next[3]] };
+        const FloatLanes read = first + frac * (second - first);
+        const float a = read[0], b = read[1], c = read[2], d = read[3];
 
         const float wet0 = ownTap * a + otherTap * b;
         const float wet1 = ownTap * c + otherTap * d;
