@@ -34,35 +34,49 @@ void GraphicEq::resetState()
 
 void GraphicEq::updateCoefficients (double sampleRate, const std::array<float, numBands>& gainsDb)
 {
-    const double rate = moduleRate (sampleRate);
+    if (! (haveLastCoefficients && sampleRate == lastRate && gainsDb == lastGainsDb))
+    {
+        const double rate = moduleRate (sampleRate);
+
+        for (int band = 0; band < numBands; ++band)
+        {
+            const double g = std::isfinite (gainsDb[(size_t) band]) ? (double) gainsDb[(size_t) band] : 0.0;
+            const double linear = std::max (g <= -100.0 ? 0.0 : std::pow (10.0, g / 20.0), 1.0e-15);
+
+            const double f = std::min (std::max (centreHz[(size_t) band], 2.0), 0.45 * rate);
+            const double w0 = twoPi * f / rate;
+            const double alpha = std::sin (w0) / (2.0 * q[(size_t) band]);
+            const double A = std::sqrt (linear);
+            const double cosW0 = std::cos (w0);
+
+            const double a0 = 1.0 + alpha / A;
+            auto& coefficients = lastCoefficients[band];
+            coefficients[0] = (float) ((1.0 + alpha * A) / a0);
+            coefficients[1] = (float) (-2.0 * cosW0 / a0);
+            coefficients[2] = (float) ((1.0 - alpha * A) / a0);
+            coefficients[3] = (float) (-2.0 * cosW0 / a0);
+            coefficients[4] = (float) ((1.0 - alpha / A) / a0);
+        }
+
+        // A NaN rate or gain never compares equal, so such settings are simply recomputed.
+        lastRate = sampleRate;
+        lastGainsDb = gainsDb;
+        haveLastCoefficients = true;
+    }
 
     for (int band = 0; band < numBands; ++band)
     {
-        const double g = std::isfinite (gainsDb[(size_t) band]) ? (double) gainsDb[(size_t) band] : 0.0;
-        const double linear = std::max (g <= -100.0 ? 0.0 : std::pow (10.0, g / 20.0), 1.0e-15);
-
-        const double f = std::min (std::max (centreHz[(size_t) band], 2.0), 0.45 * rate);
-        const double w0 = twoPi * f / rate;
-        const double alpha = std::sin (w0) / (2.0 * q[(size_t) band]);
-        const double A = std::sqrt (linear);
-        const double cosW0 = std::cos (w0);
-
-        const double a0 = 1.0 + alpha / A;
-        const auto b0 = (float) ((1.0 + alpha * A) / a0);
-        const auto b1 = (float) (-2.0 * cosW0 / a0);
-        const auto b2 = (float) ((1.0 - alpha * A) / a0);
-        const auto a1 = (float) (-2.0 * cosW0 / a0);
-        const auto a2 = (float) ((1.0 - alpha / A) / a0);
+        const auto& coefficients = lastCoefficients[band];
 
         for (auto& channel : slots)
         {
             auto& slot = channel[band];
             const juce::SpinLock::ScopedLockType lock (slot.lock);
-            slot.b0 = b0;
-            slot.b1 = b1;
-            slot.b2 = b2;
-            slot.a1 = a1;
-            slot.a2 = a2;
+            slot.b0 = coefficients[0];
+            slot.b1 = coefficients[1];
+            slot.b2 = coefficients[2];
+            slot.a1 = coefficients[3];
+            slot.a2 = coefficients[4];
             slot.active = true;
         }
     }
