@@ -218,7 +218,12 @@ INSTANTIATE_TEST_SUITE_P (Cases, SpaceAgainstPlainFormulas,
                                              PlainCase { 8000.0, 1, 2, 12.0f },
                                              PlainCase { 100.0, 2, 3, 12.0f },
                                              PlainCase { 100.0, 1, 5, 650.0f },
-                                             PlainCase { 100.0, 2, 64, 650.0f }));
+                                             PlainCase { 100.0, 2, 64, 650.0f }),
+                          [] (const auto& testInfo)
+                          {
+                              return std::to_string ((int) testInfo.param.sampleRate) + "Hz_" + (testInfo.param.channels == 2 ? "stereo" : "mono")
+                                     + "_block" + std::to_string (testInfo.param.blockSize) + "_time" + std::to_string ((int) (testInfo.param.timeMs * 1000.0f)) + "us";
+                          });
 
 // With feedback at its maximum (0.82; larger settings are clamped to it) the energy of the tail
 // falls from each stretch of 0.75 s to the next once the input stops.
