@@ -98,10 +98,10 @@ void EnvelopeFilterState::process (juce::AudioBuffer<float>& buffer)
     float* ch1 = chans > 1 ? buffer.getWritePointer (1) : nullptr;
     float lastBandPass[2] {};
 
-    // The envelope and the cutoffs run `lookahead` samples ahead of the filters (they read the
-    // input before the filters change it), so the exponentials of an update are done well before
-    // the filters need the cutoff. ring holds, per sample from the current one on, the cutoff
-    // that applies from it, or nothing.
+    // The envelope and the cutoffs run up to `lookahead` samples ahead of the filters (they read
+    // the input before the filters change it), so the exponentials of an update are done well
+    // before the filters need the cutoff. For each sample from the current one to `ahead`, the
+    // ring holds whether the cutoff changes there and to what.
     const float baseValue = base, depthValue = depth, sensitivityValue = sensitivity, minCutoff = minCutoffHz;
     const float amountValue = amount;
     float env = envelope;
@@ -109,6 +109,7 @@ void EnvelopeFilterState::process (juce::AudioBuffer<float>& buffer)
 
     constexpr int lookahead = 16;
     constexpr int ringSize = 32;
+    static_assert (ringSize > lookahead && (ringSize & (ringSize - 1)) == 0, "the ring must hold the samples ahead");
     float ringCutoff[ringSize];
     bool ringUpdate[ringSize];
     int ahead = 0;
