@@ -35,6 +35,130 @@ void ChorusState::updateSettings (const EngineFrame& frame)
     splitHz = 155.0f;
 }
 
+namespace
+{
+// The LFO sines are re-anchored on the phase (two fast sines per channel) every this many samples
+// and rotated by the block's step in between, which keeps them within about 1e-13 of the direct
+// sine, far below single-precision resolution.
+constexpr int lfoAnchorInterval = 64;
+
+struct ChorusBlock
+{
+    float* io[2];
+    float* line[2];
+    int numSamples;
+    int length;
+    float split, depth, base, maxDelay, amount, wet;
+    double lfoStep, cosStep, sinStep;
+    double offsets[2];
+};
+
+// The value of the line `delay` samples before `write`, linearly interpolated. The delay lies
+// within 1 .. length - 2, so the position is at least 0 after one wrap (at most length after
+// rounding), its truncation is its floor and one subtraction wraps the index.
+inline float readLine (const float* line, int length, float lengthF, int write, float delay) noexcept
+{
+    float position = (float) write - delay;
+
+    while (position < 0.0f)
+        position += lengthF;
+
+    const int whole = (int) position;
+    const int index = whole < length ? whole : whole - length;
+    const float frac = position - (float) whole;
+    const float a = line[index];
+    const float b = line[index + 1 < length ? index + 1 : 0];
+    return a + frac * (b - a);
+}
+
+template <int chans>
+void runChorus (const ChorusBlock& p, float (&low)[2], double& phase, std::int32_t& writeIndex) noexcept
+{
+    // Everything in locals: the stores to the buffer and the line could otherwise alias any
+    // float the loop reads through a reference.
+    float* const io0 = p.io[0];
+    float* const io1 = p.io[1];
+    float* const line0 = p.line[0];
+    float* const line1 = p.line[1];
+    const int numSamples = p.numSamples;
+    const int length = p.length;
+    const auto lengthF = (float) length;
+    const float split = p.split, depth = p.depth, base = p.base, maxDelay = p.maxDelay;
+    const float amount = p.amount, wet = p.wet;
+    const double lfoStep = p.lfoStep, cosStep = p.cosStep, sinStep = p.sinStep;
+    const double offset0 = p.offsets[0], offset1 = p.offsets[1];
+
+    float low0 = low[0], low1 = low[1];
+    double lfoPhase = phase;
+    int write = writeIndex;
+
+    for (int start = 0; start < numSamples; start += lfoAnchorInterval)
+    {
+        const int end = std::min (numSamples, start + lfoAnchorInterval);
+
+        // sin and cos of each channel's LFO argument, rotated by the step every sample.
+        double sin0 = fastSin (lfoPhase + offset0), cos0 = fastSin (lfoPhase + offset0 + pi / 2.0);
+        double sin1 = 0.0, cos1 = 0.0;
+
+        if (chans == 2)
+        {
+            sin1 = fastSin (lfoPhase + offset1);
+            cos1 = fastSin (lfoPhase + offset1 + pi / 2.0);
+        }
+
+        for (int i = start; i < end; ++i)
+        {
+            const float in0 = io0[i];
+            low0 += (in0 - low0) * split;
+            const float high0 = in0 - low0;
+
+            const float delay0 = clampDelay ((0.5f + 0.5f * (float) sin0) * depth + base, maxDelay);
+            const float delayed0 = readLine (line0, length, lengthF, write, delay0);
+            line0[write] = high0;
+
+            if (chans == 2)
+            {
+                const float in1 = io1[i];
+                low1 += (in1 - low1) * split;
+                const float high1 = in1 - low1;
+
+                const float delay1 = clampDelay ((0.5f + 0.5f * (float) sin1) * depth + base, maxDelay);
+                const float delayed1 = readLine (line1, length, lengthF, write, delay1);
+                line1[write] = high1;
+
+                const float lowMono = (low0 + low1) / 2.0f;
+                io0[i] = low0 + amount * (lowMono - low0) + high0 + wet * delayed0;
+                io1[i] = low1 + amount * (lowMono - low1) + high1 + wet * delayed1;
+
+                const double nextSin1 = sin1 * cosStep + cos1 * sinStep;
+                cos1 = cos1 * cosStep - sin1 * sinStep;
+                sin1 = nextSin1;
+            }
+            else
+            {
+                // The mono sum of one channel is its own low part; the fold term is kept so that
+                // a non-finite low part gives the same result as on two channels.
+                io0[i] = low0 + amount * (low0 - low0) + high0 + wet * delayed0;
+            }
+
+            const double nextSin0 = sin0 * cosStep + cos0 * sinStep;
+            cos0 = cos0 * cosStep - sin0 * sinStep;
+            sin0 = nextSin0;
+
+            lfoPhase = wrapPhase (lfoPhase + lfoStep);
+
+            if (++write >= length)
+                write = 0;
+        }
+    }
+
+    low[0] = low0;
+    low[1] = low1;
+    phase = lfoPhase;
+    writeIndex = write;
+}
+} // namespace
+
 void ChorusState::process (juce::AudioBuffer<float>& buffer)
 {
     const int numSamples = buffer.getNumSamples();
@@ -45,73 +169,32 @@ void ChorusState::process (juce::AudioBuffer<float>& buffer)
         return;
 
     const double ms = 0.001 * sampleRate;
-    const float split = cutoffCoefficient (splitHz, sampleRate);
-    const auto depth = (float) (depthMs * ms);
-    const auto base = (float) (baseDelayMs * ms);
-    const double lfoStep = twoPi * rateHz / sampleRate;
-    const auto maxDelay = (float) (length - 2);
-    const auto lengthF = (float) length;
-    const float wet = wetGain * amount;
+    ChorusBlock block;
+    block.io[0] = buffer.getWritePointer (0);
+    block.io[1] = chans > 1 ? buffer.getWritePointer (1) : nullptr;
+    block.line[0] = delayLine.getWritePointer (0);
+    block.line[1] = delayLine.getWritePointer (1);
+    block.numSamples = numSamples;
+    block.length = length;
+    block.split = cutoffCoefficient (splitHz, sampleRate);
+    block.depth = (float) (depthMs * ms);
+    block.base = (float) (baseDelayMs * ms);
+    block.maxDelay = (float) (length - 2);
+    block.amount = amount;
+    block.wet = wetGain * amount;
+    block.lfoStep = twoPi * rateHz / sampleRate;
+    block.cosStep = std::cos (block.lfoStep);
+    block.sinStep = std::sin (block.lfoStep);
 
     // LFO offsets in radians: none for one channel, -/+ phaseSpread quarter turns for two.
     const double quarterTurn = twoPi / 4.0;
-    const double offsets[2] { chans == 2 ? -phaseSpread * quarterTurn : 0.0, phaseSpread * quarterTurn };
+    block.offsets[0] = chans == 2 ? -phaseSpread * quarterTurn : 0.0;
+    block.offsets[1] = phaseSpread * quarterTurn;
 
-    float* io[2] { buffer.getWritePointer (0), chans > 1 ? buffer.getWritePointer (1) : nullptr };
-    float* line[2] { delayLine.getWritePointer (0), delayLine.getWritePointer (1) };
-
-    // The state in locals for the loop: the buffer writes cannot then force it back to memory.
-    float lowPart[2] { low[0], low[1] };
-    double lfoPhase = phase;
-    int write = writeIndex;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        float high[2] {};
-        float delayed[2] {};
-
-        for (int c = 0; c < chans; ++c)
-        {
-            lowPart[c] += (io[c][i] - lowPart[c]) * split;
-            high[c] = io[c][i] - lowPart[c];
-        }
-
-        const float lowMono = chans == 2 ? (lowPart[0] + lowPart[1]) / 2.0f : lowPart[0];
-
-        for (int c = 0; c < chans; ++c)
-        {
-            const auto lfo = (float) fastSin (lfoPhase + offsets[c]);
-            const float delay = clampDelay ((0.5f + 0.5f * lfo) * depth + base, maxDelay);
-
-            float position = (float) write - delay;
-
-            while (position < 0.0f)
-                position += lengthF;
-
-            // position is at least 0 here (at most length after rounding), so truncation is floor.
-            const int whole = (int) position;
-            const int index = whole < length ? whole : whole - length;
-            const float frac = position - (float) whole;
-            const float a = line[c][index];
-            const float b = line[c][index + 1 < length ? index + 1 : 0];
-            delayed[c] = a + frac * (b - a);
-
-            line[c][write] = high[c];
-        }
-
-        for (int c = 0; c < chans; ++c)
-            io[c][i] = lowPart[c] + amount * (lowMono - lowPart[c]) + high[c] + wet * delayed[c];
-
-        lfoPhase = wrapPhase (lfoPhase + lfoStep);
-
-        if (++write >= length)
-            write = 0;
-    }
-
-    low[0] = lowPart[0];
-    low[1] = lowPart[1];
-    phase = lfoPhase;
-    writeIndex = write;
+    if (chans == 2)
+        runChorus<2> (block, low, phase, writeIndex);
+    else
+        runChorus<1> (block, low, phase, writeIndex);
 
     if (! stateIsFinite())
         reset();

@@ -54,6 +54,25 @@ float EnvelopeFilterState::topCutoffHz() const noexcept
     return (float) std::min (0.45 * sampleRate, (double) maxCutoffHz);
 }
 
+namespace
+{
+using Filter = juce::dsp::StateVariableTPTFilter<float>;
+
+// A filter's coefficients follow from its cutoff, resonance and rate alone, so setting the value
+// it already has would compute the same coefficients again.
+void setCutoff (Filter& filter, float cutoff)
+{
+    if (! (filter.getCutoffFrequency() == cutoff))
+        filter.setCutoffFrequency (cutoff);
+}
+
+void setResonance (Filter& filter, float resonance)
+{
+    if (! (filter.getResonance() == resonance))
+        filter.setResonance (resonance);
+}
+} // namespace
+
 void EnvelopeFilterState::process (juce::AudioBuffer<float>& buffer)
 {
     const int numSamples = buffer.getNumSamples();
@@ -62,10 +81,12 @@ void EnvelopeFilterState::process (juce::AudioBuffer<float>& buffer)
     if (numSamples <= 0 || chans < 1 || ! prepared || ! (amount > moduleSkipAmount))
         return;
 
+    const float filterResonance = 0.25f + 0.72f * resonance;
+
     for (auto& filter : filters)
     {
         filter.setType (juce::dsp::StateVariableTPTFilterType::bandpass);
-        filter.setResonance (0.25f + 0.72f * resonance);
+        setResonance (filter, filterResonance);
     }
 
     const float top = topCutoffHz();
@@ -77,32 +98,70 @@ void EnvelopeFilterState::process (juce::AudioBuffer<float>& buffer)
     float* ch1 = chans > 1 ? buffer.getWritePointer (1) : nullptr;
     float lastBandPass[2] {};
 
-    for (int i = 0; i < numSamples; ++i)
+    // The envelope and the cutoffs run up to `lookahead` samples ahead of the filters (they read
+    // the input before the filters change it), so the exponentials of an update are done well
+    // before the filters need the cutoff. For each sample from the current one to `ahead`, the
+    // ring holds whether the cutoff changes there and to what.
+    const float baseValue = base, depthValue = depth, sensitivityValue = sensitivity, minCutoff = minCutoffHz;
+    const float amountValue = amount;
+    float env = envelope;
+    int countdown = controlCountdown;
+
+    constexpr int lookahead = 16;
+    constexpr int ringSize = 32;
+    static_assert (ringSize > lookahead && (ringSize & (ringSize - 1)) == 0, "the ring must hold the samples ahead");
+    float ringCutoff[ringSize];
+    bool ringUpdate[ringSize];
+    int ahead = 0;
+
+    auto advanceEnvelope = [&]
     {
-        const float x = monoSum (ch0, ch1, i);
-        envelope = followPeak (envelope, std::abs (x), attack, release);
+        const float x = monoSum (ch0, ch1, ahead);
+        env = followPeak (env, std::abs (x), attack, release);
+        const int slot = ahead & (ringSize - 1);
+        ringUpdate[slot] = false;
 
-        if (--controlCountdown <= 0)
+        if (--countdown <= 0)
         {
-            controlCountdown = controlInterval;
+            countdown = controlInterval;
             // Ordered so that a NaN envelope gives position 0 rather than a NaN cutoff.
-            const float position = std::min (1.0f, std::max (0.0f, base + depth * (1.0f - std::exp (-sensitivity * envelope))));
-            const float cutoff = std::min (minCutoffHz * std::pow (topRatio, position), top);
-
-            for (auto& filter : filters)
-                filter.setCutoffFrequency (cutoff);
+            const float position = std::min (1.0f, std::max (0.0f, baseValue + depthValue * (1.0f - std::exp (-sensitivityValue * env))));
+            ringCutoff[slot] = std::min (minCutoff * std::pow (topRatio, position), top);
+            ringUpdate[slot] = true;
         }
 
+        ++ahead;
+    };
+
+    while (ahead < std::min (lookahead, numSamples))
+        advanceEnvelope();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (ahead < numSamples)
+            advanceEnvelope();
+
+        const int slot = i & (ringSize - 1);
+
+        if (ringUpdate[slot])
+            for (auto& filter : filters)
+                setCutoff (filter, ringCutoff[slot]);
+
         // Each filter holds one channel: both are run on their channel 0.
-        lastBandPass[0] = filters[0].processSample (0, ch0[i]);
-        ch0[i] += amount * (makeUpGain * lastBandPass[0] - ch0[i]);
+        const float in0 = ch0[i];
+        lastBandPass[0] = filters[0].processSample (0, in0);
+        ch0[i] = in0 + amountValue * (makeUpGain * lastBandPass[0] - in0);
 
         if (ch1 != nullptr)
         {
-            lastBandPass[1] = filters[1].processSample (0, ch1[i]);
-            ch1[i] += amount * (makeUpGain * lastBandPass[1] - ch1[i]);
+            const float in1 = ch1[i];
+            lastBandPass[1] = filters[1].processSample (0, in1);
+            ch1[i] = in1 + amountValue * (makeUpGain * lastBandPass[1] - in1);
         }
     }
+
+    envelope = env;
+    controlCountdown = countdown;
 
     // A non-finite input sample would stay in the envelope and the filters for good.
     if (! (std::isfinite (envelope) && std::isfinite (lastBandPass[0]) && std::isfinite (lastBandPass[1])))

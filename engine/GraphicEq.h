@@ -36,12 +36,22 @@ public:
     // Recomputes the five bands from their gains in dB for this sample rate and stores them in
     // both channels' slots (each under its lock), making every slot active. The filter state is
     // kept. A band whose centre would lie above 0.45 x rate is moved down to 0.45 x rate, so
-    // every band stays stable at any rate; a non-finite gain counts as 0 dB.
+    // every band stays stable at any rate; a non-finite gain counts as 0 dB. Called from one
+    // thread at a time (the audio thread, or while processing is stopped).
     void updateCoefficients (double sampleRate, const std::array<float, numBands>& gainsDb);
 
     // Runs the five bands over each of the first two channels, in place.
     void process (juce::AudioBuffer<float>& buffer);
 
     GraphicEqSlot slots[numChannels][numBands];
+
+private:
+    // The last rate and gains the coefficients were computed from, and those coefficients
+    // (b0, b1, b2, a1, a2 per band): the same settings give the same coefficients, so a block
+    // whose settings did not change stores them again without recomputing them.
+    double lastRate = 0.0;
+    std::array<float, numBands> lastGainsDb {};
+    float lastCoefficients[numBands][5] {};
+    bool haveLastCoefficients = false;
 };
 } // namespace zvvell::effects

@@ -1,5 +1,6 @@
 #include "engine/SpaceProcessor.h"
 
+#include "engine/FloatLanes.h"
 #include "engine/ModuleMath.h"
 
 namespace zvvell::effects
@@ -42,20 +43,124 @@ void SpaceProcessor::updateSettings (const EngineFrame& frame)
     lowCutHz = 145.0f;
 }
 
+namespace
+{
+// The value of a line of `length` samples `delaySamples` before the write position (as a float),
+// linearly interpolated. With the delay within 1 .. length - 2 the position lies in 0 .. length
+// (length itself only after rounding), so truncation is its floor and one subtraction wraps it;
+// any other delay takes the remainder.
+inline float readLine (const float* line, int length, float lengthF, float writePosition, float delaySamples) noexcept
+{
+    float position = writePosition - delaySamples;
+
+    while (position < 0.0f)
+        position += lengthF;
+
+    const int whole = (int) position;
+    const int index = whole < length ? whole : whole % length;
+    const float frac = position - (float) whole;
+    const float a = line[index];
+    const float b = line[index + 1 < length ? index + 1 : 0];
+    return a + frac * (b - a);
+}
+
+struct SpaceBlock
+{
+    float* io0;
+    float* io1; // null for a mono block
+    float* line0;
+    float* line1;
+    const float* lineOther; // the line the opposite-side taps read
+    int length;
+    int numSamples;
+    float taps[4];
+    float spread, feedback, wet, dampingCoefficient, lowCutCoefficient;
+};
+
+// The per-sample loop, with the state in locals. Returns the write index after the block.
+template <bool stereo>
+int runSpace (const SpaceBlock& p, int write, float (&damping)[2], float (&lowCut)[2]) noexcept
+{
+    // Everything in locals: the stores to the buffer and the line could otherwise alias any
+    // float the loop reads through a reference.
+    float* const io0 = p.io0;
+    float* const io1 = p.io1;
+    float* const line0 = p.line0;
+    float* const line1 = p.line1;
+    const float* const lineOther = p.lineOther;
+    const int length = p.length;
+    const int numSamples = p.numSamples;
+    const auto lengthF = (float) length;
+    const FloatLanes taps { p.taps[0], p.taps[1], p.taps[2], p.taps[3] };
+    const FloatLanes lengths { lengthF, lengthF, lengthF, lengthF };
+    const IntLanes lengthsInt { length, length, length, length };
+    const float spread = p.spread, feedback = p.feedback, wet = p.wet;
+    const float dampingCoefficient = p.dampingCoefficient, lowCutCoefficient = p.lowCutCoefficient;
+    float damping0 = damping[0], damping1 = damping[1];
+    float lowCut0 = lowCut[0], lowCut1 = lowCut[1];
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float in0 = io0[i];
+        const float in1 = stereo ? io1[i] : 0.0f;
+        const float inOther = stereo ? in1 : in0;
+
+        // The four taps read as readLine reads them, one tap per lane. The taps lie within
+        // 1 .. length - 2, so one wrap brings each position to 0 .. length.
+        const auto writePosition = (float) write;
+        FloatLanes position = FloatLanes { writePosition, writePosition, writePosition, writePosition } - taps;
+        position += (FloatLanes) ((IntLanes) lengths & (position < 0.0f));
+        const IntLanes whole = __builtin_convertvector (position, IntLanes);
+        const IntLanes index = whole - (lengthsInt & (whole >= lengthsInt));
+        const FloatLanes frac = position - __builtin_convertvector (whole, FloatLanes);
+        const IntLanes next = (index + 1) & (index + 1 < lengthsInt);
+        const FloatLanes first { line0[index[0]], lineOther[index[1]], lineOther[index[2]], line0[index[3]] };
+        const FloatLanes second { line0[next[0]], lineOther[next[1]], lineOther[next[2]], line0[next[3]] };
+        const FloatLanes read = first + frac * (second - first);
+        const float a = read[0], b = read[1], c = read[2], d = read[3];
+
+        const float wet0 = ownTap * a + otherTap * b;
+        const float wet1 = ownTap * c + otherTap * d;
+
+        const float side0 = wet0 + spread * (wet1 - wet0);
+        const float side1 = wet1 + spread * (wet0 - wet1);
+
+        const float mono = stereo ? (in0 + in1) / 2.0f : in0;
+        const float write0 = mono + spread * (in0 - mono) + feedback * side0;
+        const float write1 = mono + spread * (inOther - mono) + feedback * side1;
+
+        damping0 += (write0 - damping0) * dampingCoefficient;
+        damping1 += (write1 - damping1) * dampingCoefficient;
+        line0[write] = damping0;
+
+        if (stereo)
+            line1[write] = damping1;
+
+        lowCut0 += (wet0 - lowCut0) * lowCutCoefficient;
+        io0[i] = in0 + wet * (wet0 - lowCut0);
+
+        if (stereo)
+        {
+            lowCut1 += (wet1 - lowCut1) * lowCutCoefficient;
+            io1[i] = in1 + wet * (wet1 - lowCut1);
+        }
+
+        if (++write >= length)
+            write = 0;
+    }
+
+    damping[0] = damping0;
+    damping[1] = damping1;
+    lowCut[0] = lowCut0;
+    lowCut[1] = lowCut1;
+    return write;
+}
+} // namespace
+
 float SpaceProcessor::readDelaySample (int channel, float delaySamples) const noexcept
 {
     const int length = delayLine.getNumSamples();
-    const float* line = delayLine.getReadPointer (channel);
-
-    float position = (float) writeIndex - delaySamples;
-
-    while (position < 0.0f)
-        position += (float) length;
-
-    const int index = (int) position % length;
-    const float frac = position - std::floor (position);
-    const float a = line[index];
-    return a + frac * (line[(index + 1) % length] - a);
+    return readLine (delayLine.getReadPointer (channel), length, (float) length, (float) writeIndex, delaySamples);
 }
 
 void SpaceProcessor::process (juce::AudioBuffer<float>& buffer)
@@ -69,62 +174,31 @@ void SpaceProcessor::process (juce::AudioBuffer<float>& buffer)
 
     const auto delay = (float) (timeMs * 0.001 * sampleRate);
     const auto maxDelay = (float) (length - 2);
-    const float dampingCoefficient = cutoffCoefficient (std::min (0.45 * sampleRate, (double) dampingHz), sampleRate);
-    const float lowCutCoefficient = cutoffCoefficient (lowCutHz, sampleRate);
     const int other = chans == 2 ? 1 : 0;
-    const float wet = wetGain * amount;
+
+    SpaceBlock block;
+    block.io0 = buffer.getWritePointer (0);
+    block.io1 = chans == 2 ? buffer.getWritePointer (1) : nullptr;
+    block.line0 = delayLine.getWritePointer (0);
+    block.line1 = delayLine.getWritePointer (1);
+    block.lineOther = delayLine.getReadPointer (other);
+    block.length = length;
+    block.numSamples = numSamples;
 
     // The taps do not move within a block.
-    const float tapA = clampDelay (delay, maxDelay);
-    const float tapB = clampDelay (0.613f * delay, maxDelay);
-    const float tapC = clampDelay (1.113f * delay, maxDelay);
-    const float tapD = clampDelay (0.731f * delay, maxDelay);
+    block.taps[0] = clampDelay (delay, maxDelay);
+    block.taps[1] = clampDelay (0.613f * delay, maxDelay);
+    block.taps[2] = clampDelay (1.113f * delay, maxDelay);
+    block.taps[3] = clampDelay (0.731f * delay, maxDelay);
 
-    float* io0 = buffer.getWritePointer (0);
-    float* io1 = chans == 2 ? buffer.getWritePointer (1) : nullptr;
-    float* line0 = delayLine.getWritePointer (0);
-    float* line1 = delayLine.getWritePointer (1);
+    block.spread = spread;
+    block.feedback = feedback;
+    block.wet = wetGain * amount;
+    block.dampingCoefficient = cutoffCoefficient (std::min (0.45 * sampleRate, (double) dampingHz), sampleRate);
+    block.lowCutCoefficient = cutoffCoefficient (lowCutHz, sampleRate);
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float in0 = io0[i];
-        const float in1 = io1 != nullptr ? io1[i] : 0.0f;
-        const float inOther = io1 != nullptr ? in1 : in0;
-
-        const float a = readDelaySample (0, tapA);
-        const float b = readDelaySample (other, tapB);
-        const float c = readDelaySample (other, tapC);
-        const float d = readDelaySample (0, tapD);
-
-        const float wet0 = ownTap * a + otherTap * b;
-        const float wet1 = ownTap * c + otherTap * d;
-
-        const float side0 = wet0 + spread * (wet1 - wet0);
-        const float side1 = wet1 + spread * (wet0 - wet1);
-
-        const float mono = io1 != nullptr ? (in0 + in1) / 2.0f : in0;
-        const float write0 = mono + spread * (in0 - mono) + feedback * side0;
-        const float write1 = mono + spread * (inOther - mono) + feedback * side1;
-
-        dampingState[0] += (write0 - dampingState[0]) * dampingCoefficient;
-        dampingState[1] += (write1 - dampingState[1]) * dampingCoefficient;
-        line0[writeIndex] = dampingState[0];
-
-        if (chans == 2)
-            line1[writeIndex] = dampingState[1];
-
-        lowCutState[0] += (wet0 - lowCutState[0]) * lowCutCoefficient;
-        io0[i] = in0 + wet * (wet0 - lowCutState[0]);
-
-        if (io1 != nullptr)
-        {
-            lowCutState[1] += (wet1 - lowCutState[1]) * lowCutCoefficient;
-            io1[i] = in1 + wet * (wet1 - lowCutState[1]);
-        }
-
-        if (++writeIndex >= length)
-            writeIndex = 0;
-    }
+    writeIndex = chans == 2 ? runSpace<true> (block, writeIndex, dampingState, lowCutState)
+                            : runSpace<false> (block, writeIndex, dampingState, lowCutState);
 
     if (! stateIsFinite())
         reset();

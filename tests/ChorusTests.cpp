@@ -86,6 +86,131 @@ TEST (Chorus, LowsFoldToMonoWithAmount)
     }
 }
 
+// The module written out sample by sample from its formulas (the library sine on the LFO phase,
+// std::floor and remainders on the line), to hold the block loop against.
+struct PlainChorus
+{
+    explicit PlainChorus (double sampleRate)
+        : rate (sampleRate), length (std::max ((int) std::ceil (0.05 * sampleRate) + 2, 4)), line (2, std::vector<float> ((std::size_t) length, 0.0f))
+    {
+    }
+
+    void process (std::vector<std::vector<float>>& io, std::size_t start, std::size_t count, const EngineFrame& frame)
+    {
+        const int chans = (int) io.size();
+        const double ms = 0.001 * rate;
+        const auto split = (float) (1.0 - std::exp (-2.0 * pi * 155.0 / rate));
+        const auto depth = (float) (frame.chorusDepthMs * ms);
+        const auto base = (float) (10.0 * ms);
+        const double step = 2.0 * pi * frame.chorusRateHz / rate;
+        const double offsets[2] { chans == 2 ? -0.86f * pi / 2.0 : 0.0, 0.86f * pi / 2.0 };
+        const float amount = frame.chorusAmount;
+
+        for (std::size_t n = start; n < start + count; ++n)
+        {
+            float high[2] {}, delayed[2] {};
+
+            for (int c = 0; c < chans; ++c)
+            {
+                low[c] += (io[(std::size_t) c][n] - low[c]) * split;
+                high[c] = io[(std::size_t) c][n] - low[c];
+            }
+
+            const float lowMono = chans == 2 ? (low[0] + low[1]) / 2.0f : low[0];
+
+            for (int c = 0; c < chans; ++c)
+            {
+                const auto lfo = (float) std::sin (phase + offsets[c]);
+                const float delay = std::min ((float) (length - 2), std::max (1.0f, (0.5f + 0.5f * lfo) * depth + base));
+                float position = (float) write - delay;
+                while (position < 0.0f)
+                    position += (float) length;
+                const int i = (int) std::floor (position) % length;
+                const float frac = position - std::floor (position);
+                auto& l = line[(std::size_t) c];
+                delayed[c] = l[(std::size_t) i] + frac * (l[(std::size_t) ((i + 1) % length)] - l[(std::size_t) i]);
+                l[(std::size_t) write] = high[c];
+            }
+
+            for (int c = 0; c < chans; ++c)
+                io[(std::size_t) c][n] = low[c] + amount * (lowMono - low[c]) + high[c] + 0.72f * amount * delayed[c];
+
+            phase += step;
+            if (phase >= 2.0 * pi)
+                phase -= 2.0 * pi * std::floor (phase / (2.0 * pi));
+
+            write = (write + 1) % length;
+        }
+    }
+
+    double rate;
+    int length;
+    std::vector<std::vector<float>> line;
+    float low[2] {};
+    double phase = 0.0;
+    int write = 0;
+};
+
+struct PlainCase
+{
+    double sampleRate;
+    int channels;
+    int blockSize;
+    float rateHz;
+    float depthMs;
+};
+
+class ChorusAgainstPlainFormulas : public ::testing::TestWithParam<PlainCase>
+{
+};
+
+// Blocks of any length (shorter and longer than the LFO's 64-sample anchor interval), one or two
+// channels, slow and fast LFOs and a line so short (at 100 Hz, 7 samples) that every delay is
+// clamped, over many passes round the line.
+TEST_P (ChorusAgainstPlainFormulas, MatchesSampleBySample)
+{
+    const auto param = GetParam();
+    ChorusState chorus;
+    chorus.prepare (param.sampleRate, param.blockSize);
+    PlainChorus plain (param.sampleRate);
+
+    const auto length = (std::size_t) (2.0 * param.sampleRate);
+    std::vector<std::vector<float>> input;
+    for (int c = 0; c < param.channels; ++c)
+        input.push_back (noise (length, 0.6f, 30 + c));
+
+    auto expected = input;
+    std::size_t done = 0;
+    const auto frame = chorusFrame (0.8f, param.depthMs, param.rateHz);
+    const auto out = runInBlocks (input, param.blockSize, [&] (juce::AudioBuffer<float>& block)
+                                  {
+                                      plain.process (expected, done, (std::size_t) block.getNumSamples(), frame);
+                                      chorus.process (block, frame);
+                                      done += (std::size_t) block.getNumSamples();
+                                  });
+
+    for (int c = 0; c < param.channels; ++c)
+        for (std::size_t n = 0; n < length; ++n)
+            ASSERT_NEAR (out[(std::size_t) c][n], expected[(std::size_t) c][n], 1.0e-5f) << "channel " << c << ", sample " << n;
+
+    EXPECT_NEAR (chorus.phase, plain.phase, 1.0e-9);
+    EXPECT_EQ (chorus.writeIndex, plain.write);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, ChorusAgainstPlainFormulas,
+                          ::testing::Values (PlainCase { 48000.0, 2, 512, 8.0f, 20.0f },
+                                             PlainCase { 44100.0, 2, 63, 0.03f, 6.0f },
+                                             PlainCase { 44100.0, 1, 65, 3.0f, 20.0f },
+                                             PlainCase { 8000.0, 2, 1, 8.0f, 20.0f },
+                                             PlainCase { 192000.0, 2, 700, 0.3f, 20.0f },
+                                             PlainCase { 100.0, 2, 7, 8.0f, 20.0f },
+                                             PlainCase { 100.0, 1, 2, 8.0f, 0.0f }),
+                          [] (const auto& testInfo)
+                          {
+                              return std::to_string ((int) testInfo.param.sampleRate) + "Hz_" + (testInfo.param.channels == 2 ? "stereo" : "mono")
+                                     + "_block" + std::to_string (testInfo.param.blockSize) + "_lfo" + std::to_string ((int) (testInfo.param.rateHz * 1000.0f)) + "mHz";
+                          });
+
 // The two channels' delays sit apart by 2 x 0.86 quarter turns of the LFO: at depth 20 ms the
 // left echo of an impulse arrives after about 491.5 samples, the right after about 1429.
 TEST (Chorus, StereoChannelsReadAtOpposedLfoOffsets)

@@ -55,6 +55,123 @@ INSTANTIATE_TEST_SUITE_P (Positions, EnvelopeFilterCentre,
                                              CentreCase { 48000.0, 0.3f, -1.0f, 1.0f, 1.0f, 85.0 },     // sweeps down to 85 Hz
                                              CentreCase { 6000.0, 1.0f, 0.0f, 0.35f, 0.1f, 2700.0 })); // top 0.45 x 6000
 
+// The module written out sample by sample from its formulas, driving its own two JUCE filters
+// directly, to hold the block loop against.
+struct PlainEnvelopeFilter
+{
+    explicit PlainEnvelopeFilter (double sampleRate) : rate (sampleRate)
+    {
+        for (auto& filter : filters)
+        {
+            filter.setType (juce::dsp::StateVariableTPTFilterType::bandpass);
+            filter.prepare ({ rate, 512, 1 });
+        }
+    }
+
+    void process (std::vector<std::vector<float>>& io, std::size_t start, std::size_t count, const EngineFrame& frame)
+    {
+        const int chans = (int) io.size();
+        const float top = (float) std::min (0.45 * rate, 3200.0);
+        const auto attack = (float) std::exp (-1.0 / std::max (0.003 * rate, 1.0));
+        const auto release = (float) std::exp (-1.0 / std::max (0.085 * rate, 1.0));
+        const float sensitivity = 3.0f + 5.0f * frame.filterResonance;
+
+        for (auto& filter : filters)
+            filter.setResonance (0.25f + 0.72f * frame.filterResonance);
+
+        for (std::size_t n = start; n < start + count; ++n)
+        {
+            const float x = chans == 2 ? (io[0][n] + io[1][n]) / 2.0f : io[0][n];
+            const float c = envelope < std::abs (x) ? attack : release;
+            envelope = c * envelope + (1.0f - c) * std::abs (x);
+
+            if (--countdown <= 0)
+            {
+                countdown = 8;
+                const float position = std::clamp (frame.filterBase + frame.filterDepth * (1.0f - std::exp (-sensitivity * envelope)), 0.0f, 1.0f);
+                for (auto& filter : filters)
+                    filter.setCutoffFrequency (std::min (85.0f * std::pow (top / 85.0f, position), top));
+            }
+
+            for (int ch = 0; ch < chans; ++ch)
+            {
+                float& sample = io[(std::size_t) ch][n];
+                sample += frame.filterAmount * (1.65f * filters[(std::size_t) ch].processSample (0, sample) - sample);
+            }
+        }
+    }
+
+    double rate;
+    std::array<juce::dsp::StateVariableTPTFilter<float>, 2> filters;
+    float envelope = 0.0f;
+    int countdown = 0;
+};
+
+struct PlainCase
+{
+    double sampleRate;
+    int channels;
+    int blockSize;
+    float depth;
+};
+
+class EnvelopeFilterAgainstPlainFormulas : public ::testing::TestWithParam<PlainCase>
+{
+};
+
+// Blocks shorter and longer than the stretch the envelope is worked out ahead of the filters,
+// one or two channels, a sweeping band and a fixed one, with the resonance changing every block.
+TEST_P (EnvelopeFilterAgainstPlainFormulas, MatchesSampleBySample)
+{
+    const auto param = GetParam();
+    EnvelopeFilterState filter;
+    filter.prepare (param.sampleRate, param.blockSize);
+    PlainEnvelopeFilter plain (param.sampleRate);
+
+    const auto length = (std::size_t) param.sampleRate;
+    std::vector<std::vector<float>> input;
+    for (int c = 0; c < param.channels; ++c)
+    {
+        auto signal = sine (110.0 * (c + 1), param.sampleRate, 0.5f, length);
+        const auto hiss = noise (length, 0.2f, 40 + c);
+        for (std::size_t n = 0; n < length; ++n)
+            signal[n] = signal[n] * (float) std::exp (-4.0 * std::fmod ((double) n / param.sampleRate, 0.25)) + hiss[n];
+        input.push_back (signal);
+    }
+
+    auto expected = input;
+    std::size_t done = 0;
+    int blockIndex = 0;
+    const auto out = runInBlocks (input, param.blockSize, [&] (juce::AudioBuffer<float>& block)
+                                  {
+                                      const auto frame = filterFrame (0.3f, param.depth, 0.2f * (float) ((blockIndex++ / 3) % 6));
+                                      plain.process (expected, done, (std::size_t) block.getNumSamples(), frame);
+                                      filter.process (block, frame);
+                                      done += (std::size_t) block.getNumSamples();
+                                  });
+
+    for (int c = 0; c < param.channels; ++c)
+        for (std::size_t n = 0; n < length; ++n)
+            ASSERT_NEAR (out[(std::size_t) c][n], expected[(std::size_t) c][n], 1.0e-6f) << "channel " << c << ", sample " << n;
+
+    EXPECT_EQ (filter.filters[0].getCutoffFrequency(), plain.filters[0].getCutoffFrequency());
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, EnvelopeFilterAgainstPlainFormulas,
+                          ::testing::Values (PlainCase { 48000.0, 2, 512, 0.6f },
+                                             PlainCase { 48000.0, 2, 1, -0.8f },
+                                             PlainCase { 44100.0, 2, 15, 0.6f },
+                                             PlainCase { 44100.0, 1, 16, 0.6f },
+                                             PlainCase { 44100.0, 2, 17, 1.0f },
+                                             PlainCase { 8000.0, 1, 3000, 0.5f },
+                                             PlainCase { 48000.0, 2, 256, 0.0f }),
+                          [] (const auto& testInfo)
+                          {
+                              return std::to_string ((int) testInfo.param.sampleRate) + "Hz_" + (testInfo.param.channels == 2 ? "stereo" : "mono")
+                                     + "_block" + std::to_string (testInfo.param.blockSize) + (testInfo.param.depth < 0.0f ? "_depthMinus" : "_depth")
+                                     + std::to_string ((int) std::abs (testInfo.param.depth * 10.0f));
+                          });
+
 // The cutoff moves only every 8 samples, starting with the first sample after a reset, and the
 // cadence runs across block boundaries.
 TEST (EnvelopeFilter, CutoffUpdatesEveryEightSamples)

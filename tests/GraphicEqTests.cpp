@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <limits>
 
 namespace
 {
@@ -114,6 +115,85 @@ TEST (GraphicEq, GainChangeKeepsFilterState)
     for (const auto& channel : eq.slots)
         for (const auto& slot : channel)
             EXPECT_TRUE (slot.z1 == 0.0f && slot.z2 == 0.0f && slot.active);
+}
+
+// The two channels are filtered independently: a stereo block gives, on each channel, exactly
+// what that channel alone gives as a mono block, state included, at any block length.
+TEST (GraphicEq, StereoChannelsMatchEachChannelAlone)
+{
+    constexpr double sr = 44100.0;
+    const Gains gains { 9.0f, -6.0f, 4.0f, -3.0f, 12.0f };
+    const std::vector<std::vector<float>> input { noise (3000, 0.8f, 10), noise (3000, 0.8f, 11) };
+
+    for (const int blockSize : { 1, 7, 512 })
+    {
+        SCOPED_TRACE (blockSize);
+        GraphicEq both, left, right;
+
+        for (auto* eq : { &both, &left, &right })
+        {
+            eq->resetState();
+            eq->updateCoefficients (sr, gains);
+        }
+
+        const auto stereo = runInBlocks (input, blockSize, [&] (juce::AudioBuffer<float>& block) { both.process (block); });
+        const auto leftAlone = runInBlocks ({ input[0] }, blockSize, [&] (juce::AudioBuffer<float>& block) { left.process (block); });
+        const auto rightAlone = runInBlocks ({ input[1] }, blockSize, [&] (juce::AudioBuffer<float>& block) { right.process (block); });
+
+        EXPECT_EQ (stereo[0], leftAlone[0]);
+        EXPECT_EQ (stereo[1], rightAlone[0]);
+
+        for (int b = 0; b < GraphicEq::numBands; ++b)
+        {
+            EXPECT_EQ (both.slots[0][b].z1, left.slots[0][b].z1) << "band " << b;
+            EXPECT_EQ (both.slots[0][b].z2, left.slots[0][b].z2) << "band " << b;
+            EXPECT_EQ (both.slots[1][b].z1, right.slots[0][b].z1) << "band " << b;
+            EXPECT_EQ (both.slots[1][b].z2, right.slots[0][b].z2) << "band " << b;
+        }
+    }
+}
+
+// Repeated updates with the same settings keep the coefficients, and every change of a gain or
+// of the rate (a non-finite gain included) gives what a fresh update with those settings gives.
+TEST (GraphicEq, CoefficientsFollowEveryChangeOfGainOrRate)
+{
+    struct Step
+    {
+        double sampleRate;
+        Gains gains;
+    };
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Step> steps { { 48000.0, { 3.0f, 0.0f, -2.0f, 0.0f, 6.0f } },
+                                    { 48000.0, { 3.0f, 0.0f, -2.0f, 0.0f, 6.0f } },
+                                    { 48000.0, { 3.0f, 0.0f, -2.0f, 0.0f, 6.5f } },
+                                    { 44100.0, { 3.0f, 0.0f, -2.0f, 0.0f, 6.5f } },
+                                    { 44100.0, { nan, 0.0f, -2.0f, 0.0f, 6.5f } },
+                                    { 44100.0, { nan, 0.0f, -2.0f, 0.0f, 6.5f } },
+                                    { 44100.0, { 3.0f, 0.0f, -2.0f, 0.0f, 6.5f } },
+                                    { 8000.0, { 3.0f, 0.0f, -2.0f, 0.0f, 6.5f } } };
+
+    GraphicEq eq;
+
+    for (std::size_t s = 0; s < steps.size(); ++s)
+    {
+        SCOPED_TRACE (s);
+        eq.updateCoefficients (steps[s].sampleRate, steps[s].gains);
+        GraphicEq fresh;
+        fresh.updateCoefficients (steps[s].sampleRate, steps[s].gains);
+
+        for (int c = 0; c < GraphicEq::numChannels; ++c)
+        {
+            for (int b = 0; b < GraphicEq::numBands; ++b)
+            {
+                const auto& slot = eq.slots[c][b];
+                const auto& expected = fresh.slots[c][b];
+                EXPECT_TRUE (slot.b0 == expected.b0 && slot.b1 == expected.b1 && slot.b2 == expected.b2
+                             && slot.a1 == expected.a1 && slot.a2 == expected.a2 && slot.active)
+                    << "channel " << c << ", band " << b;
+            }
+        }
+    }
 }
 
 // Every band keeps its poles inside the unit circle and its output finite and decaying at any

@@ -91,6 +91,140 @@ INSTANTIATE_TEST_SUITE_P (Layouts, SpaceTaps,
                                              TapCase { "monoBlock", 1, 0, 0.7f, { { { 613, 0.28 }, { 1000, 0.72 } }, {} } }),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
+// The module written out sample by sample from its formulas, reading the line with std::floor
+// and remainders, to hold the block loop against.
+struct PlainSpace
+{
+    explicit PlainSpace (double rate)
+        : sampleRate (rate), length (std::max ((int) std::ceil (0.75 * rate) + 2, 4)), line (2, std::vector<float> ((std::size_t) length, 0.0f))
+    {
+    }
+
+    float read (int channel, float delay) const
+    {
+        float position = (float) write - delay;
+        while (position < 0.0f)
+            position += (float) length;
+        const int i = (int) std::floor (position) % length;
+        const float frac = position - std::floor (position);
+        const auto& l = line[(std::size_t) channel];
+        return l[(std::size_t) i] + frac * (l[(std::size_t) ((i + 1) % length)] - l[(std::size_t) i]);
+    }
+
+    void process (std::vector<std::vector<float>>& io, std::size_t start, std::size_t count, const EngineFrame& frame)
+    {
+        const int chans = (int) io.size();
+        const float d = (float) (frame.spaceTimeMs * 0.001 * sampleRate);
+        const auto maxDelay = (float) (length - 2);
+        auto tap = [&] (float delay) { return std::min (maxDelay, std::max (1.0f, delay)); };
+        const auto damping = (float) (1.0 - std::exp (-2.0 * pi * std::min (0.45 * sampleRate, 4200.0) / sampleRate));
+        const auto lowCut = (float) (1.0 - std::exp (-2.0 * pi * 145.0 / sampleRate));
+        const int other = chans == 2 ? 1 : 0;
+        const float spread = frame.spaceSpread, feedback = frame.spaceFeedback, amount = frame.spaceAmount;
+
+        for (std::size_t n = start; n < start + count; ++n)
+        {
+            const float in0 = io[0][n];
+            const float in1 = chans == 2 ? io[1][n] : 0.0f;
+            const float inOther = chans == 2 ? in1 : in0;
+            const float a = read (0, tap (d)), b = read (other, tap (0.613f * d));
+            const float c = read (other, tap (1.113f * d)), e = read (0, tap (0.731f * d));
+            const float wet[2] { 0.72f * a + 0.28f * b, 0.72f * c + 0.28f * e };
+            const float x0 = wet[0] + spread * (wet[1] - wet[0]);
+            const float x1 = wet[1] + spread * (wet[0] - wet[1]);
+            const float mono = chans == 2 ? (in0 + in1) / 2.0f : in0;
+            dampingState[0] += (mono + spread * (in0 - mono) + feedback * x0 - dampingState[0]) * damping;
+            dampingState[1] += (mono + spread * (inOther - mono) + feedback * x1 - dampingState[1]) * damping;
+
+            for (int ch = 0; ch < chans; ++ch)
+            {
+                line[(std::size_t) ch][(std::size_t) write] = dampingState[ch];
+                lowCutState[ch] += (wet[ch] - lowCutState[ch]) * lowCut;
+                io[(std::size_t) ch][n] += amount * 0.82f * (wet[ch] - lowCutState[ch]);
+            }
+
+            write = (write + 1) % length;
+        }
+    }
+
+    double sampleRate;
+    int length;
+    std::vector<std::vector<float>> line;
+    float dampingState[2] {};
+    float lowCutState[2] {};
+    int write = 0;
+};
+
+struct PlainCase
+{
+    double sampleRate;
+    int channels;
+    int blockSize;
+    float timeMs;
+};
+
+class SpaceAgainstPlainFormulas : public ::testing::TestWithParam<PlainCase>
+{
+};
+
+// Blocks of any length, one or two channels, and taps from the shortest to the longest (at
+// 100 Hz the line holds 77 samples: at 12 ms every tap is held at 1 sample, at 650 ms the longest
+// lies at 72.3), over several passes round the line with the settings changing every block.
+TEST_P (SpaceAgainstPlainFormulas, MatchesSampleBySample)
+{
+    const auto param = GetParam();
+    SpaceProcessor space;
+    space.prepare (param.sampleRate, param.blockSize);
+    PlainSpace plain (param.sampleRate);
+
+    const auto length = (std::size_t) (3.2 * param.sampleRate);
+    std::vector<std::vector<float>> input;
+    for (int c = 0; c < param.channels; ++c)
+        input.push_back (noise (length, 0.6f, 20 + c));
+
+    auto expected = input;
+    int blockIndex = 0;
+    const auto out = runInBlocks (input, param.blockSize, [&] (juce::AudioBuffer<float>& block)
+                                  {
+                                      const float spread = 0.25f * (float) (blockIndex % 5);
+                                      const float feedback = 0.82f - 0.1f * (float) (blockIndex % 4);
+                                      const auto frame = spaceFrame (0.9f, param.timeMs, feedback, spread);
+                                      plain.process (expected, (std::size_t) (blockIndex * param.blockSize), (std::size_t) block.getNumSamples(), frame);
+                                      space.process (block, frame);
+                                      ++blockIndex;
+                                  });
+
+    for (int c = 0; c < param.channels; ++c)
+        for (std::size_t n = 0; n < length; ++n)
+            ASSERT_NEAR (out[(std::size_t) c][n], expected[(std::size_t) c][n], 1.0e-5f) << "channel " << c << ", sample " << n;
+
+    EXPECT_EQ (space.writeIndex, plain.write);
+
+    // The class's own read agrees with the plain one anywhere in the line.
+    const auto longest = (float) (plain.length - 2);
+    for (int c = 0; c < param.channels; ++c)
+        for (const float delay : { 1.0f, 1.25f, 0.5f * longest + 0.3f, longest - 0.5f, longest })
+            EXPECT_NEAR (space.readDelaySample (c, delay), plain.read (c, delay), 1.0e-6f) << "channel " << c << ", delay " << delay;
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, SpaceAgainstPlainFormulas,
+                          // 100.00002 ms is 4800.001 samples: when the write index is 4800 the
+                          // position -0.001 wraps to exactly the line length after rounding.
+                          ::testing::Values (PlainCase { 48000.0, 2, 512, 100.00002f },
+                                             PlainCase { 48000.0, 2, 512, 180.0f },
+                                             PlainCase { 44100.0, 2, 7, 12.0f },
+                                             PlainCase { 44100.0, 1, 128, 650.0f },
+                                             PlainCase { 8000.0, 2, 1, 333.3f },
+                                             PlainCase { 8000.0, 1, 2, 12.0f },
+                                             PlainCase { 100.0, 2, 3, 12.0f },
+                                             PlainCase { 100.0, 1, 5, 650.0f },
+                                             PlainCase { 100.0, 2, 64, 650.0f }),
+                          [] (const auto& testInfo)
+                          {
+                              return std::to_string ((int) testInfo.param.sampleRate) + "Hz_" + (testInfo.param.channels == 2 ? "stereo" : "mono")
+                                     + "_block" + std::to_string (testInfo.param.blockSize) + "_time" + std::to_string ((int) (testInfo.param.timeMs * 1000.0f)) + "us";
+                          });
+
 // With feedback at its maximum (0.82; larger settings are clamped to it) the energy of the tail
 // falls from each stretch of 0.75 s to the next once the input stops.
 TEST (SpaceProcessor, TailEnergyFallsAtMaximumFeedback)
