@@ -2,16 +2,16 @@
 
 #include <emmintrin.h>
 
+#include "engine/FloatLanes.h"
 #include "engine/ModuleMath.h"
 
 #include <cstddef>
 
-// Four-lane versions of the shared DSP helpers for loops without feedback, in SSE2 (every x86-64
-// machine has it). Each lane gives the same result whichever lane it sits in.
+// Lane versions of the shared DSP helpers for loops without feedback, in SSE2 (every x86-64
+// machine has it) on the lane types of FloatLanes.h. Each lane gives the same result whichever
+// lane it sits in.
 namespace zvvell::effects
 {
-using FloatLanes = __m128;
-
 inline constexpr int floatLaneCount = 4;
 
 // tanh of four values (within 1.4e-7 of the exact value, as fastTanh): 2x is split into k ln 2 + r
