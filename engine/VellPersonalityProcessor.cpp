@@ -132,8 +132,8 @@ struct VellPersonalityProcessor::BlockCoefficients
     float dynamicShare = 0.0f;
     double phaseIncrement = 0.0;
 
-    // The macros.
-    float T = 0, W = 0, M = 0, X = 0, S = 0;
+    // The macros the engines read per sample.
+    float T = 0, W = 0, X = 0;
 
     float gBright = 0, highAttack = 0, highRelease = 0, fastAttack = 0, fastRelease = 0, slowAttack = 0,
           slowRelease = 0, noiseFloorDecay = 0, gSplit = 0, brightDecay = 0, intensityDecay = 0;
@@ -299,9 +299,7 @@ void VellPersonalityProcessor::process (juce::AudioBuffer<float>& buffer, int st
     k.numChannels = std::min (buffer.getNumChannels(), 2);
     k.T = T;
     k.W = W;
-    k.M = M;
     k.X = X;
-    k.S = S;
 
     const int historyLength = history.getNumSamples();
     k.delay = static_cast<int> (std::lrint ((2.7 + 2.2 * M + 2.6 * S) * sr / 1000.0));
@@ -407,24 +405,24 @@ void VellPersonalityProcessor::process (juce::AudioBuffer<float>& buffer, int st
     switch (engine)
     {
         case engines::tequila:
-            amax = stereo ? processBlock<engines::tequila, 2> (channel, numSamples, blockNote, k)
-                          : processBlock<engines::tequila, 1> (channel, numSamples, blockNote, k);
+            amax = stereo ? runEngine<engines::tequila, 2> (channel, numSamples, blockNote, k)
+                          : runEngine<engines::tequila, 1> (channel, numSamples, blockNote, k);
             break;
         case engines::aiMentor:
-            amax = stereo ? processBlock<engines::aiMentor, 2> (channel, numSamples, blockNote, k)
-                          : processBlock<engines::aiMentor, 1> (channel, numSamples, blockNote, k);
+            amax = stereo ? runEngine<engines::aiMentor, 2> (channel, numSamples, blockNote, k)
+                          : runEngine<engines::aiMentor, 1> (channel, numSamples, blockNote, k);
             break;
         case engines::joker:
-            amax = stereo ? processBlock<engines::joker, 2> (channel, numSamples, blockNote, k)
-                          : processBlock<engines::joker, 1> (channel, numSamples, blockNote, k);
+            amax = stereo ? runEngine<engines::joker, 2> (channel, numSamples, blockNote, k)
+                          : runEngine<engines::joker, 1> (channel, numSamples, blockNote, k);
             break;
         case engines::futureAdviser:
-            amax = stereo ? processBlock<engines::futureAdviser, 2> (channel, numSamples, blockNote, k)
-                          : processBlock<engines::futureAdviser, 1> (channel, numSamples, blockNote, k);
+            amax = stereo ? runEngine<engines::futureAdviser, 2> (channel, numSamples, blockNote, k)
+                          : runEngine<engines::futureAdviser, 1> (channel, numSamples, blockNote, k);
             break;
         default:
-            amax = stereo ? processBlock<engines::nina, 2> (channel, numSamples, blockNote, k)
-                          : processBlock<engines::nina, 1> (channel, numSamples, blockNote, k);
+            amax = stereo ? runEngine<engines::nina, 2> (channel, numSamples, blockNote, k)
+                          : runEngine<engines::nina, 1> (channel, numSamples, blockNote, k);
             break;
     }
 
@@ -435,7 +433,7 @@ void VellPersonalityProcessor::process (juce::AudioBuffer<float>& buffer, int st
 }
 
 template <int engine, int numChannels>
-float VellPersonalityProcessor::processBlock (float* const* channel, int numSamples, int blockNote, const BlockCoefficients& k) noexcept
+float VellPersonalityProcessor::runEngine (float* const* channel, int numSamples, int blockNote, const BlockCoefficients& k) noexcept
 {
     float amax = 0.0f;
 
@@ -618,18 +616,22 @@ void VellPersonalityProcessor::analyseChunk (float* const* channel, int offset, 
 
         const auto si = static_cast<std::size_t> (i);
 
+        // What the engine reads per sample.
         if constexpr (engine == engines::tequila)
         {
             s.perSampleA[si] = slow;
         }
         else if constexpr (engine == engines::aiMentor)
         {
+            // The slow envelope, r and whether the leveller sets its target on this sample.
             s.perSampleA[si] = slow;
             s.perSampleC[si] = r;
             s.flags[si] = active && slow > 0.8f * th ? 1 : 0;
         }
         else if constexpr (engine == engines::joker)
         {
+            // The gesture's age and envelope, the oscillator's sine, the gesture kind (bits 0-1)
+            // and whether a gesture started on this sample (bit 2); then the end-of-sample counts.
             s.perSampleA[si] = float (counter);
             s.perSampleB[si] = envelope;
             s.perSampleC[si] = (float) fastSin (static_cast<float> (phase));
@@ -653,6 +655,7 @@ void VellPersonalityProcessor::analyseChunk (float* const* channel, int offset, 
                 sumHigh += std::abs (high[c]);
             }
 
+            // The delayed highs, the highs' share and r.
             const float share = (sumHigh / float (numChannels)) / (sumLow / float (numChannels) + sumHigh / float (numChannels) + 0.000001f);
             s.perSampleA[si] = delayed;
             s.perSampleB[si] = share;
@@ -660,6 +663,7 @@ void VellPersonalityProcessor::analyseChunk (float* const* channel, int offset, 
         }
         else
         {
+            // Brightness and intensity.
             s.perSampleA[si] = bright;
             s.perSampleB[si] = intens;
         }

@@ -110,6 +110,9 @@ private:
     using ChunkArray = std::array<float, chunkLength>;
     using ChannelChunks = std::array<ChunkArray, 2>;
 
+    // What the passes of a chunk hand on: the sanitised input and the lows of each channel, the
+    // engine's curves (shapedA..C), and per-sample values of the analysis whose meaning depends on
+    // the engine (perSampleA..C, flags; listed where analyseChunk stores them).
     struct Scratch
     {
         ChannelChunks dry {}, low {}, shapedA {}, shapedB {}, shapedC {};
@@ -121,7 +124,7 @@ private:
     void recoverNonFiniteState() noexcept;
 
     template <int engine, int numChannels>
-    float processBlock (float* const* channel, int numSamples, int blockNote, const BlockCoefficients& k) noexcept;
+    float runEngine (float* const* channel, int numSamples, int blockNote, const BlockCoefficients& k) noexcept;
 
     template <int engine, int numChannels>
     void analyseChunk (float* const* channel, int offset, int numSamples, int blockNote, const BlockCoefficients& k) noexcept;
