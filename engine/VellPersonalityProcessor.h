@@ -103,11 +103,34 @@ public:
 private:
     struct BlockCoefficients;
 
+    // The block is worked through in chunks of this many samples, each in passes over the
+    // scratch below: the shared analysis, the engine's tanh curves in loops of their own, and
+    // the engine's mix.
+    static constexpr int chunkLength = 256;
+    using ChunkArray = std::array<float, chunkLength>;
+    using ChannelChunks = std::array<ChunkArray, 2>;
+
+    // What the passes of a chunk hand on: the sanitised input and the lows of each channel, the
+    // engine's curves (shapedA..C), and per-sample values of the analysis whose meaning depends on
+    // the engine (perSampleA..C, flags; listed where analyseChunk stores them).
+    struct Scratch
+    {
+        ChannelChunks dry {}, low {}, shapedA {}, shapedB {}, shapedC {};
+        ChunkArray perSampleA {}, perSampleB {}, perSampleC {};
+        std::array<std::uint8_t, chunkLength> flags {};
+    };
+
     void resetState() noexcept;
     void recoverNonFiniteState() noexcept;
-    void analyseSample (float x, int blockNote, const BlockCoefficients& k) noexcept;
-    void fireOnset (int blockNote) noexcept;
-    void rearmTest() noexcept;
+
+    template <int engine, int numChannels>
+    float runEngine (float* const* channel, int numSamples, int blockNote, const BlockCoefficients& k) noexcept;
+
+    template <int engine, int numChannels>
+    void analyseChunk (float* const* channel, int offset, int numSamples, int blockNote, const BlockCoefficients& k) noexcept;
+
+    template <int engine, int numChannels>
+    float mixChunk (float* const* channel, int offset, int numSamples, const BlockCoefficients& k, float amax) noexcept;
 
     PersonalityFrame frame;
     std::array<float, 2> splitLow {}, tequilaTone {}, tequilaTransient {}, mentorHighLp {}, futureHighLp {},
@@ -132,6 +155,8 @@ private:
 
     // Per-sample results of the shared analysis.
     float rise = 0.0f, thr = 0.00018f;
+
+    Scratch scratch;
 
     JUCE_DECLARE_NON_COPYABLE (VellPersonalityProcessor)
 };

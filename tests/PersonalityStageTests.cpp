@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -290,6 +292,49 @@ TEST (PersonalityStage, NinaScalesItsResultByTheLearnedProfile)
     }
 
     EXPECT_GT (compared, 1000);
+}
+
+TEST (PersonalityStage, NinaLiftsTheHighsOfADarkToneAndCutsThoseOfABrightOne)
+{
+    // A low note with a 2 kHz partial, one second for the brightness to settle, then the gain at
+    // 2 kHz over 0.1 s (both partials on exact bins of the window).
+    const struct { const char* name; std::array<float, 5> liveBands; float low, high; bool lifted; } cases[] = {
+        { "dark", { 0.8f, 0.8f, 0.2f, 0.0f, 0.0f }, 0.3f, 0.02f, true },
+        { "bright", { 0.0f, 0.0f, 0.2f, 1.0f, 1.0f }, 0.05f, 0.3f, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        VellPersonalityProcessor stage;
+        stage.prepare (sampleRate);
+        auto frame = frameFor (4);
+        frame.liveBands = c.liveBands;
+        juce::AudioBuffer<float> buffer (2, 4800);
+        long long position = 0;
+        std::vector<float> in, out;
+
+        for (int block = 0; block < 11; ++block)
+        {
+            for (int i = 0; i < buffer.getNumSamples(); ++i, ++position)
+            {
+                const double t = double (position) / sampleRate;
+                const auto v = float (c.low * std::sin (2.0 * pi * 60.0 * t) + c.high * std::sin (2.0 * pi * 2000.0 * t));
+                buffer.setSample (0, i, v);
+                buffer.setSample (1, i, v);
+            }
+
+            in = channel (buffer, 0);
+            runBlocks (stage, frame, buffer);
+            out = channel (buffer, 0);
+        }
+
+        const double gain = amplitudeAt (out, 2000.0) / amplitudeAt (in, 2000.0);
+
+        if (c.lifted)
+            EXPECT_GT (gain, 1.05) << c.name;
+        else
+            EXPECT_LT (gain, 0.7) << c.name;
+    }
 }
 
 //==============================================================================
@@ -606,6 +651,64 @@ TEST (PersonalityStage, PrepareGivesBitIdenticalRunsAndAllocatesNothingWhileProc
         else
             EXPECT_EQ (out, first);
     }
+}
+
+// Hosts split the audio into blocks of any size: with the same frame, the output of every engine
+// is the same, bit for bit, whether a passage comes as one long block or in odd pieces.
+TEST (PersonalityStage, OutputDoesNotDependOnHowTheBlocksAreSplit)
+{
+    constexpr int total = 12288;
+    const int pieces[] = { 1, 2, 7, 255, 256, 257, 3, 513, 1000, 600, 1202 };
+    std::vector<float> input[2];
+    std::mt19937 random (11);
+    std::uniform_real_distribution<float> noise (-0.6f, 0.6f);
+
+    // Plucks with silence between them (onsets, JOKER gestures) and a burst of noise.
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < total; ++i)
+        {
+            const int t = i % 1700;
+            const float pluck = t < 1200 ? 0.7f * std::exp (-float (t) / 400.0f) * (float) std::sin (2.0 * pi * (55.0 + 30.0 * ch) * t / sampleRate) : 0.0f;
+            input[ch].push_back (i >= 3400 && i < 3700 ? noise (random) : pluck);
+        }
+
+    for (int engine = 0; engine < 5; ++engine)
+        for (int numChannels : { 1, 2 })
+        {
+            std::vector<float> whole[2], split[2];
+            auto frame = frameFor (engine);
+            frame.liveBands = { 0.5f, 0.45f, 0.3f, 0.25f, 0.1f };   // a dark spectrum: N.I.N.A. brightens
+
+            for (const bool inPieces : { false, true })
+            {
+                VellPersonalityProcessor stage;
+                stage.prepare (sampleRate);
+                auto& out = inPieces ? split : whole;
+
+                for (int start = 0, piece = 0; start < total; ++piece)
+                {
+                    const int n = inPieces ? std::min (pieces[piece % 11], total - start) : total;
+                    juce::AudioBuffer<float> buffer (numChannels, n);
+
+                    for (int ch = 0; ch < numChannels; ++ch)
+                        buffer.copyFrom (ch, 0, input[ch].data() + start, n);
+
+                    runBlocks (stage, frame, buffer);
+
+                    for (int ch = 0; ch < numChannels; ++ch)
+                        out[ch].insert (out[ch].end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + n);
+
+                    start += n;
+                }
+            }
+
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                ASSERT_EQ (whole[ch].size(), (std::size_t) total);
+                EXPECT_EQ (whole[ch], split[ch]) << engineNames[engine] << ", " << numChannels << " channel(s), channel " << ch;
+                EXPECT_GT (*std::max_element (whole[ch].begin(), whole[ch].end()), 0.05f) << engineNames[engine];
+            }
+        }
 }
 
 TEST (PersonalityStage, FrameFillFromTheEngineFrameAndAnalysis)
