@@ -82,17 +82,17 @@ void DriveState::process (juce::AudioBuffer<float>& buffer)
             {
                 const FloatLanes x = loadLanes (inChunk + i);
                 const FloatLanes lo = loadLanes (lowChunk + i);
-                const FloatLanes hi = _mm_sub_ps (x, lo);
+                const FloatLanes hi = x - lo;
 
-                const FloatLanes t1 = tanhLanes (_mm_mul_ps (gainLanes, x));
-                const FloatLanes t2 = tanhLanes (_mm_mul_ps (gainLanes, hi));
-                const FloatLanes t3 = tanhLanes (_mm_mul_ps (kLanes, t1));
-                const FloatLanes t4 = tanhLanes (_mm_mul_ps (kLanes, t2));
+                const FloatLanes t1 = tanhLanes (gainLanes * x);
+                const FloatLanes t2 = tanhLanes (gainLanes * hi);
+                const FloatLanes t3 = tanhLanes (kLanes * t1);
+                const FloatLanes t4 = tanhLanes (kLanes * t2);
 
-                const FloatLanes full = _mm_add_ps (t1, _mm_mul_ps (edgeLanes, _mm_sub_ps (t3, t1)));
-                const FloatLanes highShaped = _mm_add_ps (t2, _mm_mul_ps (edgeLanes, _mm_sub_ps (t4, t2)));
-                const FloatLanes m = _mm_add_ps (full, _mm_mul_ps (lowKeepLanes, _mm_sub_ps (_mm_add_ps (lo, highShaped), full)));
-                const FloatLanes y = _mm_add_ps (x, _mm_mul_ps (amountLanes, _mm_sub_ps (_mm_mul_ps (levelLanes, m), x)));
+                const FloatLanes full = t1 + edgeLanes * (t3 - t1);
+                const FloatLanes highShaped = t2 + edgeLanes * (t4 - t2);
+                const FloatLanes m = full + lowKeepLanes * ((lo + highShaped) - full);
+                const FloatLanes y = x + amountLanes * (levelLanes * m - x);
                 storeLanes (shapedChunk + i, y);
             }
 
