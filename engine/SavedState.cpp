@@ -162,5 +162,15 @@ void ZVVellAudioProcessor::setStateInformation (const void* data, int sizeInByte
 
 bool ZVVellAudioProcessor::isVellifyEnabled() const
 {
-    return names::readSwitch (parameters.state.getProperty (names::vellifyEnabled), true);
+    return names::readSwitch (getStateProperty (names::vellifyEnabled), true);
+}
+
+void ZVVellAudioProcessor::setStateProperty (const juce::Identifier& name, const juce::var& value)
+{
+    parameters.state.setProperty (name, value, nullptr);
+}
+
+juce::var ZVVellAudioProcessor::getStateProperty (const juce::Identifier& name) const
+{
+    return parameters.state.getProperty (name);
 }

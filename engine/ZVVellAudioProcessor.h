@@ -69,6 +69,12 @@ public:
     // The core switch: the state property "vellifyEnabled", true while nobody has written it.
     bool isVellifyEnabled() const;
 
+    // A root property of the state tree (the interface's switches and preferences: "vellifyEnabled",
+    // "uiLanguage", "uiTooltipsEnabled", "uiTunerDisplayEnabled"), written without undo into the
+    // tree the processor holds now, or read from it (void when absent). Never the audio thread.
+    void setStateProperty (const juce::Identifier& name, const juce::var& value);
+    juce::var getStateProperty (const juce::Identifier& name) const;
+
     // Cognitive snapshots: ten named scenes kept in the state tree. Slots outside 0..9 are clamped.
     void captureCognitiveSnapshot (int slot);
     void recallCognitiveSnapshot (int slot);

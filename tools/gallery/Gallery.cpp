@@ -4,6 +4,8 @@
 //
 //   zvvell_gallery <output folder>
 
+#include "GalleryRegistry.h"
+
 #include "ui/look/Fonts.h"
 #include "ui/look/PanelDrawing.h"
 #include "ui/look/VisualTheme.h"
@@ -220,12 +222,23 @@ private:
     std::vector<Item> items;
 };
 
-bool writePng (const juce::Image& image, const juce::File& file)
+bool renderLookPages (const juce::File& folder)
 {
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+    ZVVellLookAndFeel lookAndFeel;
+
+    for (const auto& [scale, name] : { std::pair { 0.55f, "look-gallery-s055.png" }, std::pair { 1.0f, "look-gallery-s100.png" },
+                                       std::pair { 2.0f, "look-gallery-s200.png" } })
+    {
+        GalleryPage page (lookAndFeel, scale);
+
+        if (! zvvell::gallery::writePng (page.render(), folder.getChildFile (name)))
+            return false;
+    }
+
+    return true;
 }
+
+const zvvell::gallery::GalleryRegistration lookPages ("look", renderLookPages);
 } // namespace
 
 int main (int argc, char** argv)
@@ -245,22 +258,9 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    ZVVellLookAndFeel lookAndFeel;
-
-    for (const auto& [scale, name] : { std::pair { 0.55f, "look-gallery-s055.png" }, std::pair { 1.0f, "look-gallery-s100.png" },
-                                       std::pair { 2.0f, "look-gallery-s200.png" } })
-    {
-        GalleryPage page (lookAndFeel, scale);
-        const auto file = folder.getChildFile (name);
-
-        if (! writePng (page.render(), file))
-        {
-            std::cerr << "cannot write " << file.getFullPathName() << "\n";
+    for (auto& renderer : zvvell::gallery::registeredRenderers())
+        if (! renderer.render (folder))
             return 1;
-        }
-
-        std::cout << file.getFullPathName() << "\n";
-    }
 
     return 0;
 }
