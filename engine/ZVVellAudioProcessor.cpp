@@ -49,13 +49,16 @@ void ZVVellAudioProcessor::setCurrentProgram (int) {}
 const juce::String ZVVellAudioProcessor::getProgramName (int) { return {}; }
 void ZVVellAudioProcessor::changeProgramName (int, const juce::String&) {}
 
+// Stereo in, stereo out, and nothing else. A mono source arrives on the left input with the right
+// one silent (or carrying the same signal), which sounds exactly as a mono bus would: the chain
+// takes the bass from the left channel.
+// A mono input bus is refused on purpose: Ardour asks for one on a mono track but still passes two
+// input channels, and JUCE's VST3 wrapper then hands the processor blank buffers for every block
+// of a layout that disagrees with the host's channel counts, so the track would be silent.
 bool ZVVellAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    const auto in = layouts.getMainInputChannelSet();
-    const auto out = layouts.getMainOutputChannelSet();
-
-    return out == juce::AudioChannelSet::stereo()
-           && (in == juce::AudioChannelSet::stereo() || in == juce::AudioChannelSet::mono());
+    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo()
+           && layouts.getMainInputChannelSet() == juce::AudioChannelSet::stereo();
 }
 
 void ZVVellAudioProcessor::setParameterFromRawValue (const char* parameterId, float value)

@@ -10,6 +10,7 @@ packages=(
     libfreetype-dev libfontconfig-dev libgl-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth
+    ardour
 )
 
 missing=()

@@ -5,12 +5,12 @@
 
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace
 {
-using zvvell::test::InputLayout;
 using zvvell::test::ProcessorHarness;
 namespace params = zvvell::params;
 
@@ -76,32 +76,34 @@ TEST (BlockDriver, EmptyBlocksAndBlocksBeforePrepareAreLeftAlone)
     EXPECT_EQ (unprepared.inputLevelDb.load(), -90.0f);
 }
 
-TEST (BlockDriver, TheSecondChannelOfAMonoInputIsNeverInput)
+TEST (BlockDriver, AMonoSourceSoundsTheSameOnTheLeftInputAloneAsOnBothInputs)
 {
-    // A VST3 host gives a mono "Bass Input" a second channel holding stale data: the analysis,
-    // the tracker and the output must be as if it held silence.
-    const auto runBlocks = [] (bool junk, int blockSize)
+    // The input bus is stereo only. A mono track feeds the left input and leaves the right one
+    // silent (Ardour) or copies the source to it (other hosts); a stereo track may be fed on its
+    // left side alone. Every case must give the same sound and the same analysis.
+    const auto runBlocks = [] (bool rightCopiesLeft, int mode, int engine)
     {
-        ProcessorHarness harness (48000.0, 512, InputLayout::mono);
-        harness.setRaw (params::blend, 0.0f);
+        ProcessorHarness harness (48000.0, 512);
+        harness.setRaw (params::mode, (float) mode);
+        harness.setRaw (params::engine, (float) engine);
         std::vector<float> outputs;
+        std::size_t allocations = 0;
 
         for (int block = 0; block < 24; ++block)
         {
-            juce::AudioBuffer<float> buffer (2, blockSize);
-            const auto bass = zvvell::test::makeSine (93.75, 48000.0, 0.3f, blockSize, (long long) block * blockSize);
-            buffer.copyFrom (0, 0, bass.data(), blockSize);
+            juce::AudioBuffer<float> buffer (2, 512);
+            const auto bass = zvvell::test::makePluck (55.0, 48000.0, 0.6f, 512);
+            buffer.copyFrom (0, 0, bass.data(), 512);
 
-            if (junk)
-                for (int i = 0; i < blockSize; ++i)
-                    buffer.setSample (1, i, 0.9f * (float) std::sin (0.37 * i + block));
+            if (rightCopiesLeft)
+                buffer.copyFrom (1, 0, bass.data(), 512);
             else
-                buffer.clear (1, 0, blockSize);
+                buffer.clear (1, 0, 512);
 
-            harness.process (buffer);
+            allocations += harness.process (buffer);
 
             for (int ch = 0; ch < 2; ++ch)
-                outputs.insert (outputs.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + blockSize);
+                outputs.insert (outputs.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + 512);
         }
 
         const auto& p = *harness.processor;
@@ -114,25 +116,25 @@ TEST (BlockDriver, TheSecondChannelOfAMonoInputIsNeverInput)
         for (const auto& v : p.bandLevels)
             published.push_back (v.load());
 
+        EXPECT_EQ (allocations, 0u);
         return std::make_pair (outputs, published);
     };
 
-    const auto clean = runBlocks (false, 512);
-    const auto junk = runBlocks (true, 512);
-    EXPECT_EQ (junk.first, clean.first);
-    EXPECT_EQ (junk.second, clean.second);
-    EXPECT_NEAR (clean.second[1], 3.01f, 0.05f) << "a sine's crest, not the junk's";
+    for (int mode = 0; mode < 3; ++mode)
+    {
+        for (int engine : { 0, 2, 4 })
+        {
+            SCOPED_TRACE (testing::Message() << "mode " << mode << " engine " << engine);
+            const auto leftAlone = runBlocks (false, mode, engine);
+            const auto bothSides = runBlocks (true, mode, engine);
+            EXPECT_EQ (leftAlone.first, bothSides.first);
+            EXPECT_EQ (leftAlone.second, bothSides.second);
 
-    // A block too long to process still does not pass the stale channel on.
-    ProcessorHarness harness (48000.0, 512, InputLayout::mono);
-    juce::AudioBuffer<float> tooLong (2, 8193);
-    zvvell::test::fillSine (tooLong, 55.0, 48000.0, 0.5f);
-    const auto input = tooLong;
-    harness.process (tooLong);
-    EXPECT_EQ (tooLong.getMagnitude (1, 0, 8193), 0.0f);
-
-    for (int i = 0; i < 8193; ++i)
-        ASSERT_EQ (tooLong.getSample (0, i), input.getSample (0, i));
+            if (mode != 1)
+                EXPECT_GT (*std::max_element (leftAlone.first.begin() + 512 * 24, leftAlone.first.end()), 0.01f)
+                    << "the right output carries the bass";
+        }
+    }
 }
 
 TEST (BlockDriver, SynthModeStartsFromSilenceWhileTheBassIsStillMeasured)
@@ -244,14 +246,14 @@ TEST (BlockDriver, FloatingPointModeIsRestoredAfterTheBlock)
 
 TEST (BlockDriver, AllocatesNothingInAnyModeEngineOrLayout)
 {
-    for (auto layout : { InputLayout::stereo, InputLayout::mono })
+    for (auto leftOnly : { false, true }) // a mono track feeds the left input alone
     {
         for (int mode = 0; mode < 3; ++mode)
         {
             for (int engine = 0; engine < 5; ++engine)
             {
-                SCOPED_TRACE (testing::Message() << "mode " << mode << " engine " << engine << (layout == InputLayout::mono ? " mono" : " stereo"));
-                ProcessorHarness harness (44100.0, 512, layout);
+                SCOPED_TRACE (testing::Message() << "mode " << mode << " engine " << engine << (leftOnly ? " left input only" : " both inputs"));
+                ProcessorHarness harness (44100.0, 512);
                 harness.setRaw (params::mode, (float) mode);
                 harness.setRaw (params::engine, (float) engine);
                 harness.processor->startToneLearning();
@@ -265,7 +267,10 @@ TEST (BlockDriver, AllocatesNothingInAnyModeEngineOrLayout)
                     juce::AudioBuffer<float> buffer (2, 512);
                     const auto pluck = zvvell::test::makePluck (55.0, 44100.0, 0.6f, 512);
                     buffer.copyFrom (0, 0, pluck.data(), 512);
-                    buffer.copyFrom (1, 0, pluck.data(), 512);
+                    if (leftOnly)
+                        buffer.clear (1, 0, 512);
+                    else
+                        buffer.copyFrom (1, 0, pluck.data(), 512);
                     ASSERT_EQ (harness.process (buffer, midi), 0u) << "block " << block;
                     ASSERT_TRUE (zvvell::test::allFinite (buffer));
                 }

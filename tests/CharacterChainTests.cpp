@@ -11,13 +11,13 @@
 namespace
 {
 using namespace zvvell::params;
-using zvvell::test::InputLayout;
 using zvvell::test::ProcessorHarness;
 
 // Plays a plucked bass note per half second (E1, A1, D2, G2) with a burst of loud noise in the
-// middle, through processBlock in blocks of `blockSize`; returns the left channel.
+// middle, through processBlock in blocks of `blockSize`, on both inputs or (as a mono track feeds
+// it) on the left one alone; returns the left channel.
 std::vector<float> playBassLine (ProcessorHarness& harness, double rate, int blockSize, int numBlocks,
-                                 std::size_t* allocations = nullptr, float* peak = nullptr)
+                                 std::size_t* allocations = nullptr, float* peak = nullptr, bool leftOnly = false)
 {
     const int total = blockSize * numBlocks;
     std::vector<float> input (static_cast<std::size_t> (total), 0.0f);
@@ -41,8 +41,11 @@ std::vector<float> playBassLine (ProcessorHarness& harness, double rate, int blo
 
     for (int b = 0; b < numBlocks; ++b)
     {
-        for (int ch = 0; ch < 2; ++ch)
-            buffer.copyFrom (ch, 0, input.data() + b * blockSize, blockSize);
+        buffer.copyFrom (0, 0, input.data() + b * blockSize, blockSize);
+        if (leftOnly)
+            buffer.clear (1, 0, blockSize);
+        else
+            buffer.copyFrom (1, 0, input.data() + b * blockSize, blockSize);
 
         const auto made = harness.process (buffer, midi);
         if (allocations != nullptr)
@@ -63,17 +66,17 @@ TEST (CharacterChain, EveryEngineRunsFiniteAndAllocationFreeAt44And48k)
 {
     for (double rate : { 44100.0, 48000.0 })
         for (int engineIndex = 0; engineIndex < 5; ++engineIndex)
-            for (auto layout : { InputLayout::stereo, InputLayout::mono })
+            for (auto leftOnly : { false, true })
             {
                 SCOPED_TRACE (juce::String (rate) + " Hz, engine " + juce::String (engineIndex)
-                              + (layout == InputLayout::mono ? ", mono" : ", stereo"));
-                ProcessorHarness harness (rate, 512, layout);
+                              + (leftOnly ? ", left input only" : ", both inputs"));
+                ProcessorHarness harness (rate, 512);
                 harness.setRaw (engine, (float) engineIndex);
                 harness.setRaw (mode, 2.0f); // HYBRID: conditioning, synthesiser and chain
 
                 std::size_t allocations = 0;
                 float peak = 0.0f;
-                playBassLine (harness, rate, 512, 200, &allocations, &peak);
+                playBassLine (harness, rate, 512, 200, &allocations, &peak, leftOnly);
                 EXPECT_EQ (allocations, 0u);
                 EXPECT_GT (peak, 0.01f);
                 EXPECT_LT (peak, 8.0f);

@@ -48,7 +48,7 @@ TEST (ProcessorShell, BusLayoutRule)
 
     const Case cases[] = {
         { "stereo in, stereo out", { Set::stereo() }, { Set::stereo() }, true },
-        { "mono in, stereo out", { Set::mono() }, { Set::stereo() }, true },
+        { "mono in, stereo out", { Set::mono() }, { Set::stereo() }, false },
         { "stereo in, mono out", { Set::stereo() }, { Set::mono() }, false },
         { "mono in, mono out", { Set::mono() }, { Set::mono() }, false },
         { "three input channels", { Set::createLCR() }, { Set::stereo() }, false },
@@ -183,13 +183,15 @@ TEST (ProcessorShell, StateRoundTripsToAFreshInstanceWithIdenticalBytes)
 
 TEST (ProcessorShell, ProcessBlockDoesNotAllocate)
 {
-    for (auto layout : { zvvell::test::InputLayout::stereo, zvvell::test::InputLayout::mono })
+    for (auto leftOnly : { false, true }) // a mono track feeds the left input alone
     {
-        ProcessorHarness harness (48000.0, 512, layout);
+        ProcessorHarness harness (48000.0, 512);
         juce::AudioBuffer<float> buffer (2, 512);
         juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::noteOn (1, 40, 0.8f), 10);
         zvvell::test::fillSine (buffer, 55.0, 48000.0, 0.5f);
+        if (leftOnly)
+            buffer.clear (1, 0, 512);
 
         for (int block = 0; block < 8; ++block)
             EXPECT_EQ (harness.process (buffer, midi), 0u) << "block " << block;

@@ -9,20 +9,14 @@
 
 namespace zvvell::test
 {
-// Input bus layouts the plug-in accepts.
-enum class InputLayout
-{
-    stereo,
-    mono
-};
-
-// One processor, laid out and prepared as a host would do it.
+// One processor, laid out (stereo in, stereo out: the only layout it accepts) and prepared as a
+// host would do it.
 struct ProcessorHarness
 {
-    explicit ProcessorHarness (double sampleRate = 48000.0, int maxBlock = 512, InputLayout input = InputLayout::stereo)
+    explicit ProcessorHarness (double sampleRate = 48000.0, int maxBlock = 512)
     {
         juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (input == InputLayout::mono ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
+        layout.inputBuses.add (juce::AudioChannelSet::stereo());
         layout.outputBuses.add (juce::AudioChannelSet::stereo());
         processor->setBusesLayout (layout);
         prepare (sampleRate, maxBlock);

@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wnon-virtual-dtor", "-Wshadow", "-Wunused-parameter", "-Wextra-semi")
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -78,7 +84,8 @@ TEST_F (Vst3Host, BusesAndAcceptedLayouts)
         bool accepted;
     };
 
-    for (const auto& c : { Case { Set::stereo(), Set::stereo(), true }, Case { Set::mono(), Set::stereo(), true },
+    // Stereo in, stereo out only: a mono track feeds the left input.
+    for (const auto& c : { Case { Set::stereo(), Set::stereo(), true }, Case { Set::mono(), Set::stereo(), false },
                            Case { Set::stereo(), Set::mono(), false }, Case { Set::createLCR(), Set::stereo(), false } })
     {
         SCOPED_TRACE (c.in.getDescription() + " -> " + c.out.getDescription());
@@ -115,19 +122,10 @@ TEST_F (Vst3Host, ProcessesEveryRateAndBlockSizeWithFiniteOutput)
 {
     for (double rate : { 44100.0, 48000.0, 96000.0 })
     {
-        for (auto mono : { false, true })
+        for (auto leftOnly : { false, true })
         {
             auto plugin = load (rate, 4096);
             ASSERT_NE (plugin, nullptr);
-
-            if (mono)
-            {
-                juce::AudioProcessor::BusesLayout layout;
-                layout.inputBuses.add (juce::AudioChannelSet::mono());
-                layout.outputBuses.add (juce::AudioChannelSet::stereo());
-                ASSERT_TRUE (plugin->setBusesLayout (layout));
-            }
-
             plugin->prepareToPlay (rate, 4096);
             juce::AudioBuffer<float> buffer (2, 4096);
             juce::MidiBuffer midi;
@@ -135,14 +133,14 @@ TEST_F (Vst3Host, ProcessesEveryRateAndBlockSizeWithFiniteOutput)
 
             for (int size : { 1, 2, 3, 17, 64, 128, 441, 512, 1000, 1024, 2048, 4096 })
             {
-                SCOPED_TRACE (juce::String (rate) + " Hz, block " + juce::String (size) + (mono ? ", mono in" : ", stereo in"));
+                SCOPED_TRACE (juce::String (rate) + " Hz, block " + juce::String (size) + (leftOnly ? ", left input only" : ", both inputs"));
                 juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, size);
 
                 for (int i = 0; i < size; ++i)
                 {
                     const auto v = 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 41.2 * double (position + i) / rate);
                     block.setSample (0, i, v);
-                    block.setSample (1, i, v);
+                    block.setSample (1, i, leftOnly ? 0.0f : v);
                 }
 
                 position += size;
@@ -185,6 +183,138 @@ TEST_F (Vst3Host, StateSavedLoadedIntoASecondInstanceAndSavedAgainIsIdentical)
     EXPECT_NEAR (second->getParameters()[19]->getValue(), 0.75f, 1.0e-6f);
     EXPECT_NEAR (second->getParameters()[31]->getValue(), 0.0f, 1.0e-6f);
 }
+
+//==============================================================================
+// A host's own VST3 calls, replayed on the plug-in's component: the bus set-up that Ardour 7.3
+// makes for a track, then its blocks.
+
+Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& plugin)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+
+    plugin.getExtensions (visitor);
+    return visitor.component;
+}
+
+struct HostTrack
+{
+    const char* what;
+    Steinberg::Vst::SpeakerArrangement announcedInput; // the arrangement the host asks for
+    bool arrangementAccepted;                          // what the plug-in answers
+};
+
+// Ardour 7.3 sets a plug-in up with both buses on and stereo, starts it, and, on a track that
+// connects only the first input (a mono track), stops it, turns the buses on again, asks for a
+// mono input and starts it again, whatever the plug-in answers. Every block then carries the
+// main input as two channels, the second one silent.
+class Vst3HostSequence : public Vst3Host, public ::testing::WithParamInterface<HostTrack>
+{
+protected:
+    static constexpr int blockSize = 512;
+    static constexpr double sampleRate = 48000.0;
+
+    void setUpAsArdourDoes (Steinberg::Vst::IComponent& component, Steinberg::Vst::IAudioProcessor& processor,
+                            Steinberg::Vst::SpeakerArrangement input)
+    {
+        using namespace Steinberg::Vst;
+        ProcessSetup setup { kRealtime, kSample32, blockSize, sampleRate };
+        ASSERT_EQ (processor.setupProcessing (setup), Steinberg::kResultOk);
+
+        const auto busesOnAndArranged = [&] (SpeakerArrangement in) {
+            component.activateBus (kAudio, kInput, 0, true);
+            component.activateBus (kAudio, kOutput, 0, true);
+            SpeakerArrangement out = SpeakerArr::kStereo;
+            return processor.setBusArrangements (&in, 1, &out, 1);
+        };
+
+        EXPECT_EQ (busesOnAndArranged (SpeakerArr::kStereo), Steinberg::kResultTrue);
+        component.setActive (true);
+        processor.setProcessing (true);
+
+        if (input != SpeakerArr::kStereo)
+        {
+            processor.setProcessing (false);
+            component.setActive (false);
+            EXPECT_EQ (busesOnAndArranged (input) == Steinberg::kResultTrue, GetParam().arrangementAccepted);
+            component.setActive (true);
+            processor.setProcessing (true);
+        }
+    }
+};
+
+TEST_P (Vst3HostSequence, ATrackFedOnItsFirstInputSoundsAndTheInputStaysStereo)
+{
+    using namespace Steinberg::Vst;
+    auto plugin = load (sampleRate, blockSize);
+    ASSERT_NE (plugin, nullptr);
+    auto* component = componentOf (*plugin);
+    ASSERT_NE (component, nullptr);
+
+    IAudioProcessor* processor = nullptr;
+    ASSERT_EQ (component->queryInterface (IAudioProcessor::iid, (void**) &processor), Steinberg::kResultOk);
+    ASSERT_NE (processor, nullptr);
+
+    setUpAsArdourDoes (*component, *processor, GetParam().announcedInput);
+
+    SpeakerArrangement arrangement = 0;
+    ASSERT_EQ (processor->getBusArrangement (kInput, 0, arrangement), Steinberg::kResultTrue);
+    EXPECT_EQ (arrangement, SpeakerArr::kStereo) << "the input bus the plug-in reports after the set-up";
+
+    std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize), outLeft ((size_t) blockSize), outRight ((size_t) blockSize);
+    float* inputs[] = { left.data(), right.data() };
+    float* outputs[] = { outLeft.data(), outRight.data() };
+
+    AudioBusBuffers inputBus;
+    inputBus.numChannels = 2;
+    inputBus.channelBuffers32 = inputs;
+    AudioBusBuffers outputBus;
+    outputBus.numChannels = 2;
+    outputBus.channelBuffers32 = outputs;
+
+    ProcessData data;
+    data.processMode = kRealtime;
+    data.symbolicSampleSize = kSample32;
+    data.numSamples = blockSize;
+    data.numInputs = 1;
+    data.numOutputs = 1;
+    data.inputs = &inputBus;
+    data.outputs = &outputBus;
+
+    float peak = 0.0f;
+    bool finite = true;
+
+    for (int block = 0; block < 40; ++block) // almost half a second: the modules fade in
+    {
+        for (int i = 0; i < blockSize; ++i)
+            left[(size_t) i] = 0.4f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 55.0 * (block * blockSize + i) / sampleRate);
+
+        std::fill (right.begin(), right.end(), 0.0f);
+        ASSERT_EQ (processor->process (data), Steinberg::kResultOk);
+
+        for (auto* channel : { &outLeft, &outRight })
+            for (auto v : *channel)
+            {
+                finite = finite && std::isfinite (v);
+                peak = std::max (peak, std::abs (v));
+            }
+    }
+
+    EXPECT_TRUE (finite);
+    EXPECT_GT (peak, 0.01f) << "the output is silent";
+
+    processor->setProcessing (false);
+    component->setActive (false);
+    processor->release();
+}
+
+INSTANTIATE_TEST_SUITE_P (Ardour7, Vst3HostSequence,
+                          ::testing::Values (HostTrack { "MonoTrack", Steinberg::Vst::SpeakerArr::kMono, false },
+                                             HostTrack { "StereoTrack", Steinberg::Vst::SpeakerArr::kStereo, true }),
+                          [] (const auto& info) { return std::string (info.param.what); });
 } // namespace
 
 int main (int argc, char** argv)

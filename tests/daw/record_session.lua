@@ -1,0 +1,117 @@
+-- First process of the DAW test (ardour7-lua): builds a session on the Dummy backend's sine input,
+-- puts ZV_VELL on a mono and on a stereo track, sets a few parameters, rolls and records what each
+-- plug-in track puts out, saves, and writes the values it set to a file for the second process.
+-- Arguments: session folder, session name, file for the expected parameter values.
+local dir, name, expectedFile = arg[1], arg[2], arg[3]
+assert (dir and name and expectedFile, "usage: record_session.lua DIR NAME EXPECTED-FILE")
+
+local function fail (message)
+	print ("FAIL: " .. message)
+	os.exit (1)
+end
+
+local backend = AudioEngine:set_backend ("None (Dummy)", "", "")
+if backend:isnil () then fail ("no Dummy backend") end
+backend:set_device_name ("Sine Wave")
+backend:set_buffer_size (512)
+
+local session = create_session (dir, name, 48000)
+if not session then fail ("the session could not be created") end
+
+local found = false
+for p in ARDOUR.LuaAPI.list_plugins ():iter () do
+	if p.name == "ZV_VELL" and p.type == ARDOUR.PluginType.VST3 then found = true end
+end
+if not found then fail ("ZV_VELL is not among the VST3 plug-ins the session lists") end
+
+local nogroup = PBD.GroupControlDisposition.NoGroup
+
+local function newTrack (inputs, outputs, trackName)
+	local list = Session:new_audio_track (inputs, outputs, nil, 1, trackName,
+	                                      ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+	if list:size () ~= 1 then fail ("track " .. trackName .. " not created") end
+	return list:front ()
+end
+
+-- A few parameters away from their defaults, by control-input number: values exact in binary so
+-- that the reopened session can be compared exactly.
+local settings = { { 6, 0.75 }, { 7, 0.625 }, { 11, 0.25 }, { 24, 0.5 }, { 27, 1.0 } }
+
+local function addPlugin (track)
+	local proc = ARDOUR.LuaAPI.new_plugin (Session, "ZV_VELL", ARDOUR.PluginType.VST3, "")
+	if proc:isnil () then fail ("ZV_VELL could not be instantiated") end
+	if track:add_processor_by_index (proc, 0, nil, true) ~= 0 then fail ("ZV_VELL not added to " .. track:name ()) end
+
+	local plugin = proc:to_insert ():plugin (0)
+	local controls = 0
+	for i = 0, plugin:parameter_count () - 1 do
+		if plugin:parameter_is_control (i) and plugin:parameter_is_input (i) then controls = controls + 1 end
+	end
+	print (string.format ("%s: %d control inputs", track:name (), controls))
+	if controls ~= 39 then fail ("expected 39 control inputs, found " .. controls) end
+
+	for _, s in ipairs (settings) do
+		ARDOUR.LuaAPI.set_processor_param (proc, s[1], s[2])
+		local taken = ARDOUR.LuaAPI.get_processor_param (proc, s[1], true)
+		if math.abs (taken - s[2]) > 1e-6 then
+			fail (string.format ("control %d set to %g reads back %g", s[1], s[2], taken))
+		end
+	end
+	return proc
+end
+
+local function describe (track, proc)
+	local insert = proc:to_insert ()
+	print (string.format ("%s: plug-in audio inputs %d (natural %d)", track:name (),
+	                      insert:input_streams ():n_audio (), insert:natural_input_streams ():n_audio ()))
+end
+
+-- The mono track and the stereo track both take the sine on their first input only: a mono source
+-- on a mono track, and the same source on a stereo track fed on one side.
+local mono = newTrack (1, 2, "Bass Mono")
+local stereo = newTrack (2, 2, "Bass Stereo")
+local monoCapture = newTrack (2, 2, "Capture Mono")
+local stereoCapture = newTrack (2, 2, "Capture Stereo")
+
+for _, t in ipairs ({ mono, stereo, monoCapture, stereoCapture }) do
+	t:input ():disconnect_all (nil)
+end
+mono:input ():audio (0):connect ("system:capture_1")
+stereo:input ():audio (0):connect ("system:capture_1")
+
+local monoPlugin = addPlugin (mono)
+local stereoPlugin = addPlugin (stereo)
+describe (mono, monoPlugin)
+describe (stereo, stereoPlugin)
+
+for _, pair in ipairs ({ { mono, monoCapture }, { stereo, stereoCapture } }) do
+	local source, capture = pair[1], pair[2]
+	source:monitoring_control ():set_value (ARDOUR.MonitorChoice.MonitorInput, nogroup)
+	for i = 0, 1 do
+		capture:input ():audio (i):connect (source:output ():audio (i):name ())
+	end
+	capture:rec_enable_control ():set_value (1, nogroup)
+end
+
+Session:maybe_enable_record (false)
+Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
+sleep (4)
+Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
+sleep (1)
+Session:disable_record (false, false)
+
+if Session:save_state ("", false, false, false, false, false) ~= 0 then fail ("the session could not be saved") end
+
+-- Every control input's value as the saved session holds it, for the second process to compare.
+local out = io.open (expectedFile, "w")
+for _, pair in ipairs ({ { mono, monoPlugin }, { stereo, stereoPlugin } }) do
+	local track, proc = pair[1], pair[2]
+	for n = 0, 38 do
+		local value = ARDOUR.LuaAPI.get_processor_param (proc, n, true)
+		out:write (string.format ("%s\t%d\t%.9g\n", track:name (), n, value))
+	end
+end
+out:close ()
+
+close_session ()
+print ("recorded and saved")
