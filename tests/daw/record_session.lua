@@ -1,6 +1,7 @@
 -- First process of the DAW test (ardour7-lua): builds a session on the Dummy backend's sine input,
--- puts ZV_VELL on a mono and on a stereo track, sets a few parameters, rolls and records what each
--- plug-in track puts out, saves, and writes the values it set to a file for the second process.
+-- puts ZV_VELL on mono tracks (strict I/O off and on) and on a stereo track, sets a few
+-- parameters, rolls and records what each plug-in track puts out, saves, and writes every
+-- parameter value it saved to a file for the second process.
 -- Arguments: session folder, session name, file for the expected parameter values.
 local dir, name, expectedFile = arg[1], arg[2], arg[3]
 assert (dir and name and expectedFile, "usage: record_session.lua DIR NAME EXPECTED-FILE")
@@ -26,9 +27,11 @@ if not found then fail ("ZV_VELL is not among the VST3 plug-ins the session list
 
 local nogroup = PBD.GroupControlDisposition.NoGroup
 
+-- Inputs are never connected automatically: Ardour would do so later, from its own thread, and
+-- add the backend's other sine inputs to what the capture tracks record.
 local function newTrack (inputs, outputs, trackName)
 	local list = Session:new_audio_track (inputs, outputs, nil, 1, trackName,
-	                                      ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+	                                      ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, false)
 	if list:size () ~= 1 then fail ("track " .. trackName .. " not created") end
 	return list:front ()
 end
@@ -62,36 +65,45 @@ end
 
 local function describe (track, proc)
 	local insert = proc:to_insert ()
-	print (string.format ("%s: plug-in audio inputs %d (natural %d)", track:name (),
-	                      insert:input_streams ():n_audio (), insert:natural_input_streams ():n_audio ()))
+	print (string.format ("%s: plug-in audio inputs %d (natural %d), strict I/O %s, active %s", track:name (),
+	                      insert:input_streams ():n_audio (), insert:natural_input_streams ():n_audio (),
+	                      tostring (track:strict_io ()), tostring (proc:active ())))
 end
 
--- The mono track and the stereo track both take the sine on their first input only: a mono source
--- on a mono track, and the same source on a stereo track fed on one side.
-local mono = newTrack (1, 2, "Bass Mono")
-local stereo = newTrack (2, 2, "Bass Stereo")
-local monoCapture = newTrack (2, 2, "Capture Mono")
-local stereoCapture = newTrack (2, 2, "Capture Stereo")
+-- Each plug-in track takes the sine on its first input only: a mono source on a mono track (as
+-- the session makes it, strict I/O off, and with strict I/O on), and the same source on a stereo
+-- track fed on one side. A stereo capture track records each plug-in track's two outputs.
+local layouts = {
+	{ name = "Mono", inputs = 1 },
+	{ name = "MonoStrict", inputs = 1, strict = true },
+	{ name = "Stereo", inputs = 2 },
+}
+local plugins = {}
 
-for _, t in ipairs ({ mono, stereo, monoCapture, stereoCapture }) do
-	t:input ():disconnect_all (nil)
-end
-mono:input ():audio (0):connect ("system:capture_1")
-stereo:input ():audio (0):connect ("system:capture_1")
+for _, l in ipairs (layouts) do
+	local source = newTrack (l.inputs, 2, "Bass " .. l.name)
+	local capture = newTrack (2, 2, "Capture " .. l.name)
+	source:input ():disconnect_all (nil)
+	capture:input ():disconnect_all (nil)
+	source:input ():audio (0):connect ("system:capture_1")
+	if l.strict then source:set_strict_io (true) end
 
-local monoPlugin = addPlugin (mono)
-local stereoPlugin = addPlugin (stereo)
-describe (mono, monoPlugin)
-describe (stereo, stereoPlugin)
+	local proc = addPlugin (source)
+	describe (source, proc)
+	plugins[#plugins + 1] = { track = source, proc = proc }
 
-for _, pair in ipairs ({ { mono, monoCapture }, { stereo, stereoCapture } }) do
-	local source, capture = pair[1], pair[2]
 	source:monitoring_control ():set_value (ARDOUR.MonitorChoice.MonitorInput, nogroup)
 	for i = 0, 1 do
 		capture:input ():audio (i):connect (source:output ():audio (i):name ())
 	end
 	capture:rec_enable_control ():set_value (1, nogroup)
 end
+
+-- The sine itself, recorded beside the takes: a take equal to it went past the plug-in unprocessed.
+local dry = newTrack (1, 1, "Capture Dry")
+dry:input ():disconnect_all (nil)
+dry:input ():audio (0):connect ("system:capture_1")
+dry:rec_enable_control ():set_value (1, nogroup)
 
 Session:maybe_enable_record (false)
 Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
@@ -104,8 +116,8 @@ if Session:save_state ("", false, false, false, false, false) ~= 0 then fail ("t
 
 -- Every control input's value as the saved session holds it, for the second process to compare.
 local out = io.open (expectedFile, "w")
-for _, pair in ipairs ({ { mono, monoPlugin }, { stereo, stereoPlugin } }) do
-	local track, proc = pair[1], pair[2]
+for _, p in ipairs (plugins) do
+	local track, proc = p.track, p.proc
 	for n = 0, 38 do
 		local value = ARDOUR.LuaAPI.get_processor_param (proc, n, true)
 		out:write (string.format ("%s\t%d\t%.9g\n", track:name (), n, value))

@@ -1,7 +1,8 @@
 -- Second process of the DAW test (ardour7-lua): reopens the saved session, finds ZV_VELL again on
 -- both tracks and compares every control input with the value the first process saved; then
--- checks the recorded takes (32-bit float or 16/24-bit WAV files): each must hold finite samples
--- and sound.
+-- checks the recorded takes (32-bit float or 16/24-bit WAV files): each must hold finite samples,
+-- sound, and differ from the take of the dry input, and the mono track's must be as loud as the
+-- stereo track's.
 -- Arguments: session folder, session name, file of expected values, then the recorded WAV files.
 local dir, name, expectedFile = arg[1], arg[2], arg[3]
 assert (dir and name and expectedFile, "usage: reopen_session.lua DIR NAME EXPECTED-FILE WAV...")
@@ -41,6 +42,7 @@ for line in io.lines (expectedFile) do
 	if not proc then
 		fail ("ZV_VELL not found on " .. trackName .. " after reopening")
 	else
+		-- Values are normalised (0..1); the plug-in's own state rounds them within 1e-4.
 		local now = ARDOUR.LuaAPI.get_processor_param (proc, tonumber (n), true)
 		if math.abs (now - tonumber (value)) > 1e-4 then
 			fail (string.format ("%s control %s: saved %s, reopened %.9g", trackName, n, value, now))
@@ -49,7 +51,7 @@ for line in io.lines (expectedFile) do
 	end
 end
 print (string.format ("%d parameter values compared", checked))
-if checked ~= 78 then fail ("expected 78 saved values, read " .. checked) end
+if checked ~= 3 * 39 then fail ("expected " .. 3 * 39 .. " saved values, read " .. checked) end
 
 close_session ()
 
@@ -89,11 +91,43 @@ local function readWav (path)
 	return nil, "no data chunk"
 end
 
-local files = 0
+-- A take that is the dry input, delayed by up to 4096 samples, went past the plug-in unprocessed:
+-- returns that delay, or nil. Compares a tenth of a second from the middle of the take.
+local function lagOfDryCopy (take, dry)
+	local start, window = #take // 2, 4800
+	for lag = -4096, 4096 do
+		local same = true
+		for n = start, start + window - 1 do
+			local d = dry[n - lag]
+			if not d or math.abs (take[n] - d) > 1e-4 then
+				same = false
+				break
+			end
+		end
+		if same then return lag end
+	end
+	return nil
+end
+
+-- Each capture track records both sides of its plug-in track: "Take1_Capture Mono-1%L.wav".
+local expectedTakes = {}
+for _, track in ipairs ({ "Mono", "MonoStrict", "Stereo" }) do
+	for _, side in ipairs ({ "L", "R" }) do expectedTakes[track .. " " .. side] = false end
+end
+local drySamples, levels = nil, {}
 for i = 4, #arg do
+	if arg[i]:match ("Capture Dry%-%d+%.wav$") then drySamples = readWav (arg[i]) end
+end
+if not drySamples then fail ("no take of the dry input") end
+
+for i = 4, #arg do
+	local track, side = arg[i]:match ("Capture (%a+)%-%d+%%(%a)%.wav$")
+	if track and expectedTakes[track .. " " .. side] ~= nil then expectedTakes[track .. " " .. side] = true end
 	local samples, err = readWav (arg[i])
-	files = files + 1
-	if not samples then
+	if not track then samples = nil end -- the dry take itself
+	if not track then
+		-- nothing to check
+	elseif not samples then
 		fail (arg[i] .. ": " .. err)
 	else
 		local peak, sum, bad = 0.0, 0.0, 0
@@ -109,10 +143,27 @@ for i = 4, #arg do
 		print (string.format ("%s: %d samples, peak %.6f, rms %.6f, non-finite %d", arg[i], #samples, peak, rms, bad))
 		if #samples < 48000 then fail (arg[i] .. ": shorter than a second") end
 		if bad > 0 then fail (arg[i] .. ": non-finite samples") end
-		if peak < 1e-3 then fail (arg[i] .. ": silent") end
+		if peak < 1e-3 or rms < 1e-4 then fail (arg[i] .. ": silent") end
+		levels[track .. " " .. side] = rms
+
+		local lag = drySamples and lagOfDryCopy (samples, drySamples)
+		if lag then fail (string.format ("%s: the dry input (%d samples later), not processed by the plug-in", arg[i], lag)) end
 	end
 end
-if files == 0 then fail ("no recorded files") end
+for take, seen in pairs (expectedTakes) do
+	if not seen then fail ("no take of the " .. take .. " side") end
+end
+
+-- The same source sounds the same on the mono track (strict I/O off: both plug-in outputs reach
+-- the track's outputs) as on the stereo track fed on one side. The two plug-ins started a few
+-- blocks apart, so the levels are compared, not the samples. (With strict I/O on, Ardour keeps
+-- one output and pans it to both sides.)
+for _, side in ipairs ({ "L", "R" }) do
+	local mono, stereo = levels["Mono " .. side], levels["Stereo " .. side]
+	if mono and stereo and math.abs (mono - stereo) > 0.1 * math.max (mono, stereo) then
+		fail (string.format ("side %s: the mono track's level %.6f is not the stereo track's %.6f", side, mono, stereo))
+	end
+end
 
 if failures > 0 then os.exit (1) end
 print ("reopened: every value kept, every take sounds")
