@@ -80,8 +80,8 @@ void ZVVellAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     const int numSamples = buffer.getNumSamples();
     const int numChannels = buffer.getNumChannels();
 
-    // A channel the input bus does not carry holds whatever the host left in it (a VST3 host's
-    // stale output with a mono input): it counts as silence, never as input.
+    // A buffer channel beyond the input bus's channels holds whatever the caller left in it: it
+    // counts as silence, never as input.
     const int inputChannels = std::min (getTotalNumInputChannels(), numChannels);
 
     // 2. Guard: nothing to do, or a block longer than the scratch buffers (also every block before

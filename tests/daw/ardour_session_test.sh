@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # DAW test in Ardour 7 (Debian's `ardour` package), headless: its VST3 scanner must accept the
-# built bundle; a session on the Dummy backend's sine input puts ZV_VELL on a mono and on a stereo
-# track, sets parameters, records what each track puts out and saves; a second process reopens it.
-# Every take must sound and hold finite samples, and every parameter value must come back.
+# built bundle; a session on the Dummy backend's sine input puts ZV_VELL on two mono tracks (strict
+# I/O off and on) and on a stereo track fed on one side, sets parameters, records what each track
+# puts out and saves; a second process reopens it. Every take must sound, hold finite samples and
+# not be the dry input, the mono track must be as loud as the stereo one, and every parameter
+# value must come back.
 # Usage: ardour_session_test.sh BUNDLE.vst3 WORK-FOLDER
 # Everything (Ardour's configuration, cache and data, the plug-in path, the session) stays inside
 # WORK-FOLDER, which is emptied first.

@@ -36,8 +36,7 @@ local function newTrack (inputs, outputs, trackName)
 	return list:front ()
 end
 
--- A few parameters away from their defaults, by control-input number: values exact in binary so
--- that the reopened session can be compared exactly.
+-- A few parameters away from their defaults, by control-input number (normalised values).
 local settings = { { 6, 0.75 }, { 7, 0.625 }, { 11, 0.25 }, { 24, 0.5 }, { 27, 1.0 } }
 
 local function addPlugin (track)

@@ -207,6 +207,8 @@ struct HostTrack
     bool arrangementAccepted;                          // what the plug-in answers
 };
 
+void PrintTo (const HostTrack& track, std::ostream* os) { *os << track.what; }
+
 // Ardour 7.3 sets a plug-in up with both buses on and stereo, starts it, and, on a track that
 // connects only the first input (a mono track), stops it, turns the buses on again, asks for a
 // mono input and starts it again, whatever the plug-in answers. Every block then carries the
