@@ -31,13 +31,13 @@ namespace zvvell::tooltips
             case 0:
                 return pt ("TIMBRE / Superfície harmônica",
                            "Define quanta cor harmônica o Engine acrescenta: quantidade e ganho do drive, saturação da personalidade e brilho da camada de synth.",
-                           "Valores baixos mantêm o baixo redondo e limpo; valores altos trazem granulação, harmônicos superiores e um synth mais brilhante.",
+                           "Valores baixos mantêm o baixo redondo e limpo; valores altos trazem aspereza, harmônicos superiores e um synth mais brilhante.",
                            "Comece perto do meio e aumente até as notas ganharem definição sem perder a fundamental.");
             case 1:
                 return pt ("GRAVES / Peso do som",
-                           "Define o peso do Engine: a quantidade de octaver e da camada de synth e quanto o estágio de personalidade reforça os graves.",
+                           "Define o peso do Engine: a quantidade de octaver, a da camada de synth na maioria dos Engines e quanto o estágio de personalidade reforça os graves.",
                            "Mais peso dá uma base mais cheia e profunda; em excesso, disputa espaço com o bumbo e consome headroom.",
-                           "Aumente em instrumentos magros e reduza em mixagens com muitos graves. Avalie sempre junto com o bumbo.");
+                           "Aumente em instrumentos de som magro e reduza em mixagens com muitos graves. Avalie sempre junto com o bumbo.");
             case 2:
                 return pt ("MOVIMENTO / Modulação",
                            "Conduz a modulação do Engine: quantidade de filtro de envelope e de chorus, velocidade do chorus e, na maioria dos Engines, a largura estéreo.",
@@ -51,7 +51,7 @@ namespace zvvell::tooltips
             case 4:
                 return pt ("AMBIÊNCIA / Profundidade",
                            "Define a profundidade do Engine: a quantidade e o tempo do delay estéreo curto e, na maioria dos Engines, a largura estéreo.",
-                           "Valores baixos mantêm o baixo próximo e seco; valores altos trazem profundidade, ecos mais longos (de cerca de 50 a 340 ms) e uma imagem mais larga.",
+                           "Valores baixos mantêm o baixo próximo e seco; valores altos trazem profundidade, ecos mais longos (de cerca de 50 a 340 ms, conforme o Engine) e uma imagem mais larga.",
                            "Mantenha baixo para graves firmes ao vivo. As repetições são cortadas abaixo de 145 Hz, então os graves continuam sólidos.");
             default:
                 return pt ("MIX / Personalidade completa",
@@ -110,8 +110,8 @@ namespace zvvell::tooltips
                            "Ligue aqui, escolha SUB OCTAVE e ajuste MIX. Para bypass real, desligue o módulo ou deixe MIX em 0%.");
             case 1:
                 return pt ("DRIVE / Saturação segura para graves",
-                           "Saturação em dois estágios cuja dureza acompanha ATAQUE. A maioria dos Engines mantém limpos os graves abaixo de 135 Hz.",
-                           "Acrescenta granulação e harmônicos na região de cima enquanto a fundamental continua firme.",
+                           "Saturação em dois estágios cuja dureza acompanha o macro ATAQUE. A maioria dos Engines mantém limpos os graves abaixo de 135 Hz.",
+                           "Acrescenta aspereza e harmônicos na região de cima enquanto a fundamental continua firme.",
                            "Ligue aqui e ajuste MIX; aumente TIMBRE para mais ganho. Para bypass real, desligue o módulo ou deixe MIX em 0%.");
             case 2:
                 return pt ("FILTER / Wah dinâmico",
@@ -188,7 +188,7 @@ namespace zvvell::tooltips
                            "Use quando quiser modulação quente e camadas de synth mais redondas.");
             case 5:
                 return pt ("DNA / Digital",
-                           "Abre o filtro passa-baixa da camada de synth em 35% e aproxima sua forma de onda da dente de serra.",
+                           "Abre o filtro passa-baixa da camada de synth em 35% e deixa sua forma de onda mais próxima da onda dente de serra.",
                            "Entrega um timbre brilhante, preciso e sintético.",
                            "Use em partes eletrônicas em que a camada de synth precisa se destacar.");
             case 6:
@@ -200,17 +200,17 @@ namespace zvvell::tooltips
                 return pt ("DNA / Crystal",
                            "Colore qualquer Engine com mais chorus, mais space e um segundo harmônico forte na camada de synth.",
                            "Entrega um som cintilante, cristalino e aberto.",
-                           "Use em partes limpas e ambientes e em acordes na região aguda.");
+                           "Use em partes limpas e ambientes e em melodias de notas isoladas na região aguda.");
             case 8:
                 return pt ("DNA / Neural",
                            "Mantém os graves fora do drive e coloca a camada de synth no meio do caminho entre senoide e dente de serra.",
                            "Entrega um híbrido equilibrado entre baixo e síntese.",
-                           "Use quando a camada de synth deve se misturar por igual ao baixo.");
+                           "Use quando quiser que a camada de synth se misture por igual ao baixo.");
             default:
                 return pt ("DNA / Organic",
                            "Colore qualquer Engine com menos ganho e dureza de drive e menos realimentação no space.",
                            "Entrega um som natural, aberto e pouco colorido.",
-                           "Use quando o próprio instrumento deve conduzir o timbre.");
+                           "Use quando quiser que o próprio instrumento conduza o timbre.");
         }
     }
 
@@ -225,7 +225,7 @@ namespace zvvell::tooltips
                 return pt ("INPUT / Pré-ganho",
                            "Ganho de -24 a +18 dB aplicado antes da análise, do rastreamento e de toda a cadeia.",
                            "Define com que força o baixo alimenta o gate, o saturador de entrada e o Engine; também muda as leituras do perfil.",
-                           "Toque forte e ajuste até o INPUT LEVEL chegar a cerca de -18 dB. Faça isso antes de usar o LEARN TONE.");
+                           "Toque forte e ajuste até a leitura NÍVEL DE ENTRADA do perfil do instrumento chegar a cerca de -18 dB. Faça isso antes de usar o LEARN TONE.");
             case 1:
                 return pt ("GATE / Limiar",
                            "Define, entre -80 e -30 dBFS, quando o caminho do baixo real é atenuado. Abaixo do limiar, cerca de 12% ainda passa: é um gate suave.",
@@ -240,7 +240,7 @@ namespace zvvell::tooltips
                 return pt ("SOUL / Cor do synth MIDI",
                            "Define a quantidade de dente de serra na voz do synth MIDI.",
                            "Valores mais altos deixam o synth mais brilhante e encorpado; o sinal do baixo não é alterado.",
-                           "Use nos modos SYNTH e HYBRID, tocando notas MIDI.");
+                           "Use no modo HYBRID, tocando notas MIDI.");
             case 4:
                 return pt ("POWER / Força pré-Engine",
                            "Ganho de compensação do saturador de entrada (de 0,82x a 1,1x) e o subgrave e o nível do synth MIDI.",
@@ -284,13 +284,13 @@ namespace zvvell::tooltips
             case 2:
                 return pt ("EQ WOOD / 350 Hz",
                            "Banda de pico de +/-12 dB em 350 Hz, processada após todos os Engines e módulos.",
-                           "Controla o caráter amadeirado dos médios graves; em excesso, o som fica fechado, como dentro de uma caixa.",
+                           "Controla o caráter amadeirado dos médios-graves; em excesso, o som fica fechado, como dentro de uma caixa.",
                            "Corte um pouco para limpar um timbre embolado. Um clique duplo redefine para 0 dB.");
             case 3:
                 return pt ("EQ CLARITY / 1.2 kHz",
                            "Banda de pico de +/-12 dB em 1,2 kHz, processada após todos os Engines e módulos.",
                            "Controla a definição das notas e os detalhes de dedos e palheta.",
-                           "Reforce para o baixo atravessar uma mixagem densa. Um clique duplo redefine para 0 dB.");
+                           "Reforce para o baixo se destacar em uma mixagem densa. Um clique duplo redefine para 0 dB.");
             default:
                 return pt ("EQ AIR / 4.5 kHz",
                            "Banda de pico larga de +/-12 dB em 4,5 kHz, processada após todos os Engines e módulos.",

@@ -37,7 +37,7 @@ namespace zvvell::tooltips::english
         };
         static const char* const what[] {
             "Sets how much harmonic colour the Engine adds: drive amount and gain, personality saturation and synth layer brightness.",
-            "Sets the weight of the Engine: the octaver and synth layer amounts and how strongly the personality stage reinforces the lows.",
+            "Sets the weight of the Engine: the octaver amount, the synth layer amount on most Engines and how strongly the personality stage reinforces the lows.",
             "Drives the modulation of the Engine: envelope filter and chorus amounts, chorus rate and, on most Engines, stereo width.",
             "Sets the musical instability: how hard the drive clips, the resonance of the MIDI synth filter and, on JOKER, the depth of its note gestures.",
             "Sets the space of the Engine: the amount and time of the short stereo delay and, on most Engines, the stereo width.",
@@ -48,7 +48,7 @@ namespace zvvell::tooltips::english
             "More weight gives a fuller, deeper foundation; too much crowds the kick and uses up headroom.",
             "Low values stay steady; higher values add a moving wah, a faster chorus and a wider image.",
             "Low values keep the tone polite; high values add bite, harder clipping and less predictable reactions.",
-            "Low values keep the bass close and dry; higher values add depth, longer echoes (about 50 to 340 ms) and a wider image.",
+            "Low values keep the bass close and dry; higher values add depth, longer echoes (about 50 to 340 ms, depending on the Engine) and a wider image.",
             "At zero the Engine is dry; at 100% the full recipe is heard."
         };
         static const char* const use[] {
@@ -112,9 +112,9 @@ namespace zvvell::tooltips::english
         static const char* const sound[] {
             "Adds foundation or tuned brightness.",
             "Adds grit and harmonics on top while the fundamental stays solid.",
-            "Adds a vocal, funky wah that opens on the attack and closes as the note decays.",
+            "Adds a vocal, funky wah that opens on the attack and closes as the note decays; on JOKER about half the notes sweep downward instead.",
             "Adds width and shimmer without blurring the low end, which folds toward mono as the amount rises.",
-            "Adds a synthetic layer under the bass; the Engine and DNA set its wave, harmonics and brightness.",
+            "Adds a synthetic layer alongside the bass; the Engine and DNA set its wave, harmonics and brightness.",
             "Adds depth and width while the low end stays dry and focused."
         };
         static const char* const use[] {
@@ -177,8 +177,8 @@ namespace zvvell::tooltips::english
             "Choose for modern rock and metal; watch the level with a high TONE.",
             "Choose for warm modulation and rounder synth layers.",
             "Choose for electronic parts where the synth layer must cut through.",
-            "Choose for noise and effect parts; lower the DRIVE and FILTER MIX to tame it.",
-            "Choose for clean ambient parts and chords in the upper register.",
+            "Choose for noise and effect parts; lower the DRIVE and FILTER MIX knobs to tame it.",
+            "Choose for clean ambient parts and single-note melodies in the upper register.",
             "Choose when the synth layer should blend evenly with the bass.",
             "Choose when the instrument itself should lead."
         };
@@ -221,10 +221,10 @@ namespace zvvell::tooltips::english
             "Changes only the level, not the tone."
         };
         static const char* const use[] {
-            "Play hard and set it so INPUT LEVEL reaches about -18 dB.",
+            "Play hard and set it so the INPUT LEVEL reading of the instrument profile reaches about -18 dB.",
             "Start near -62 dB and raise only until noise recedes.",
             "Raise it for a thicker, compressed input; lower it for a clean, dynamic one.",
-            "Use it in SYNTH and HYBRID with MIDI notes.",
+            "Use it in HYBRID mode with MIDI notes.",
             "Raise it for more force; lower it when the Engine clips too much.",
             "Raise it if the octaver warbles; lower it for fast passages.",
             "Raise it for percussive styles; lower it for a smoother, denser input.",

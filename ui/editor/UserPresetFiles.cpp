@@ -1,0 +1,265 @@
+#include "UserPresetFiles.h"
+
+#include "ui/text/Language.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zvvell::presets
+{
+    namespace
+    {
+        // Closes a POSIX descriptor when it goes out of scope, unless released.
+        struct Descriptor
+        {
+            explicit Descriptor (int fdToOwn) : fd (fdToOwn) {}
+            ~Descriptor()
+            {
+                if (fd >= 0)
+                    ::close (fd);
+            }
+
+            Descriptor (const Descriptor&) = delete;
+            Descriptor& operator= (const Descriptor&) = delete;
+
+            // Closes now and reports whether the close succeeded (a delayed write error shows here).
+            bool close()
+            {
+                const auto result = ::close (fd);
+                fd = -1;
+                return result == 0;
+            }
+
+            int fd;
+        };
+
+        // Repeats a read or write step until `size` bytes are done; false on an error or when a
+        // step makes no progress (a read at the end of the file).
+        template <typename Step>
+        bool repeatUntilDone (size_t size, Step step)
+        {
+            size_t done = 0;
+
+            while (done < size)
+            {
+                const auto moved = step (done, size - done);
+
+                if (moved < 0 && errno == EINTR)
+                    continue;
+
+                if (moved <= 0)
+                    return false;
+
+                done += (size_t) moved;
+            }
+
+            return true;
+        }
+
+        bool writeAll (int fd, const char* bytes, size_t size)
+        {
+            return repeatUntilDone (size, [&] (size_t done, size_t left) { return ::write (fd, bytes + done, left); });
+        }
+
+        bool readAll (int fd, char* bytes, size_t size)
+        {
+            return repeatUntilDone (size, [&] (size_t done, size_t left) { return ::read (fd, bytes + done, left); });
+        }
+
+        // True when one more read finds the end of the file (it did not grow while being read).
+        bool atEndOfFile (int fd)
+        {
+            for (;;)
+            {
+                char extra;
+                const auto got = ::read (fd, &extra, 1);
+
+                if (got < 0 && errno == EINTR)
+                    continue;
+
+                return got == 0;
+            }
+        }
+
+        // The rename is durable only once the folder's entry is on disk; a failure here changes
+        // nothing the user can see, so its result is not part of the save's outcome.
+        void syncFolder (const juce::File& folder)
+        {
+            const Descriptor dir (::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+
+            if (dir.fd >= 0)
+                ::fsync (dir.fd);
+        }
+
+        // A new, hidden file beside the target, created exclusively so nothing else is clobbered.
+        // Returns its descriptor (or -1) and the file.
+        int createTemporaryBeside (const juce::File& target, juce::File& temporary)
+        {
+            const auto folder = target.getParentDirectory();
+
+            for (int attempt = 0; attempt < 8; ++attempt)
+            {
+                temporary = folder.getNonexistentChildFile ("." + target.getFileNameWithoutExtension() + "_temp"
+                                                                + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()),
+                                                            target.getFileExtension(), false);
+
+                const auto fd = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+
+                if (fd >= 0 || errno != EEXIST)
+                    return fd;
+            }
+
+            return -1;
+        }
+
+        // Reads a whole regular file into `data`; handedToProcessor here means "read whole, ready to
+        // hand over". Nothing is read before the type and size are checked.
+        LoadResult readWholeFile (const juce::File& file, juce::MemoryBlock& data)
+        {
+            if (file == juce::File())
+                return LoadResult::noFile;
+
+            // Non-blocking, so that opening a pipe never waits for a writer; the type is then checked
+            // on the open descriptor itself.
+            Descriptor in (::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+
+            if (in.fd < 0)
+                return errno == ENOENT || errno == ENOTDIR ? LoadResult::noFile : LoadResult::unreadable;
+
+            struct stat info {};
+
+            if (::fstat (in.fd, &info) != 0)
+                return LoadResult::unreadable;
+
+            if (! S_ISREG (info.st_mode))
+                return LoadResult::notARegularFile;
+
+            // The state block's size is an int.
+            if (info.st_size < 0 || info.st_size > INT_MAX)
+                return LoadResult::tooLarge;
+
+            const auto size = (size_t) info.st_size;
+            juce::MemoryBlock bytes;
+
+            if (size > 0)
+            {
+                try
+                {
+                    bytes.setSize (size, false);
+                }
+                catch (const std::bad_alloc&)
+                {
+                    return LoadResult::unreadable;
+                }
+
+                if (! readAll (in.fd, static_cast<char*> (bytes.getData()), size))
+                    return LoadResult::unreadable;
+            }
+
+            if (! atEndOfFile (in.fd))
+                return LoadResult::unreadable;
+
+            data.swapWith (bytes);
+            return LoadResult::handedToProcessor;
+        }
+    }
+
+    juce::String saveDialogTitle()
+    {
+        return locale::tr ("Save ZV. VELL preset", "Salvar preset do ZV. VELL");
+    }
+
+    juce::String loadDialogTitle()
+    {
+        return locale::tr ("Load ZV. VELL preset", "Carregar preset do ZV. VELL");
+    }
+
+    juce::File userDocumentsFolder()
+    {
+        return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    }
+
+    juce::File presetsFolder (const juce::File& documentsFolder)
+    {
+        // An empty folder would put the presets at the file system's root.
+        if (documentsFolder == juce::File())
+            return {};
+
+        const auto folder = documentsFolder.getChildFile (folderName);
+        folder.createDirectory();
+        return folder;
+    }
+
+    SaveTarget saveTargetFor (const juce::File& chosen)
+    {
+        if (chosen == juce::File())
+            return {};
+
+        SaveTarget target;
+        target.file = chosen.withFileExtension (fileExtension);
+        target.askBeforeReplacing = target.file != chosen && target.file.exists();
+        return target;
+    }
+
+    SaveResult writePresetData (const juce::MemoryBlock& data, const juce::File& target)
+    {
+        if (target == juce::File())
+            return SaveResult::noTarget;
+
+        // An empty block would leave an empty preset (or none) in place of a good one.
+        if (data.isEmpty())
+            return SaveResult::emptyState;
+
+        juce::File temporary;
+        Descriptor out (createTemporaryBeside (target, temporary));
+
+        if (out.fd < 0)
+            return SaveResult::cannotCreateTemporary;
+
+        const auto removeTemporary = [&temporary] { ::unlink (temporary.getFullPathName().toRawUTF8()); };
+
+        if (! writeAll (out.fd, static_cast<const char*> (data.getData()), data.getSize())
+            || ::fsync (out.fd) != 0
+            || ! out.close())
+        {
+            removeTemporary();
+            return SaveResult::writeFailed;
+        }
+
+        // One rename replaces the old preset with the complete new one, never with a part of it.
+        if (::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+        {
+            removeTemporary();
+            return SaveResult::cannotReplace;
+        }
+
+        syncFolder (target.getParentDirectory());
+        return SaveResult::saved;
+    }
+
+    SaveResult savePresetToFile (juce::AudioProcessor& processor, const juce::File& target)
+    {
+        if (target == juce::File())
+            return SaveResult::noTarget;
+
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        return writePresetData (state, target);
+    }
+
+    LoadResult loadPresetFromFile (juce::AudioProcessor& processor, const juce::File& file)
+    {
+        juce::MemoryBlock data;
+        const auto result = readWholeFile (file, data);
+
+        if (result == LoadResult::handedToProcessor)
+            processor.setStateInformation (data.getData(), (int) data.getSize());
+
+        return result;
+    }
+}
