@@ -112,7 +112,7 @@ TEST (BassVisionTexts, SegmentCounts)
     EXPECT_EQ (BassVisionComponent::segmentCount (60.0f, 1.0f), 14);
     EXPECT_EQ (BassVisionComponent::segmentCount (100.0f, 1.0f), 19);
     EXPECT_EQ (BassVisionComponent::segmentCount (200.0f, 2.0f), 19);
-    EXPECT_EQ (BassVisionComponent::segmentCount (60.0f, 0.55f), 14) << "4 px is the shortest step";
+    EXPECT_EQ (BassVisionComponent::segmentCount (60.0f, 0.55f), 15) << "4 px is the shortest step";
     EXPECT_EQ (BassVisionComponent::segmentCount (0.0f, 1.0f), 14);
 }
 

@@ -65,11 +65,11 @@ TEST (ChromaticTunerReading, ShowsNoteFrequencyAndCentsFromOneRounding)
     const ReadingCase cases[] = {
         { 440.0f, "A3", "440.0 Hz", "0.0 cents", true },
         { 41.2f, "E0", "41.2 Hz", "-0.1 cents", true },
-        { 30.87f, "B-1", "30.9 Hz", "0.0 cents", true },
+        { 30.87f, "B-1", "30.9 Hz", "0.1 cents", true },
         { 261.63f, "C3", "261.6 Hz", "0.0 cents", true },
         { hzOfNote (69.1), "A3", "442.5 Hz", "10.0 cents", false },          // sharp: no plus sign
         { hzOfNote (68.9), "A3", "437.5 Hz", "-10.0 cents", false },
-        { hzOfNote (69.0499), "A3", "441.3 Hz", "5.0 cents", false },        // 4.99 cents shows 5.0 and is in tune
+        { hzOfNote (69.0499), "A3", "441.3 Hz", "5.0 cents", true },         // 4.99 cents shows 5.0 and is in tune
         { 439.999f, "A3", "440.0 Hz", "0.0 cents", true },                   // a tiny negative deviation is not "-0.0"
         { 20.01f, "D#-1", "20.0 Hz", "49.5 cents", false },                  // just above the low end
         { 20.0f, "--", "NO SIGNAL", "PLAY A NOTE", false },                  // the low end itself

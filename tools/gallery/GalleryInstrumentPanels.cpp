@@ -154,7 +154,7 @@ bool renderInstrumentPanels (const juce::File& folder)
 
     for (const auto s : scales)
     {
-        const auto suffix = "s" + juce::String (juce::roundToInt (s * 100.0f));
+        const auto suffix = "s" + juce::String (juce::roundToInt (s * 100.0f)).paddedLeft ('0', 3);
         ok = renderTuners (folder, s, suffix) && ok;
         ok = renderBassVision (folder, s, suffix) && ok;
         ok = renderProfiles (folder, s, suffix) && ok;
