@@ -217,9 +217,6 @@ void BassVisionComponent::paint (juce::Graphics& g)
     const auto s = metrics.scale;
     const auto bounds = getLocalBounds().toFloat();
 
-    drawPremiumPanel (g, bounds, metrics, Palette::cyan, true, 0.42f);
-    drawTechnicalHeader (g, bounds, tr ("TONE ANALYSIS / LIVE", "ANÁLISE DE TIMBRE / AO VIVO"), metrics, Palette::cyan);
-
     const auto contentX = bounds.getX() + 14.0f * s;
     const auto contentW = juce::jmax (0.0f, bounds.getWidth() - 28.0f * s);
     const auto innerH = juce::jmax (0.0f, bounds.getHeight() - 28.0f * s);
@@ -234,24 +231,39 @@ void BassVisionComponent::paint (juce::Graphics& g)
     const auto rowsH = (rest - specH) - juce::jmin (rest - specH, 5.0f * s);
     const auto rowStep = rowsH / static_cast<float> (numBands);
     juce::Rectangle<float> rows (contentX, rowsTop, contentW, rowsH);
+    juce::Rectangle<float> rowAreas[numBands];
 
     for (int b = 0; b < numBands; ++b)
     {
         const auto slot = b < numBands - 1 ? rows.removeFromTop (rowStep) : rows;
-        const juce::Rectangle<float> row (contentX, slot.getY() + 2.0f * s, contentW,
-                                          juce::jmax (0.0f, slot.getHeight() - 4.0f * s));
-        rowBounds[b] = row.toNearestInt();
-        paintRow (g, b, row, contentX, contentW, s);
+        rowAreas[b] = { contentX, slot.getY() + 2.0f * s, contentW, juce::jmax (0.0f, slot.getHeight() - 4.0f * s) };
+        rowBounds[b] = rowAreas[b].toNearestInt();
     }
+
+    // What does not move (plate, row wells with their icons, the spectrum's well and grid) is drawn
+    // once per size and scale.
+    background.draw (g, getLocalBounds(), zvvell::panels::layerKey (s, 0, 0), [&] (juce::Graphics& lg)
+    {
+        drawPremiumPanel (lg, bounds, metrics, Palette::cyan, true, 0.42f);
+
+        for (int b = 0; b < numBands; ++b)
+            paintRowWell (lg, b, rowAreas[b], contentX, contentW, s);
+
+        paintSpectrumWell (lg, contentX, contentW, specTop, specH, s);
+    });
+
+    drawTechnicalHeader (g, bounds, tr ("TONE ANALYSIS / LIVE", "ANÁLISE DE TIMBRE / AO VIVO"), metrics, Palette::cyan);
+
+    for (int b = 0; b < numBands; ++b)
+        paintRow (g, b, rowAreas[b], contentX, contentW, s);
 
     paintSpectrum (g, contentX, contentW, specTop, specH, s);
 }
 
-void BassVisionComponent::paintRow (juce::Graphics& g, int band, juce::Rectangle<float> row, float contentX,
+void BassVisionComponent::paintRowWell (juce::Graphics& g, int band, juce::Rectangle<float> row, float contentX,
                                     float contentW, float s)
 {
     const auto colour = juce::Colour (bandRows[band].colour);
-    const auto level = juce::jlimit (0.0f, 1.0f, meterLevels[band]);
 
     // Background: recessed well, a faint wash of the band's colour, a side line and an inner shadow.
     g.setColour (Palette::recessed);
@@ -296,6 +308,15 @@ void BassVisionComponent::paintRow (juce::Graphics& g, int band, juce::Rectangle
         drawGlyph (g, band, { plateX + J, plateY + J, juce::jmax (0.0f, P - 2.0f * J), juce::jmax (0.0f, P - 2.0f * J) },
                    colour.withAlpha (0.94f), s);
     }
+}
+
+void BassVisionComponent::paintRow (juce::Graphics& g, int band, juce::Rectangle<float> row, float contentX,
+                                    float contentW, float s)
+{
+    const auto level = juce::jlimit (0.0f, 1.0f, meterLevels[band]);
+    const auto innerY = row.getY() + 3.0f * s;
+    const auto M = juce::jmax (0.0f, row.getHeight() - 6.0f * s);
+    const auto B = juce::jmin (juce::jmax (0.0f, contentW - 16.0f * s), 32.0f * s);
 
     // Name and range, then the state column at the right and the meter between them.
     const auto rowRight = contentX + contentW - 8.0f * s;
@@ -394,7 +415,7 @@ void BassVisionComponent::paintRow (juce::Graphics& g, int band, juce::Rectangle
     g.fillRect (juce::Rectangle<float> (std::trunc (mx + peak * mw), my - 1.0f, 1.0f, mh + 2.0f));
 }
 
-void BassVisionComponent::paintSpectrum (juce::Graphics& g, float contentX, float contentW, float specTop, float specH, float s)
+void BassVisionComponent::paintSpectrumWell (juce::Graphics& g, float contentX, float contentW, float specTop, float specH, float s)
 {
     const juce::Rectangle<float> box (contentX, specTop, contentW, specH);
     g.setColour (Palette::recessed);
@@ -406,7 +427,6 @@ void BassVisionComponent::paintSpectrum (juce::Graphics& g, float contentX, floa
     const auto tm = juce::jmin (juce::jmax (0.0f, specH - 16.0f * s), 12.0f * s);
     const auto pt = specTop + 8.0f * s + tm;
     const auto ph = juce::jmax (0.0f, specH - 16.0f * s) - tm;
-    const auto pb = pt + ph;
 
     if (ph > 0.0f)
     {
@@ -415,6 +435,16 @@ void BassVisionComponent::paintSpectrum (juce::Graphics& g, float contentX, floa
         for (int k = 1; k <= 4; ++k)
             g.fillRect (juce::Rectangle<float> (std::trunc (px + static_cast<float> (k) * pw / 5.0f), pt, 1.0f, ph));
     }
+}
+
+void BassVisionComponent::paintSpectrum (juce::Graphics& g, float contentX, float contentW, float specTop, float specH, float s)
+{
+    const auto px = contentX + 8.0f * s;
+    const auto pw = juce::jmax (0.0f, contentW - 16.0f * s);
+    const auto tm = juce::jmin (juce::jmax (0.0f, specH - 16.0f * s), 12.0f * s);
+    const auto pt = specTop + 8.0f * s + tm;
+    const auto ph = juce::jmax (0.0f, specH - 16.0f * s) - tm;
+    const auto pb = pt + ph;
 
     juce::Path curve;
 

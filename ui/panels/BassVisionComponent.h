@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ZVVellAudioProcessor.h"
+#include "ui/panels/CachedLayer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -45,7 +46,9 @@ public:
     static int segmentCount (float meterLength, float scale) noexcept;
 
 private:
+    void paintRowWell (juce::Graphics& g, int band, juce::Rectangle<float> row, float contentX, float contentW, float s);
     void paintRow (juce::Graphics& g, int band, juce::Rectangle<float> row, float contentX, float contentW, float s);
+    void paintSpectrumWell (juce::Graphics& g, float contentX, float contentW, float specTop, float specH, float s);
     void paintSpectrum (juce::Graphics& g, float contentX, float contentW, float specTop, float specH, float s);
 
     ZVVellAudioProcessor& processorRef;
@@ -54,6 +57,7 @@ private:
     float displaySpectrum[numSpectrumPoints] {};
     juce::Rectangle<int> rowBounds[numBands];
     juce::Rectangle<int> spectrumBounds;
+    zvvell::panels::CachedLayer background; // plate, wells and icons, redrawn when the size or scale changes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BassVisionComponent)
 };

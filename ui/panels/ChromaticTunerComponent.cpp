@@ -205,7 +205,10 @@ void ChromaticTunerComponent::paint (juce::Graphics& g)
 
     const auto W = static_cast<float> (getWidth());
     const auto H = static_cast<float> (getHeight());
-    drawPremiumPanel (g, { 0.0f, 0.0f, W, H }, metrics, on ? Palette::cyan : Palette::mutedText, on, 0.25f);
+    plate.draw (g, getLocalBounds(), zvvell::panels::layerKey (s, 0, on ? 1 : 0), [&] (juce::Graphics& lg)
+    {
+        drawPremiumPanel (lg, { 0.0f, 0.0f, W, H }, metrics, on ? Palette::cyan : Palette::mutedText, on, 0.25f);
+    });
 
     // Note column at the left, meter column in the middle, the power button's corner kept free.
     const auto edge = 12.0f * s;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ZVVellAudioProcessor.h"
+#include "ui/panels/CachedLayer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -59,6 +60,7 @@ private:
 
     ZVVellAudioProcessor& processor;
     TunerPowerButton powerButton;
+    zvvell::panels::CachedLayer plate; // the plate, redrawn when the scale, size or power changes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChromaticTunerComponent)
 };

@@ -108,7 +108,10 @@ void InstrumentProfileComponent::paint (juce::Graphics& g)
     const auto bounds = getLocalBounds().toFloat();
     const auto learned = processorRef.learnedProfileReady.load (std::memory_order_relaxed);
 
-    drawPremiumPanel (g, bounds, metrics, Palette::cyan, learned, 0.38f);
+    plate.draw (g, getLocalBounds(), zvvell::panels::layerKey (s, 0, learned ? 1 : 0), [&] (juce::Graphics& lg)
+    {
+        drawPremiumPanel (lg, bounds, metrics, Palette::cyan, learned, 0.38f);
+    });
     drawTechnicalHeader (g, bounds, headerText (learned), metrics, Palette::cyan);
 
     const auto x0 = bounds.getX() + 15.0f * s;

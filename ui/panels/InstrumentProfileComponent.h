@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ZVVellAudioProcessor.h"
+#include "ui/panels/CachedLayer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -54,6 +55,7 @@ public:
 private:
     ZVVellAudioProcessor& processorRef;
     juce::Rectangle<int> rowBounds[numRows];
+    zvvell::panels::CachedLayer plate; // the plate, redrawn when the scale, size or highlight changes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InstrumentProfileComponent)
 };
