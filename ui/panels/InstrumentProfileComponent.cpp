@@ -1,0 +1,169 @@
+#include "ui/panels/InstrumentProfileComponent.h"
+
+#include "ui/look/Fonts.h"
+#include "ui/look/PanelDrawing.h"
+#include "ui/look/VisualTheme.h"
+#include "ui/panels/NoteName.h"
+#include "ui/panels/PanelValues.h"
+#include "ui/panels/PanelTooltip.h"
+#include "ui/text/Language.h"
+#include "ui/text/Tooltips.h"
+
+#include <cmath>
+
+namespace
+{
+using namespace zvvell::visual;
+using zvvell::locale::tr;
+
+juce::String panelTooltip()
+{
+    return zvvell::panels::explainInCurrentLanguage (
+        { "INSTRUMENT PROFILE / Telemetry",
+          "Summarises level, dynamics, noise, tracking stability and detected note.",
+          "Explains how octaver, tracked synth and N.I.N.A. are likely to respond.",
+          "Set INPUT first, then use LEARN TONE for a reliable profile." },
+        { "INSTRUMENT PROFILE / Telemetria",
+          "Resume nível, dinâmica, ruído, estabilidade do rastreamento e nota detectada. O LEARN TONE transforma essas leituras em um perfil persistente.",
+          "Ajuda a explicar por que o octaver, o synth rastreado ou a N.I.N.A. respondem da maneira observada.",
+          "Passe o cursor sobre cada leitura. Para obter um perfil confiável, ajuste INPUT antes de iniciar a janela de aprendizado de 30 segundos." });
+}
+
+// The values as the processor publishes them now (rowFor brings them into range).
+InstrumentProfileComponent::Values readValues (const ZVVellAudioProcessor& p)
+{
+    const auto load = [] (const std::atomic<float>& value) { return value.load (std::memory_order_relaxed); };
+    return { load (p.inputLevelDb), load (p.dynamicRangeDb), load (p.noiseFloorDb), load (p.pitchConfidence),
+             load (p.detectedPitchHz) };
+}
+} // namespace
+
+InstrumentProfileComponent::InstrumentProfileComponent (ZVVellAudioProcessor& processor) : processorRef (processor)
+{
+    setOpaque (false);
+}
+
+juce::String InstrumentProfileComponent::headerText (bool learned)
+{
+    return learned ? tr ("INSTRUMENT PROFILE / LEARNED", "PERFIL DO INSTRUMENTO / APRENDIDO")
+                   : tr ("INSTRUMENT PROFILE", "PERFIL DO INSTRUMENTO");
+}
+
+InstrumentProfileComponent::Row InstrumentProfileComponent::rowFor (int row, const Values& raw)
+{
+    using namespace zvvell::panels;
+
+    // The published values may be anything a broken input gives: bring each into a sane range.
+    const Values v { saneValue (raw.inputLevelDb, lowestDb, highestDb, silentDb),
+                     saneValue (raw.dynamicRangeDb, 0.0f, highestDb, 0.0f),
+                     saneValue (raw.noiseFloorDb, lowestDb, highestDb, silentDb),
+                     saneValue (raw.pitchConfidence, 0.0f, 100.0f, 0.0f),
+                     saneValue (raw.detectedPitchHz, 0.0f, highestPitchHz, 0.0f) };
+    const auto signal = v.inputLevelDb > -72.0f;
+    const auto fraction = [] (float f) { return juce::jlimit (0.0f, 1.0f, f); };
+
+    switch (row)
+    {
+        case 0:
+            return { tr ("INPUT LEVEL", "NÍVEL DE ENTRADA"), oneDecimal (v.inputLevelDb) + " dB", true,
+                     fraction ((v.inputLevelDb + 90.0f) / 72.0f) };
+        case 1:
+            return { tr ("DYNAMIC RANGE", "FAIXA DINÂMICA"), oneDecimal (v.dynamicRangeDb) + " dB", true,
+                     fraction (v.dynamicRangeDb / 30.0f) };
+        case 2:
+            return { tr ("NOISE FLOOR", "PISO DE RUÍDO"), oneDecimal (v.noiseFloorDb) + " dB", true,
+                     fraction ((v.noiseFloorDb + 90.0f) / 50.0f) };
+        case 3:
+            return { tr ("TRACKING STABILITY", "ESTABILIDADE DO RASTREAMENTO"),
+                     signal ? oneDecimal (v.pitchConfidence) + "%" : juce::String ("--"), true,
+                     signal ? fraction (v.pitchConfidence / 100.0f) : 0.0f };
+        default:
+        {
+            const auto hz = signal ? v.detectedPitchHz : 0.0f;
+            return { tr ("DETECTED NOTE", "NOTA DETECTADA"),
+                     hz > 20.0f ? zvvell::panels::noteName (hz) + "  " + oneDecimal (hz) + " Hz" : tr ("WAITING", "AGUARDANDO"),
+                     false, 0.0f };
+        }
+    }
+}
+
+juce::String InstrumentProfileComponent::getTooltip()
+{
+    return getTooltipAt (getMouseXYRelative());
+}
+
+juce::String InstrumentProfileComponent::getTooltipAt (juce::Point<int> position) const
+{
+    for (int r = 0; r < numRows; ++r)
+        if (rowBounds[r].contains (position))
+            return zvvell::tooltips::profileMetric (static_cast<size_t> (r));
+
+    return panelTooltip();
+}
+
+void InstrumentProfileComponent::paint (juce::Graphics& g)
+{
+    const auto metrics = metricsFor (*this);
+    const auto s = metrics.scale;
+    const auto bounds = getLocalBounds().toFloat();
+    const auto learned = processorRef.learnedProfileReady.load (std::memory_order_relaxed);
+
+    plate.draw (g, getLocalBounds(), zvvell::panels::layerKey (s, 0, learned ? 1 : 0), [&] (juce::Graphics& lg)
+    {
+        drawPremiumPanel (lg, bounds, metrics, Palette::cyan, learned, 0.38f);
+    });
+    drawTechnicalHeader (g, bounds, headerText (learned), metrics, Palette::cyan);
+
+    const auto x0 = bounds.getX() + 15.0f * s;
+    const auto innerW = juce::jmax (0.0f, bounds.getWidth() - 30.0f * s);
+    const auto innerH = juce::jmax (0.0f, bounds.getHeight() - 30.0f * s);
+    const auto headerGap = juce::jmin (innerH, 5.0f * s + metrics.headerHeight);
+    const auto rowsTop = bounds.getY() + 15.0f * s + headerGap;
+    const auto rowsH = (innerH - headerGap) - juce::jmin (innerH - headerGap, 75.0f * s); // LEARN TONE sits below
+    const auto rowStep = rowsH / static_cast<float> (numRows);
+    const auto values = readValues (processorRef);
+
+    juce::Rectangle<float> rows (x0, rowsTop, innerW, rowsH);
+
+    for (int r = 0; r < numRows; ++r)
+    {
+        const auto area = r < numRows - 1 ? rows.removeFromTop (rowStep) : rows;
+        const auto t = area.getY();
+        const auto rh = area.getHeight();
+        rowBounds[r] = area.toNearestInt();
+        const auto row = rowFor (r, values);
+
+        g.setColour (Palette::mutedText);
+        g.setFont (makeFont (8.2f * s, true));
+        g.drawText (row.label, area, juce::Justification::centredLeft, true);
+
+        g.setColour (r < numRows - 1 ? Palette::coldWhite : Palette::magenta);
+        g.setFont (makeFont (r < numRows - 1 ? 9.6f * s : 11.5f * s, true));
+        g.drawFittedText (row.value, rowBounds[r], juce::Justification::centredRight, 1);
+
+        if (row.hasBar)
+        {
+            const auto bx = x0 + 0.57f * innerW;
+            const auto bw = juce::jmax (0.0f, 0.43f * innerW - 2.0f * s);
+            const auto bh = juce::jmin (rh, 2.4f * s);
+            const auto by = t + rh - bh;
+            g.setColour (Palette::ledOff.withAlpha (0.92f));
+            g.fillRoundedRectangle (bx, by, bw, bh, 1.2f * s);
+
+            const auto fillW = juce::jmax (0.0f, bw * row.bar);
+
+            if (fillW > 0.0f)
+            {
+                g.setGradientFill (juce::ColourGradient (Palette::cyan.withAlpha (0.72f), bx, by,
+                                                         Palette::cyan.withAlpha (0.22f), bx + fillW, by, false));
+                g.fillRoundedRectangle (bx, by, fillW, bh, 1.2f * s);
+            }
+        }
+
+        if (innerW > 0.0f)
+        {
+            g.setColour (Palette::cyan.withAlpha (0.095f));
+            g.fillRect (juce::Rectangle<float> (x0, std::trunc (t + rh), innerW, 1.0f));
+        }
+    }
+}

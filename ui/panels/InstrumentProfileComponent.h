@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/ZVVellAudioProcessor.h"
+#include "ui/panels/CachedLayer.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The telemetry panel: five live readings of the input (level, dynamic range, noise floor,
+// tracking stability, detected note), the first four with a small bar, and a header that tells
+// whether a tone-learning run has stored a profile. It reads the processor afresh at every paint.
+class InstrumentProfileComponent : public juce::Component,
+                                   public juce::TooltipClient
+{
+public:
+    static constexpr int numRows = 5;
+
+    explicit InstrumentProfileComponent (ZVVellAudioProcessor& processor);
+    ~InstrumentProfileComponent() override = default;
+
+    void paint (juce::Graphics& g) override;
+
+    // The tooltip for the pointer's position, in the current language.
+    juce::String getTooltip() override;
+
+    // The tooltip for a point in local coordinates: a row's or the panel's.
+    juce::String getTooltipAt (juce::Point<int> position) const;
+
+    juce::Rectangle<int> getRowBounds (int row) const noexcept { return rowBounds[row]; }
+
+    // The analysis values one paint shows, as read from the processor.
+    struct Values
+    {
+        float inputLevelDb = -90.0f;
+        float dynamicRangeDb = 0.0f;
+        float noiseFloorDb = -90.0f;
+        float pitchConfidence = 0.0f;
+        float detectedPitchHz = 0.0f;
+    };
+
+    // One row as drawn: its label and value in the current language, and its bar (0 .. 1; none for
+    // the detected note).
+    struct Row
+    {
+        juce::String label;
+        juce::String value;
+        bool hasBar = false;
+        float bar = 0.0f;
+    };
+
+    static Row rowFor (int row, const Values& values);
+
+    // The header text for a learned profile or none, in the current language.
+    static juce::String headerText (bool learnedProfileReady);
+
+private:
+    ZVVellAudioProcessor& processorRef;
+    juce::Rectangle<int> rowBounds[numRows];
+    zvvell::panels::CachedLayer plate; // the plate, redrawn when the scale, size or highlight changes
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InstrumentProfileComponent)
+};
