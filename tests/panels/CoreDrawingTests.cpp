@@ -15,14 +15,6 @@ using zvvell::test::CoreFixture;
 using zvvell::visual::Palette;
 using Access = CoreTestAccess;
 
-void press (VellifyCoreComponent& core)
-{
-    const auto now = juce::Time::getCurrentTime();
-    const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys(), 0.0f, 0.0f,
-                                  0.0f, 0.0f, 0.0f, &core, &core, now, {}, now, 1, false);
-    core.mouseDown (event);
-}
-
 // Renders the core through a recording context.
 struct Recorded
 {
@@ -155,7 +147,7 @@ TEST (CoreDrawing, TheDialShowsTheSwitchAndTheReadouts)
         EXPECT_TRUE (r.canvas.context.findText ("VELLIFY").has_value());
     }
 
-    press (*f.core);
+    f.press();
     {
         Recorded r (*f.core);
         EXPECT_TRUE (r.canvas.context.findText ("BYPASSED / CLICK TO ENABLE").has_value());
@@ -172,6 +164,18 @@ TEST (CoreDrawing, TheDialShowsTheSwitchAndTheReadouts)
     EXPECT_TRUE (r.canvas.context.findText ("80.0%").has_value());
 }
 
+constexpr int margin = 40;
+
+// The core's own paint (no clip to its bounds) into an image with a margin all round.
+juce::Image paintWithMargin (VellifyCoreComponent& core)
+{
+    juce::Image image (juce::Image::ARGB, core.getWidth() + 2 * margin, core.getHeight() + 2 * margin, true);
+    juce::Graphics g (image);
+    g.setOrigin (margin, margin);
+    core.paint (g);
+    return image;
+}
+
 TEST (CoreDrawing, HostileAnalysisDrawsNothingOutsideAndRecovers)
 {
     const float hostile[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
@@ -185,37 +189,28 @@ TEST (CoreDrawing, HostileAnalysisDrawsNothingOutsideAndRecovers)
         f.feedSignal();
         f.ticks (5);
 
-        // Where sane drawing reaches: the component, plus whatever the plate's own shadow covers.
-        auto reach = f.core->getLocalBounds().toFloat();
-        {
-            Recorded sane (*f.core);
-            for (const auto& op : sane.canvas.context.operations())
-                reach = reach.getUnion (op.bounds);
-        }
-
-        p.inputLevelDb = v;
-        p.dynamicRangeDb = v;
-        p.noiseFloorDb = v;
-        p.pitchConfidence = v;
-        p.detectedPitchHz = v;
-        p.learnProgress = v;
-        p.personality.activity = v;
-        for (auto& b : p.bandLevels) b = v;
-        for (auto& s : p.spectrum) s = v;
-        for (auto& w : p.waveform) w = v;
+        f.feedEverywhere (v);
 
         for (const bool learning : { false, true })
         {
             p.learning = learning;
             f.ticks (10);
 
+            // Around the panel the picture is the one a core with sane values draws there (the
+            // plate's own shadow), so nothing of the scene leaks out.
+            CoreFixture reference;
+            reference.feedSignal();
+            reference.processor->learning = learning;
+            reference.ticks (2);
+            const auto expected = paintWithMargin (*reference.core);
+            const auto actual = paintWithMargin (*f.core);
+            EXPECT_EQ (zvvell::test::countDifferentPixels (expected, actual, expected.getBounds())
+                           - zvvell::test::countDifferentPixels (expected, actual, expected.getBounds().reduced (margin)), 0);
+
             Recorded r (*f.core);
             for (const auto& op : r.canvas.context.operations())
-            {
                 ASSERT_TRUE (std::isfinite (op.bounds.getX()) && std::isfinite (op.bounds.getWidth())
                              && std::isfinite (op.bounds.getY()) && std::isfinite (op.bounds.getHeight()));
-                EXPECT_TRUE (reach.contains (op.bounds)) << op.bounds.toString().toStdString();
-            }
             for (const auto& text : r.canvas.context.texts())
                 EXPECT_FALSE (text.text.containsIgnoreCase ("nan") || text.text.containsIgnoreCase ("inf"))
                     << text.text.toStdString();

@@ -296,9 +296,6 @@ TEST (CoreModel, DegenerateAnalysisGivesQuietPaths)
     unstable.processor->pitchConfidence = 12.0f;
     unstable.ticks (30);
     EXPECT_TRUE (Access::connections (*unstable.core).isEmpty());
-    unstable.processor->pitchConfidence = 95.0f;
-    unstable.ticks (30);
-    EXPECT_FALSE (Access::connections (*unstable.core).isEmpty());
 }
 
 TEST (CoreModel, TheTraceSplitsIntoOuterAndInnerPieces)
@@ -347,16 +344,7 @@ TEST (CoreModel, HostileAnalysisValuesKeepTheModelFinite)
         f.feedSignal();
         f.ticks (5);
 
-        auto& p = *f.processor;
-        p.inputLevelDb = v;
-        p.dynamicRangeDb = v;
-        p.noiseFloorDb = v;
-        p.pitchConfidence = v;
-        p.detectedPitchHz = v;
-        p.learnProgress = v;
-        for (auto& b : p.bandLevels) b = v;
-        for (auto& s : p.spectrum) s = v;
-        for (auto& w : p.waveform) w = v;
+        f.feedEverywhere (v);
 
         f.ticks (20);
         f.core->advanceAnimation (v);

@@ -12,15 +12,6 @@ namespace
 using zvvell::test::CoreFixture;
 namespace params = zvvell::params;
 
-// Presses the core the way JUCE's mouse dispatch does.
-void press (VellifyCoreComponent& core)
-{
-    const auto now = juce::Time::getCurrentTime();
-    const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), { 20.0f, 20.0f }, juce::ModifierKeys(),
-                                  0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &core, &core, now, { 20.0f, 20.0f }, now, 1, false);
-    core.mouseDown (event);
-}
-
 float raw (ZVVellAudioProcessor& p, params::Index index)
 {
     return p.rawParameter (index);
@@ -75,7 +66,7 @@ TEST (CoreSwitch, ANewInstanceBypassesOnTheFirstPress)
     ASSERT_TRUE (p.isVellifyEnabled());
     ASSERT_FLOAT_EQ (raw (p, params::blend), 0.8f);
 
-    press (*f.core);
+    f.press();
 
     EXPECT_FALSE (p.isVellifyEnabled());
     EXPECT_FLOAT_EQ (p.vellifyBlendBeforeBypass, 0.8f);
@@ -114,9 +105,9 @@ TEST (CoreSwitch, EnableWritesTheMeasuredSetup)
         SCOPED_TRACE (c.name);
         CoreFixture f;
         auto& p = *f.processor;
-        press (*f.core); // bypass
+        f.press(); // bypass
         setBands (p, c.bands);
-        press (*f.core); // enable
+        f.press(); // enable
 
         EXPECT_TRUE (p.isVellifyEnabled());
         for (const auto& [index, value] : expected (c.bands))
@@ -125,9 +116,9 @@ TEST (CoreSwitch, EnableWritesTheMeasuredSetup)
 
     // The worked silence values: every EQ band lifted to +4.84 dB (4.8384 snapped).
     CoreFixture f;
-    press (*f.core);
+    f.press();
     setBands (*f.processor, {});
-    press (*f.core);
+    f.press();
     EXPECT_NEAR (raw (*f.processor, params::eqsub), 4.84f, 1e-4f);
     EXPECT_NEAR (raw (*f.processor, params::blend), 0.86f, 1e-4f);
 }
@@ -137,11 +128,11 @@ TEST (CoreSwitch, EachParameterIsWrittenTheWayTheSwitchPromises)
     CoreFixture f;
     auto& p = *f.processor;
     setBands (p, { 0.3f, 0.4f, 0.5f, 0.6f, 0.7f });
-    press (*f.core); // bypass
+    f.press(); // bypass
 
     {
         GestureLog log (p);
-        press (*f.core); // enable
+        f.press(); // enable
 
         // Two complete gestures on blend: the remembered value first, then the measured one.
         EXPECT_EQ (log.begins[params::blend], 2);
@@ -165,7 +156,7 @@ TEST (CoreSwitch, EachParameterIsWrittenTheWayTheSwitchPromises)
     }
 
     GestureLog log (p);
-    press (*f.core); // bypass: one gesture, on blend only
+    f.press(); // bypass: one gesture, on blend only
     EXPECT_EQ (log.begins[params::blend], 1);
     EXPECT_EQ (log.ends[params::blend], 1);
     EXPECT_EQ (log.values.size(), 1u);
@@ -181,12 +172,12 @@ TEST (CoreSwitch, ARememberedBlendComesBackBeforeTheMeasurement)
         auto& p = *f.processor;
         p.setParameterFromRawValue ("blend", c.blend);
 
-        press (*f.core);
+        f.press();
         EXPECT_NEAR (p.vellifyBlendBeforeBypass, c.remembered, 1e-6f);
         EXPECT_EQ (raw (p, params::blend), 0.0f);
 
         GestureLog log (p);
-        press (*f.core);
+        f.press();
         ASSERT_GE (log.values[params::blend].size(), 2u);
         EXPECT_NEAR (log.values[params::blend].front(), snapped (c.remembered), 1e-4f);
         EXPECT_NEAR (raw (p, params::blend), 0.86f, 1e-4f); // measured in silence
@@ -199,18 +190,18 @@ TEST (CoreSwitch, ADoublePressFromEachState)
     {
         CoreFixture f; // enabled: bypass, then enable and measure
         setBands (*f.processor, { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f });
-        press (*f.core);
-        press (*f.core);
+        f.press();
+        f.press();
         EXPECT_TRUE (f.processor->isVellifyEnabled());
         EXPECT_NEAR (raw (*f.processor, params::blend), 0.74f, 1e-4f);
         EXPECT_NEAR (raw (*f.processor, params::grit), 0.27f, 1e-4f);
     }
     {
         CoreFixture f; // bypassed: enable and measure, then bypass again remembering the measured blend
-        press (*f.core);
+        f.press();
         setBands (*f.processor, { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f });
-        press (*f.core);
-        press (*f.core);
+        f.press();
+        f.press();
         EXPECT_FALSE (f.processor->isVellifyEnabled());
         EXPECT_EQ (raw (*f.processor, params::blend), 0.0f);
         EXPECT_NEAR (f.processor->vellifyBlendBeforeBypass, 0.74f, 1e-4f);
@@ -237,7 +228,7 @@ TEST (CoreSwitch, ParametersOutsideTheSetupAreNeverWritten)
 
     GestureLog log (p);
     for (int n = 0; n < 4; ++n)
-        press (*f.core);
+        f.press();
 
     std::set<int> written;
     for (const auto& setup : zvvell::panels::coreSwitch::measuredSetup ({}))
@@ -268,11 +259,11 @@ TEST (CoreSwitch, ThePressWritesIntoTheTreeALoadPutInPlace)
     p.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
     ASSERT_FALSE (p.isVellifyEnabled());
 
-    press (*f.core);
+    f.press();
     EXPECT_TRUE (p.isVellifyEnabled());
     EXPECT_EQ (p.parameters.state.getProperty ("vellifyEnabled"), juce::var (true));
 
-    press (*f.core);
+    f.press();
     EXPECT_EQ (p.parameters.state.getProperty ("vellifyEnabled"), juce::var (false));
 
     // The switch state travels with the next save.

@@ -112,6 +112,31 @@ struct CoreFixture
             v = 0.0f;
     }
 
+    // The same value in every analysis value the core reads.
+    void feedEverywhere (float v)
+    {
+        auto& p = *processor;
+        p.inputLevelDb = v;
+        p.dynamicRangeDb = v;
+        p.noiseFloorDb = v;
+        p.pitchConfidence = v;
+        p.detectedPitchHz = v;
+        p.learnProgress = v;
+        p.personality.activity = v;
+        for (auto& b : p.bandLevels) b = v;
+        for (auto& s : p.spectrum) s = v;
+        for (auto& w : p.waveform) w = v;
+    }
+
+    // A press on the core, as JUCE's mouse dispatch delivers it.
+    void press()
+    {
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), { 20.0f, 20.0f }, juce::ModifierKeys(),
+                                      0.0f, 0.0f, 0.0f, 0.0f, 0.0f, core.get(), core.get(), now, { 20.0f, 20.0f }, now, 1, false);
+        core->mouseDown (event);
+    }
+
     void ticks (int count, float dt = 0.033f)
     {
         for (int i = 0; i < count; ++i)
