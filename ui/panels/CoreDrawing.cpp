@@ -36,30 +36,7 @@ void VellifyCoreComponent::paint (juce::Graphics& g)
     const auto accent = panelAccent (learningActive);
     const auto modeColour = modeAccent (processor.rawParameter (zvvell::params::mode));
     const float paintEnergy = signalPresent ? energy : 0.0f;
-    const auto bounds = getLocalBounds().toFloat();
-
-    g.fillAll (Palette::chassisBlack);
-    zvvell::visual::drawPremiumPanel (g, bounds, metrics, accent, true, 0.34f);
-
-    // Stage shade below the header strip.
-    {
-        const auto shade = inset (bounds, 4.0f * s);
-        const float strip = std::min (shade.getHeight(), metrics.headerHeight);
-        const juce::Rectangle<float> area (shade.getX(), shade.getY() + strip, shade.getWidth(), shade.getHeight() - strip);
-
-        if (! area.isEmpty())
-        {
-            juce::ColourGradient gradient (tint (Palette::chassisBlack, 0.2f), area.getCentreX(), area.getY(),
-                                           tint (Palette::deepBlack, 0.5f), area.getCentreX(), area.getBottom(), false);
-            gradient.addColour (0.5, tint (juce::Colour (0xff111922), 0.42f));
-            g.setGradientFill (gradient);
-            g.fillRect (area);
-        }
-    }
-
-    zvvell::visual::drawTechnicalHeader (g, bounds, zvvell::locale::tr ("VELLIFY / ADAPTIVE NEURAL CORE",
-                                                                        "VELLIFY / NÚCLEO NEURAL ADAPTATIVO"),
-                                         metrics, accent);
+    paintBackground (g, accent);
 
     if (stageArea.getWidth() > 0.0f && stageArea.getHeight() > 0.0f)
         paintStage (g, s, accent, modeColour, paintEnergy);
@@ -76,6 +53,51 @@ void VellifyCoreComponent::paint (juce::Graphics& g)
             dot (g, sparks[k], (1.2f + 1.8f * transient) * s);
 
     paintInstrument (g, s, metrics.stroke, accent, modeColour, paintEnergy);
+}
+
+void VellifyCoreComponent::paintBackground (juce::Graphics& g, juce::Colour accent)
+{
+    const auto title = zvvell::locale::tr ("VELLIFY / ADAPTIVE NEURAL CORE", "VELLIFY / NÚCLEO NEURAL ADAPTATIVO");
+
+    if (backgroundCache.isNull() || backgroundCache.getWidth() != getWidth() || backgroundCache.getHeight() != getHeight()
+        || backgroundAccent != accent || backgroundTitle != title)
+    {
+        backgroundAccent = accent;
+        backgroundTitle = title;
+        backgroundCache = {};
+
+        if (getWidth() <= 0 || getHeight() <= 0)
+            return;
+
+        backgroundCache = juce::Image (juce::Image::ARGB, getWidth(), getHeight(), true);
+        juce::Graphics cache (backgroundCache);
+
+        const auto metrics = zvvell::visual::metricsFor (*this);
+        const float s = metrics.scale;
+        const auto bounds = getLocalBounds().toFloat();
+
+        cache.fillAll (Palette::chassisBlack);
+        zvvell::visual::drawPremiumPanel (cache, bounds, metrics, accent, true, 0.34f);
+
+        // Stage shade below the header strip.
+        const auto shade = inset (bounds, 4.0f * s);
+        const float strip = std::min (shade.getHeight(), metrics.headerHeight);
+        const juce::Rectangle<float> area (shade.getX(), shade.getY() + strip, shade.getWidth(), shade.getHeight() - strip);
+
+        if (! area.isEmpty())
+        {
+            juce::ColourGradient gradient (tint (Palette::chassisBlack, 0.2f), area.getCentreX(), area.getY(),
+                                           tint (Palette::deepBlack, 0.5f), area.getCentreX(), area.getBottom(), false);
+            gradient.addColour (0.5, tint (juce::Colour (0xff111922), 0.42f));
+            cache.setGradientFill (gradient);
+            cache.fillRect (area);
+        }
+
+        zvvell::visual::drawTechnicalHeader (cache, bounds, title, metrics, accent);
+    }
+
+    if (backgroundCache.isValid())
+        g.drawImageAt (backgroundCache, 0, 0);
 }
 
 void VellifyCoreComponent::paintStage (juce::Graphics& g, float s, juce::Colour accent, juce::Colour modeColour, float paintEnergy)

@@ -372,8 +372,9 @@ void VellifyCoreComponent::paintReadouts (juce::Graphics& g, float s)
     const float valueAlpha = signalPresent ? 0.94f : 0.3f;
     const juce::String none ("--");
 
-    const float inputDb = finiteOr (processor.inputLevelDb.load (std::memory_order_relaxed), -90.0f);
-    const float rangeDb = finiteOr (processor.dynamicRangeDb.load (std::memory_order_relaxed), 0.0f);
+    // No real input reads beyond +-120 dB; a broken value stays a short number.
+    const float inputDb = finiteClamp (processor.inputLevelDb.load (std::memory_order_relaxed), -120.0f, 120.0f);
+    const float rangeDb = finiteClamp (processor.dynamicRangeDb.load (std::memory_order_relaxed), -120.0f, 120.0f);
 
     const auto readout = [&] (const juce::String& label, const juce::String& value, juce::Colour colour,
                               juce::Rectangle<float> box, juce::Justification justification)

@@ -149,6 +149,7 @@ void VellifyCoreComponent::resized()
     middleRingArea = ring (outerRingArea, 15.0f * s);
     innerRingArea = ring (middleRingArea, 13.0f * s);
 
+    backgroundCache = {};
     rebuildDynamicPaths();
     rebuildWaveformPaths();
 }

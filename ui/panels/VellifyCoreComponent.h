@@ -75,6 +75,7 @@ private:
 
     // Paint halves: the stage scene and the outer trace, then the instrument with its texts,
     // readouts and chain strip.
+    void paintBackground (juce::Graphics& g, juce::Colour accent);
     void paintStage (juce::Graphics& g, float s, juce::Colour accent, juce::Colour modeAccent, float paintEnergy);
     void paintDust (juce::Graphics& g, float s, juce::Colour accent, juce::Colour modeAccent, float paintEnergy);
     void paintParticles (juce::Graphics& g, float s, juce::Colour accent, juce::Colour modeAccent);
@@ -130,6 +131,12 @@ private:
     float previousPeak = 0.0f;
     float transientEnvelope = 0.0f;
     int idleTicks = 0;
+
+    // The plate, stage shade and header do not move: they are drawn once into an image and only
+    // drawn again when the size, the accent or the title changes.
+    juce::Image backgroundCache;
+    juce::Colour backgroundAccent;
+    juce::String backgroundTitle;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VellifyCoreComponent)
 };
