@@ -1,5 +1,6 @@
 #include "support/ProcessorHarness.h"
 #include "support/StateBlocks.h"
+#include "ui/panels/VellifyCoreComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,74 @@ TEST (ThreadStress, ProcessingWhileStateAndSnapshotsChange)
     stop = true;
     audio.join();
 
+    EXPECT_TRUE (outputFinite.load());
+    juce::String problem;
+    EXPECT_TRUE (everythingFiniteAndInRange (processor, problem)) << problem;
+}
+// The audio thread processes a played note while the message thread animates and paints the core
+// panel and presses it again and again: every press writes the blend, the measured setup and the
+// switch property while blocks read the parameters and publish the analysis the core reads.
+TEST (ThreadStress, CoreSwitchPressedWhileProcessing)
+{
+    ProcessorHarness harness (48000.0, 256);
+    auto& processor = *harness.processor;
+
+    std::atomic<bool> stop { false };
+    std::atomic<bool> outputFinite { true };
+    std::atomic<int> blocks { 0 };
+
+    juce::Component window;
+    window.setSize (1380, 900);
+    VellifyCoreComponent core (processor);
+    window.addAndMakeVisible (core);
+    core.setBounds (0, 0, 642, 502);
+    juce::Image image (juce::Image::ARGB, 642, 502, true);
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+
+        while (! stop.load())
+        {
+            fillSine (buffer, 41.2, 48000.0, 0.5f, blocks.load() * 256LL);
+            juce::MidiBuffer midi;
+            processor.processBlock (buffer, midi);
+
+            if (! allFinite (buffer))
+                outputFinite = false;
+
+            ++blocks;
+        }
+    });
+
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent press (juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys(), 0.0f, 0.0f, 0.0f,
+                                  0.0f, 0.0f, &core, &core, now, {}, now, 1, false);
+
+    for (int i = 0; i < 300; ++i)
+    {
+        core.mouseDown (press);
+        core.advanceAnimation (0.033f);
+
+        if (i % 10 == 0)
+        {
+            juce::Graphics g (image);
+            core.paintEntireComponent (g, true);
+        }
+
+        const int target = blocks.load() + 1;
+        while (blocks.load() < target)
+            std::this_thread::yield();
+    }
+
+    stop = true;
+    audio.join();
+    window.removeAllChildren();
+
+    // An even number of presses from a new instance ends enabled with the measured blend.
+    EXPECT_TRUE (processor.isVellifyEnabled());
+    EXPECT_GE (processor.rawParameter (zvvell::params::blend), 0.58f);
+    EXPECT_LE (processor.rawParameter (zvvell::params::blend), 0.94f);
     EXPECT_TRUE (outputFinite.load());
     juce::String problem;
     EXPECT_TRUE (everythingFiniteAndInRange (processor, problem)) << problem;

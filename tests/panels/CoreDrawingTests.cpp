@@ -1,0 +1,234 @@
+#include "panels/CoreTestAccess.h"
+#include "support/ImageProbes.h"
+#include "support/LanguageScope.h"
+#include "support/RecordingGraphics.h"
+#include "ui/look/VisualTheme.h"
+#include "ui/panels/CoreRules.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace zvvell::panels::core;
+using zvvell::panels::CoreTestAccess;
+using zvvell::test::CoreFixture;
+using zvvell::visual::Palette;
+using Access = CoreTestAccess;
+
+// Renders the core through a recording context.
+struct Recorded
+{
+    explicit Recorded (VellifyCoreComponent& core) : canvas (core.getWidth(), core.getHeight())
+    {
+        core.paintEntireComponent (canvas.g, true);
+    }
+
+    zvvell::test::RecordingCanvas canvas;
+};
+
+TEST (CoreDrawing, AccentsFollowLearningAndMode)
+{
+    EXPECT_EQ (panelAccent (false), Palette::magenta);
+    EXPECT_EQ (panelAccent (true), Palette::cyan);
+
+    struct Case { float mode; juce::Colour accent; };
+    for (const auto& c : { Case { 0.0f, Palette::cyan }, Case { 0.9f, Palette::cyan }, Case { 1.0f, Palette::magenta },
+                           Case { 2.0f, Palette::magenta }, Case { 2.7f, Palette::magenta } })
+        EXPECT_EQ (modeAccent (c.mode), c.accent) << c.mode;
+}
+
+TEST (CoreDrawing, TheHeaderLedTakesThePanelAccent)
+{
+    for (const bool learning : { false, true })
+    {
+        SCOPED_TRACE (learning);
+        CoreFixture f;
+        f.processor->learning = learning;
+        f.ticks (1);
+        const auto image = f.render();
+
+        int red = 0, green = 0;
+        for (int y = 19; y <= 23; ++y)
+            for (int x = 12; x <= 16; ++x)
+            {
+                red += image.getPixelAt (x, y).getRed();
+                green += image.getPixelAt (x, y).getGreen();
+            }
+
+        if (learning)
+            EXPECT_GT (green, red);
+        else
+            EXPECT_GT (red, green);
+    }
+}
+
+TEST (CoreDrawing, BandArcsAppearOnlyWithSignal)
+{
+    CoreFixture f;
+    f.feedSignal (0.8f);
+    f.processor->inputLevelDb = -90.0f;
+    f.ticks (10);
+    for (auto& arc : Access::bandArcs (*f.core))
+        EXPECT_TRUE (arc.isEmpty());
+
+    f.processor->inputLevelDb = -12.0f;
+    f.ticks (10);
+    for (auto& arc : Access::bandArcs (*f.core))
+        EXPECT_FALSE (arc.isEmpty());
+
+    // The arcs are what the stage shows along their path: without them the picture differs there.
+    const auto withArcs = f.render();
+    const auto arcBounds = Access::bandArcs (*f.core)[4].getBounds().getSmallestIntegerContainer();
+    for (auto& arc : Access::bandArcs (*f.core))
+        arc.clear();
+    const auto withoutArcs = f.render();
+    EXPECT_GT (zvvell::test::countDifferentPixels (withArcs, withoutArcs, arcBounds), 50);
+}
+
+TEST (CoreDrawing, ReadoutWidthStaysWithinItsLimits)
+{
+    struct Case { float stage; float width; };
+    for (const auto& c : { Case { 0.0f, 68.0f }, Case { 339.9f, 68.0f }, Case { 400.0f, 72.0f }, Case { 500.0f, 90.0f },
+                           Case { 618.0f, 92.0f }, Case { 1236.0f, 92.0f } })
+        EXPECT_FLOAT_EQ (readoutWidth (c.stage), c.width) << c.stage;
+}
+
+TEST (CoreDrawing, TheStateLineGivesLearningPrecedence)
+{
+    struct Case { bool learning; float progress; bool enabled; bool signal; const char* english; const char* portuguese; };
+    const Case cases[] = {
+        { true, 0.5f, false, false, "LEARNING / 50%", "APRENDENDO / 50%" },
+        { true, 0.123f, true, true, "LEARNING / 12.3%", "APRENDENDO / 12.3%" },
+        { false, 0.5f, true, true, "ANALYZING / SIGNAL LOCKED", "ANALISANDO / SINAL BLOQUEADO" },
+        { false, 0.0f, true, false, "WAITING FOR INPUT", "AGUARDANDO ENTRADA" },
+        { false, 0.0f, false, true, "BYPASSED / CLICK TO ENABLE", "DESLIGADO / CLIQUE PARA LIGAR" },
+    };
+
+    for (const auto& c : cases)
+    {
+        {
+            zvvell::testing::LanguageScope english (0);
+            EXPECT_EQ (stateLine (c.learning, c.progress, c.enabled, c.signal), c.english);
+        }
+        zvvell::testing::LanguageScope portuguese (1);
+        EXPECT_EQ (stateLine (c.learning, c.progress, c.enabled, c.signal), juce::String::fromUTF8 (c.portuguese));
+    }
+}
+
+TEST (CoreDrawing, NumberFormats)
+{
+    EXPECT_EQ (plainPercent (0.5f), "50%");
+    EXPECT_EQ (plainPercent (0.123f), "12.3%");
+    EXPECT_EQ (plainPercent (0.0f), "0%");
+    EXPECT_EQ (roundedPercent (0.874f), "87%");
+    EXPECT_EQ (roundedPercent (1.0f), "100%");
+    EXPECT_EQ (onePlacePercent (0.9876f), "98.8%");
+    EXPECT_EQ (decibels (-12.345f), "-12.3 dB");
+    EXPECT_EQ (decibels (6.0f), "6.0 dB");
+    for (const auto v : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        EXPECT_FALSE (plainPercent (v).containsIgnoreCase ("nan") || plainPercent (v).containsIgnoreCase ("inf"));
+        EXPECT_FALSE (decibels (v).containsIgnoreCase ("nan") || decibels (v).containsIgnoreCase ("inf"));
+        EXPECT_FALSE (onePlacePercent (v).containsIgnoreCase ("nan") || roundedPercent (v).containsIgnoreCase ("inf"));
+    }
+}
+
+TEST (CoreDrawing, TheDialShowsTheSwitchAndTheReadouts)
+{
+    zvvell::testing::LanguageScope english (0);
+    CoreFixture f;
+    f.feedSilence();
+    f.ticks (6);
+
+    {
+        Recorded r (*f.core);
+        EXPECT_TRUE (r.canvas.context.findText ("WAITING FOR INPUT").has_value());
+        EXPECT_TRUE (r.canvas.context.findText ("PITCH --").has_value());
+        EXPECT_TRUE (r.canvas.context.findText ("VELLIFY").has_value());
+    }
+
+    f.press();
+    {
+        Recorded r (*f.core);
+        EXPECT_TRUE (r.canvas.context.findText ("BYPASSED / CLICK TO ENABLE").has_value());
+    }
+
+    f.feedSignal();
+    f.processor->learning = true;
+    f.processor->learnProgress = 0.5f;
+    f.ticks (30);
+    Recorded r (*f.core);
+    EXPECT_TRUE (r.canvas.context.findText ("LEARNING / 50%").has_value());
+    EXPECT_TRUE (r.canvas.context.findText ("-12.0 dB").has_value());
+    EXPECT_TRUE (r.canvas.context.findText ("12.0 dB").has_value());
+    EXPECT_TRUE (r.canvas.context.findText ("80.0%").has_value());
+}
+
+constexpr int margin = 40;
+
+// The core's own paint (no clip to its bounds) into an image with a margin all round.
+juce::Image paintWithMargin (VellifyCoreComponent& core)
+{
+    juce::Image image (juce::Image::ARGB, core.getWidth() + 2 * margin, core.getHeight() + 2 * margin, true);
+    juce::Graphics g (image);
+    g.setOrigin (margin, margin);
+    core.paint (g);
+    return image;
+}
+
+TEST (CoreDrawing, HostileAnalysisDrawsNothingOutsideAndRecovers)
+{
+    const float hostile[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(), 1.0e9f, -1.0e9f };
+
+    for (const float v : hostile)
+    {
+        SCOPED_TRACE (v);
+        CoreFixture f;
+        auto& p = *f.processor;
+        f.feedSignal();
+        f.ticks (5);
+
+        f.feedEverywhere (v);
+
+        for (const bool learning : { false, true })
+        {
+            p.learning = learning;
+            f.ticks (10);
+
+            // Around the panel the picture is the one a core with sane values draws there (the
+            // plate's own shadow), so nothing of the scene leaks out.
+            CoreFixture reference;
+            reference.feedSignal();
+            reference.processor->learning = learning;
+            reference.ticks (2);
+            const auto expected = paintWithMargin (*reference.core);
+            const auto actual = paintWithMargin (*f.core);
+            EXPECT_EQ (zvvell::test::countDifferentPixels (expected, actual, expected.getBounds())
+                           - zvvell::test::countDifferentPixels (expected, actual, expected.getBounds().reduced (margin)), 0);
+
+            Recorded r (*f.core);
+            for (const auto& op : r.canvas.context.operations())
+                ASSERT_TRUE (std::isfinite (op.bounds.getX()) && std::isfinite (op.bounds.getWidth())
+                             && std::isfinite (op.bounds.getY()) && std::isfinite (op.bounds.getHeight()));
+            for (const auto& text : r.canvas.context.texts())
+                EXPECT_FALSE (text.text.containsIgnoreCase ("nan") || text.text.containsIgnoreCase ("inf"))
+                    << text.text.toStdString();
+        }
+
+        // Sane values again: the scene comes back to life.
+        p.learning = false;
+        p.learnProgress = 0.0f;
+        p.personality.activity = 0.5f;
+        f.feedSignal();
+        f.ticks (200);
+        EXPECT_TRUE (CoreTestAccess::allFinite (*f.core));
+        EXPECT_GT (Access::energy (*f.core), 0.5f);
+
+        // The panel is opaque: its corners are covered.
+        const auto image = f.render();
+        EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 255);
+        EXPECT_EQ (image.getPixelAt (image.getWidth() - 1, image.getHeight() - 1).getAlpha(), 255);
+    }
+}
+} // namespace

@@ -1,0 +1,230 @@
+#include "ui/panels/VellifyCoreComponent.h"
+
+#include "engine/ZVVellAudioProcessor.h"
+#include "ui/look/PanelDrawing.h"
+#include "ui/look/VisualTheme.h"
+#include "ui/panels/CoreDrawing.h"
+#include "ui/text/Language.h"
+
+#include <algorithm>
+#include <cmath>
+
+// The core panel's paint: plate, header, the stage scene and the outer trace. The instrument in
+// the middle is drawn by CoreInstrumentDrawing.cpp.
+
+namespace
+{
+using namespace zvvell::panels::core;
+using zvvell::visual::Palette;
+
+constexpr float twoPi = juce::MathConstants<float>::twoPi;
+constexpr float pi = juce::MathConstants<float>::pi;
+
+bool insideHalfOpen (juce::Rectangle<float> area, float x, float y) noexcept
+{
+    return x >= area.getX() && x < area.getRight() && y >= area.getY() && y < area.getBottom();
+}
+} // namespace
+
+void VellifyCoreComponent::paint (juce::Graphics& g)
+{
+    if (! (stageArea.getWidth() > 0.0f && stageArea.getHeight() > 0.0f))
+        resized();
+
+    const auto metrics = zvvell::visual::metricsFor (*this);
+    const float s = metrics.scale;
+    const auto accent = panelAccent (learningActive);
+    const auto modeColour = modeAccent (processor.rawParameter (zvvell::params::mode));
+    const float paintEnergy = signalPresent ? energy : 0.0f;
+    paintBackground (g, accent);
+
+    if (stageArea.getWidth() > 0.0f && stageArea.getHeight() > 0.0f)
+        paintStage (g, s, accent, modeColour, paintEnergy);
+
+    // Outer trace with its sparks, over the stage edge.
+    g.setColour (tint (Palette::magenta, 0.018f + 0.08f * paintEnergy));
+    strokeRounded (g, outerTracePath, 5.2f * s);
+    g.setColour (tint (juce::Colour (0xffff86ad), 0.1f + 0.54f * paintEnergy));
+    strokeRounded (g, outerTracePath, 0.95f * s);
+
+    g.setColour (tint (juce::Colour (0xffffd0df), 0.2f + 0.42f * transient));
+    for (std::size_t k = 0; k < sparkCount; ++k)
+        if (! sparkOnInnerTrace[k])
+            dot (g, sparks[k], (1.2f + 1.8f * transient) * s);
+
+    paintInstrument (g, s, metrics.stroke, accent, modeColour, paintEnergy);
+}
+
+void VellifyCoreComponent::paintBackground (juce::Graphics& g, juce::Colour accent)
+{
+    const auto title = zvvell::locale::tr ("VELLIFY / ADAPTIVE NEURAL CORE", "VELLIFY / NÚCLEO NEURAL ADAPTATIVO");
+
+    if (backgroundCache.isNull() || backgroundCache.getWidth() != getWidth() || backgroundCache.getHeight() != getHeight()
+        || backgroundAccent != accent || backgroundTitle != title)
+    {
+        backgroundAccent = accent;
+        backgroundTitle = title;
+        backgroundCache = {};
+
+        if (getWidth() <= 0 || getHeight() <= 0)
+            return;
+
+        backgroundCache = juce::Image (juce::Image::ARGB, getWidth(), getHeight(), true);
+        juce::Graphics cache (backgroundCache);
+
+        const auto metrics = zvvell::visual::metricsFor (*this);
+        const float s = metrics.scale;
+        const auto bounds = getLocalBounds().toFloat();
+
+        cache.fillAll (Palette::chassisBlack);
+        zvvell::visual::drawPremiumPanel (cache, bounds, metrics, accent, true, 0.34f);
+
+        // Stage shade below the header strip.
+        const auto shade = inset (bounds, 4.0f * s);
+        const float strip = std::min (shade.getHeight(), metrics.headerHeight);
+        const juce::Rectangle<float> area (shade.getX(), shade.getY() + strip, shade.getWidth(), shade.getHeight() - strip);
+
+        if (! area.isEmpty())
+        {
+            juce::ColourGradient gradient (tint (Palette::chassisBlack, 0.2f), area.getCentreX(), area.getY(),
+                                           tint (Palette::deepBlack, 0.5f), area.getCentreX(), area.getBottom(), false);
+            gradient.addColour (0.5, tint (juce::Colour (0xff111922), 0.42f));
+            cache.setGradientFill (gradient);
+            cache.fillRect (area);
+        }
+
+        zvvell::visual::drawTechnicalHeader (cache, bounds, title, metrics, accent);
+    }
+
+    if (backgroundCache.isValid())
+        g.drawImageAt (backgroundCache, 0, 0);
+}
+
+void VellifyCoreComponent::paintStage (juce::Graphics& g, float s, juce::Colour accent, juce::Colour modeColour, float paintEnergy)
+{
+    juce::Graphics::ScopedSaveState clip (g);
+    g.reduceClipRegion (stageArea.toNearestInt());
+
+    paintDust (g, s, accent, modeColour, paintEnergy);
+
+    for (int j = 0; j < 5; ++j)
+    {
+        if (! (bands[j] >= 0.008f))
+            continue;
+
+        g.setColour (tint (j > 2 ? accent : modeColour, (0.028f + 0.155f * bands[j]) * paintEnergy));
+        strokeRounded (g, bandArcPaths[j], (0.52f + 0.34f * bands[j]) * s);
+    }
+
+    g.setColour (tint (modeColour, 0.014f + 0.045f * paintEnergy * stability));
+    strokeRounded (g, connectionPath, std::max (0.62f * s, 0.48f));
+
+    const float filamentWidth = std::max (0.72f * s, 0.52f);
+    g.setColour (tint (modeColour, 0.024f + (0.032f + 0.07f * (bands[0] + bands[1])) * paintEnergy));
+    strokeRounded (g, inwardFilamentPath, filamentWidth);
+    g.setColour (tint (accent, 0.018f + (0.02f + 0.065f * (bands[3] + bands[4])) * paintEnergy));
+    strokeRounded (g, outwardFilamentPath, filamentWidth);
+
+    paintParticles (g, s, accent, modeColour);
+}
+
+void VellifyCoreComponent::paintDust (juce::Graphics& g, float s, juce::Colour accent, juce::Colour modeColour, float paintEnergy)
+{
+    const float jitter = (1.0f - stability) * paintEnergy * (0.008f + 0.018f * noise);
+    const float phi = flowPhase;
+    const float height = stageArea.getHeight();
+    const float cy = coreArea.getCentreY();
+    const float fadeSpan = 18.0f * s;
+    const float rightRun = std::max (stageArea.getRight() - coreArea.getRight() - 7.0f * s, 2.0f);
+    const float leftRun = std::max (coreArea.getX() - stageArea.getX() - 7.0f * s, 2.0f);
+
+    for (int i = 0; i < static_cast<int> (numDust); ++i)
+    {
+        const auto& p = dust[i];
+        const float bl = bands[p.band];
+        const float sp = spectrum[p.bin];
+        const bool reverse = p.band == 1 || p.band == 2;
+        float x, y;
+
+        if (i % 3 != 0)
+        {
+            const float t = std::fmod ((0.008f + 0.02f * sp + 0.012f * bl) * phi + p.phase / twoPi, 1.0f);
+            const float u = reverse ? 1.0f - t : t;
+            const bool right = (i % 2) == 1;
+            const float side = right ? 1.0f : -1.0f;
+            x = right ? coreArea.getRight() + 3.0f * s + rightRun * u
+                      : coreArea.getX() - 3.0f * s - leftRun * u;
+            y = cy + 0.43f * height * std::sin (1.73f * p.angle + 0.91f * static_cast<float> (p.band)) * (0.3f + 0.7f * u)
+                + 0.075f * height * side * std::sin (pi * t) * (0.34f + 0.66f * dynamics)
+                + height * jitter * std::sin (0.41f * phi + p.phase);
+        }
+        else
+        {
+            const float a = p.angle + (reverse ? -1.0f : 1.0f) * (0.09f + 0.13f * p.speed) * phi
+                            + jitter * std::sin (0.37f * phi + p.phase);
+            const float r = p.radius + jitter * std::cos (0.29f * phi + p.phase);
+            const auto point = project (a, r);
+            x = point.x;
+            y = point.y;
+        }
+
+        if (! insideHalfOpen (stageArea, x, y))
+            continue;
+
+        const float edge = std::min ({ x - stageArea.getX(), stageArea.getRight() - x, y - stageArea.getY(), stageArea.getBottom() - y });
+        const float fade = juce::jlimit (0.0f, 1.0f, edge / fadeSpan);
+        const float flicker = std::sin ((sp + 0.32f) * phi + p.phase);
+        const float base = signalPresent ? (0.09f + 0.12f * (0.46f * bl + 0.54f * sp)) * paintEnergy : 0.0012f;
+        const float alpha = (0.75f + 0.25f * p.speed) * base * fade * (0.72f + 0.28f * flicker);
+
+        if (alpha < 0.0025f)
+            continue;
+
+        const auto colour = (learningActive || reverse) ? modeColour : accent;
+        const float q = (1.0f + 1.35f * p.speed) * s;
+
+        if (i % 19 == 0 && alpha > 0.03f)
+        {
+            g.setColour (tint (colour, 0.22f * alpha));
+            dot (g, { x, y }, 3.2f * q);
+        }
+
+        g.setColour (tint (colour, alpha));
+        g.fillRect (x - 0.5f * q, y - 0.5f * q, q, q);
+    }
+}
+
+void VellifyCoreComponent::paintParticles (juce::Graphics& g, float s, juce::Colour accent, juce::Colour modeColour)
+{
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        for (const auto& q : particles)
+        {
+            if (juce::jlimit (0, 3, static_cast<int> (4.0f * q.twinkle)) != pass || q.glow < 0.003f)
+                continue;
+
+            const auto point = project (q.angle, q.radius);
+
+            if (! insideHalfOpen (stageArea, point.x, point.y))
+                continue;
+
+            const auto colour = (q.inward || learningActive) ? modeColour : accent;
+            const float d = s * q.size;
+
+            if (particleHasHalo (q.twinkle, q.glow))
+            {
+                g.setColour (tint (colour, 0.3f * q.glow));
+                dot (g, point, 3.6f * d);
+            }
+
+            g.setColour (tint (colour, q.glow));
+            dot (g, point, d);
+
+            if (q.twinkle > 0.84f)
+            {
+                g.setColour (tint (Palette::coldWhite, 0.54f * q.glow));
+                dot (g, point, 0.34f * d);
+            }
+        }
+    }
+}

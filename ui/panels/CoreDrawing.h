@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <algorithm>
+
+#include "ui/panels/CoreRules.h"
+
+// Drawing shorthands of the core panel, shared by its two paint halves.
+namespace zvvell::panels::core
+{
+// The colour with its alpha replaced; the alpha is limited to 0..1 (a NaN gives 0).
+inline juce::Colour tint (juce::Colour colour, float alpha)
+{
+    return colour.withAlpha (finiteClamp (alpha, 0.0f, 1.0f));
+}
+
+// A filled ellipse of the given diameter centred on a point.
+inline void dot (juce::Graphics& g, juce::Point<float> centre, float diameter)
+{
+    g.fillEllipse (centre.x - diameter * 0.5f, centre.y - diameter * 0.5f, diameter, diameter);
+}
+
+// Strokes a path with curved joints and rounded ends.
+inline void strokeRounded (juce::Graphics& g, const juce::Path& path, float width)
+{
+    g.strokePath (path, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+// Strokes a path with mitered joints and butt ends.
+inline void strokeMitered (juce::Graphics& g, const juce::Path& path, float width)
+{
+    g.strokePath (path, juce::PathStrokeType (width, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
+
+// Edges moved inwards by k on all four sides, width and height not below 0.
+inline juce::Rectangle<float> inset (juce::Rectangle<float> r, float k)
+{
+    return { r.getX() + k, r.getY() + k, std::max (r.getWidth() - 2.0f * k, 0.0f), std::max (r.getHeight() - 2.0f * k, 0.0f) };
+}
+
+// Edges moved outwards by k on all four sides.
+inline juce::Rectangle<float> inflate (juce::Rectangle<float> r, float k)
+{
+    return inset (r, -k);
+}
+} // namespace zvvell::panels::core

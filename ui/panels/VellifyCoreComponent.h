@@ -1,0 +1,142 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstddef>
+#include <cstdint>
+
+class ZVVellAudioProcessor;
+
+namespace zvvell::panels
+{
+struct CoreTestAccess;
+}
+
+// One orbiting particle of the core scene.
+struct CoreParticle
+{
+    float angle = 0.0f;          // radians
+    float previousAngle = 0.0f;
+    float radius = 0.0f;         // normalised: 1 is the edge of the core ellipse
+    float previousRadius = 0.0f;
+    float radialVelocity = 0.0f; // radius units per second
+    float twinkle = 0.0f;        // 0..1
+    float pace = 0.0f;           // 0.62..1.46, the particle's own speed factor
+    float phaseOffset = 0.0f;    // 0..1
+    float threshold = 0.0f;      // the energy it needs to glow, 0..1
+    float glow = 0.0f;           // opacity 0..0.2
+    float size = 1.0f;           // dot size factor
+    std::uint8_t band = 0;       // 0..4
+    std::uint8_t bin = 0;        // 0..63
+    bool inward = false;         // the direction of its radial drift
+};
+
+// One dust point: static seeds, placed at paint time from the animation's phases.
+struct CoreDust
+{
+    float angle = 0.0f;  // radians
+    float radius = 0.0f; // normalised
+    float phase = 0.0f;  // radians
+    float speed = 0.0f;  // 0..1
+    std::uint8_t band = 0;
+    std::uint8_t bin = 0;
+};
+
+// The large animated panel in the middle of the main page: the processor's live analysis drawn as
+// orbiting particles, dust, band arcs and an oscilloscope trace around a round instrument with
+// meters and readouts. A press anywhere on it switches the VELLIFY layer off and on. It has no
+// timer: the editor's tick calls advanceAnimation.
+class VellifyCoreComponent : public juce::Component,
+                             public juce::SettableTooltipClient
+{
+public:
+    explicit VellifyCoreComponent (ZVVellAudioProcessor& processor);
+    ~VellifyCoreComponent() override;
+
+    void mouseDown (const juce::MouseEvent& event) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    // The pixel position of a point of the core ellipse.
+    juce::Point<float> project (float angle, float radius) const noexcept;
+
+    void rebuildDynamicPaths();
+    void rebuildWaveformPaths();
+
+    // One animation step, dt seconds after the previous one; repaints when the scene moved.
+    void advanceAnimation (float dt);
+
+    static constexpr std::size_t numParticles = 96;
+    static constexpr std::size_t numDust = 512;
+    static constexpr std::size_t numSparks = 16;
+
+private:
+    friend struct zvvell::panels::CoreTestAccess;
+
+    // Paint halves: the stage scene and the outer trace, then the instrument with its texts,
+    // readouts and chain strip.
+    void paintBackground (juce::Graphics& g, juce::Colour accent);
+    void paintStage (juce::Graphics& g, float s, juce::Colour accent, juce::Colour modeAccent, float paintEnergy);
+    void paintDust (juce::Graphics& g, float s, juce::Colour accent, juce::Colour modeAccent, float paintEnergy);
+    void paintParticles (juce::Graphics& g, float s, juce::Colour accent, juce::Colour modeAccent);
+    void paintInstrument (juce::Graphics& g, float s, float stroke, juce::Colour accent, juce::Colour modeAccent, float paintEnergy);
+    void paintDialTexts (juce::Graphics& g, float s, juce::Colour accent);
+    void paintReadouts (juce::Graphics& g, float s);
+    void paintChainStrip (juce::Graphics& g, float s, float stroke);
+
+    ZVVellAudioProcessor& processor;
+
+    float bands[5] {};
+    float spectrum[64] {};
+    float waveform[128] {};
+    float inputLevel = 0.0f;
+    float wavePeak = 0.0f;
+    float energy = 0.0f;
+    float transient = 0.0f;
+    float sustain = 0.0f;
+    float dynamics = 0.0f;
+    float noise = 0.0f;
+    float stability = 0.0f;
+    float pitchHz = 0.0f;
+    float pitchPosition = 0.0f;
+    float flux = 0.0f;
+    float lowFocus = 0.0f;
+    bool signalPresent = false;
+    bool learningActive = false;
+    float previousBands[5] {};
+
+    CoreParticle particles[numParticles] {};
+    CoreDust dust[numDust] {};
+    juce::Point<float> sparks[numSparks] {};
+    bool sparkOnInnerTrace[numSparks] {};
+    std::size_t sparkCount = 0;
+
+    juce::Path outerTracePath;
+    juce::Path innerTracePath;
+    juce::Path inwardFilamentPath;
+    juce::Path outwardFilamentPath;
+    juce::Path connectionPath;
+    juce::Path bandArcPaths[5];
+
+    juce::Rectangle<float> stageArea;
+    juce::Rectangle<float> readoutArea;
+    juce::Rectangle<float> coreArea;
+    juce::Rectangle<float> outerRingArea, middleRingArea, innerRingArea;
+
+    float spinPhase = 0.0f;
+    float flowPhase = 0.0f;
+    float energyEnvelope = 0.0f;
+    float fastLevel = 0.0f;
+    float slowLevel = 0.0f;
+    float previousPeak = 0.0f;
+    float transientEnvelope = 0.0f;
+    int idleTicks = 0;
+
+    // The plate, stage shade and header do not move: they are drawn once into an image and only
+    // drawn again when the size, the accent or the title changes.
+    juce::Image backgroundCache;
+    juce::Colour backgroundAccent;
+    juce::String backgroundTitle;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VellifyCoreComponent)
+};
