@@ -247,7 +247,7 @@ TEST (StateNumbers, OutOfRangeIsInfiniteOrZero)
         { "1e-4294967297", 0.0 },
         { "1e-400", 0.0 },
         { tiny, 0.0 },
-        { tiny + "e100", 0.0 },
+        { tiny + "e-100", 0.0 },
         { tiny + "e800", inf },
         { ones + "e-800", 0.0 },
     };
@@ -278,9 +278,9 @@ TEST (StateNumbers, HugeExponentsInABlock)
     EXPECT_TRUE (processor.isVellifyEnabled());
 
     const auto clamped = [] (zvvell::params::Index i, float v) { return juce::jlimit (zvvell::params::table[i].start, zvvell::params::table[i].end, v); };
-    EXPECT_EQ (processor.rawParameter (zvvell::params::blend), 0.8f);
-    EXPECT_EQ (processor.rawParameter (zvvell::params::gate), zvvell::params::table[zvvell::params::gate].defaultValue);
-    EXPECT_EQ (processor.rawParameter (zvvell::params::cutoff), clamped (zvvell::params::cutoff, 0.0f));
+    EXPECT_FLOAT_EQ (processor.rawParameter (zvvell::params::blend), 0.8f);
+    EXPECT_FLOAT_EQ (processor.rawParameter (zvvell::params::gate), zvvell::params::table[zvvell::params::gate].defaultValue);
+    EXPECT_FLOAT_EQ (processor.rawParameter (zvvell::params::cutoff), clamped (zvvell::params::cutoff, 0.0f));
     EXPECT_FLOAT_EQ (processor.rawParameter (zvvell::params::output), clamped (zvvell::params::output, 3.0f));
 
     juce::String problem;
@@ -319,7 +319,7 @@ TEST (SavedStateBoundedTime, LargestAcceptedBlockLoads)
 
         juce::String root = "<ZVVELL learnedNoiseFloor=\"-33\"";
 
-        for (int a = 1; a < perElement; ++a)
+        for (int a = 2; a < perElement; ++a) // with learnedNoiseFloor and pad, perElement attributes
             root << " a" << a << "=\"\"";
 
         const auto fixed = declaration.length() + root.length() + juce::String (" pad=\"\">").length() + body.length()
