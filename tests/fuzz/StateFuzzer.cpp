@@ -11,7 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    static juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    // Lives until the process ends: JUCE's objects are not torn down at exit, which libFuzzer
+    // reaches from anywhere.
+    new juce::ScopedJuceInitialiser_GUI();
 
     if (const char* seeds = std::getenv ("ZVVELL_WRITE_STATE_SEEDS"))
     {
@@ -22,7 +24,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
         for (std::size_t i = 0; i < states.size(); ++i)
             written = written && folder.getChildFile ("state-" + juce::String ((int) i)).replaceWithData (states[i].getData(), states[i].getSize());
 
-        std::exit (written ? 0 : 1);
+        std::_Exit (written ? 0 : 1);
     }
 
     return 0;
