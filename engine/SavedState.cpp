@@ -1,6 +1,7 @@
 #include "engine/ZVVellAudioProcessor.h"
 
 #include "engine/StateProperties.h"
+#include "engine/StateXml.h"
 
 namespace
 {
@@ -35,37 +36,12 @@ juce::String xmlTextOfBlock (const void* data, int sizeInBytes)
     return juce::String::fromUTF8 (text, length);
 }
 
-// The system never writes a document type. JUCE's parser expands DTD entities recursively with
-// no depth limit, so a self-referencing entity would take the host down: such a block is refused
-// before it reaches the parser.
-bool declaresDocumentType (const juce::String& xmlText)
-{
-    return xmlText.containsIgnoreCase ("<!DOCTYPE") || xmlText.containsIgnoreCase ("<!ENTITY");
-}
-
-// JUCE's XML parser, ValueTree conversion and destructors recurse once per level of nesting, so a
-// deeply nested block (a few hundred kilobytes of "<a>") overflows the host thread's stack. The
-// system's own block holds about fifty elements, three levels deep. Every element starts with a
-// '<' that is not followed by '/', so counting those bounds the depth whatever the text holds; a
-// block with more than this many is refused before it reaches the parser.
-constexpr int maximumElementStarts = 256;
-
-bool hasTooManyElements (const juce::String& xmlText)
-{
-    int starts = 0;
-
-    for (auto p = xmlText.getCharPointer(); ! p.isEmpty(); ++p)
-        if (*p == '<' && p[1] != '/' && ++starts > maximumElementStarts)
-            return true;
-
-    return false;
-}
-
 // Makes the loaded tree safe to hand to the parameter tree. The parameter tree connects every
 // direct child carrying a parameter's "id" and sets the parameter from its "value"; it reads a
 // missing "value" as the default but keeps the current value when no child names the parameter.
-// A non-finite value is dropped so the default applies, and a child with the default is added
-// for every parameter the block does not name.
+// A non-finite value is dropped so the default applies, a value the parameter tree would misread
+// (an exponent too long for JUCE's number reading) is replaced by the number it holds, and a
+// child with the default is added for every parameter the block does not name.
 void prepareParameterChildren (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
 {
     static const juce::Identifier idProperty ("id");
@@ -94,6 +70,8 @@ void prepareParameterChildren (juce::ValueTree& tree, const juce::AudioProcessor
 
                 if (! std::isfinite (value))
                     child.removeProperty (valueProperty, nullptr);
+                else if (names::hasOverlongExponent (child.getProperty (valueProperty).toString()))
+                    child.setProperty (valueProperty, static_cast<double> (value), nullptr);
             }
         }
     }
@@ -134,15 +112,10 @@ void ZVVellAudioProcessor::setStateInformation (const void* data, int sizeInByte
 {
     const auto xmlText = xmlTextOfBlock (data, sizeInBytes);
 
-    if (xmlText.isEmpty() || declaresDocumentType (xmlText) || hasTooManyElements (xmlText))
+    if (xmlText.isEmpty())
         return;
 
-    const auto xml = juce::parseXML (xmlText);
-
-    if (xml == nullptr)
-        return;
-
-    auto tree = juce::ValueTree::fromXml (*xml);
+    auto tree = names::treeFromXmlText (xmlText);
 
     if (! tree.isValid() || ! tree.hasType (parameters.state.getType()))
         return;

@@ -8,7 +8,9 @@ packages=(
     juce-modules-source
     libasound2-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
     libfreetype-dev libfontconfig-dev libgl-dev
+    libexpat1-dev
     libgtest-dev libbenchmark-dev
+    clang-16 libclang-rt-16-dev
     xvfb xauth
     ardour
 )

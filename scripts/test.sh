@@ -2,8 +2,8 @@
 # Installs what is missing, builds everything (the VST3 module, the standalone program, the unit
 # tests, the VST3 host check, the benchmark and the tools), runs every test under Xvfb and renders
 # the look's gallery images; then builds the unit tests with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs them again, and with ThreadSanitizer to run the thread
-# stress test.
+# UndefinedBehaviorSanitizer and runs them again, runs the state fuzzer for 60 seconds, and builds
+# the unit tests with ThreadSanitizer to run the thread stress test.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -33,6 +33,9 @@ cmake --build "$root/build-asan" --target zvvell_tests -j "$jobs"
 (cd "$root/build-asan" && \
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs" -L unit)
+
+phase "state fuzzer (60 s; clang-16, libFuzzer and sanitizers, in build-fuzz)"
+"$root/scripts/fuzz-state.sh" 60
 
 phase "thread sanitizer (thread stress test)"
 cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DZVVELL_SANITIZERS=thread "${launcher[@]}"
