@@ -9,7 +9,7 @@ packages=(
     libasound2-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
     libfreetype-dev libfontconfig-dev libgl-dev
     libgtest-dev libbenchmark-dev
-    xvfb xauth
+    xvfb xauth xdotool x11-apps
 )
 
 missing=()
