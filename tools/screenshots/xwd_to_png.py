@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Converts an X window dump (xwd -root, 24/32-bit TrueColor, ZPixmap) to a PNG, with the standard
+"""Converts an X window dump (xwd -root, 24- or 32-bit TrueColor, ZPixmap) to a PNG, with the standard
 library only. Usage: xwd_to_png.py in.xwd out.png"""
 import struct
 import sys
@@ -16,8 +16,9 @@ def main(src, dst):
     bytes_per_line = header[12]
     red_mask, green_mask, blue_mask = header[14], header[15], header[16]
     ncolors = header[19]
-    if bits_per_pixel != 32:
-        sys.exit('only 32-bit dumps are handled, got %d' % bits_per_pixel)
+    if bits_per_pixel not in (24, 32):
+        sys.exit('only 24- and 32-bit dumps are handled, got %d' % bits_per_pixel)
+    step = bits_per_pixel // 8
     offset = header_size + ncolors * 12
 
     def shift(mask):
@@ -27,11 +28,11 @@ def main(src, dst):
         return s
 
     rs, gs, bs = shift(red_mask), shift(green_mask), shift(blue_mask)
-    fmt = '<' if byte_order == 0 else '>'
     rows = []
     for y in range(height):
-        line = data[offset + y * bytes_per_line: offset + y * bytes_per_line + width * 4]
-        pixels = struct.unpack(fmt + '%dI' % width, line)
+        line = data[offset + y * bytes_per_line: offset + y * bytes_per_line + width * step]
+        order = 'little' if byte_order == 0 else 'big'
+        pixels = [int.from_bytes(line[i:i + step], order) for i in range(0, width * step, step)]
         row = bytearray(b'\x00')
         for p in pixels:
             row += bytes(((p & red_mask) >> rs, (p & green_mask) >> gs, (p & blue_mask) >> bs))
