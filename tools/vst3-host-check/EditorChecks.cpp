@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <dlfcn.h>
 #include <chrono>
 #include <sys/resource.h>
 #include <thread>
@@ -18,6 +19,31 @@ juce::String editorBundle;
 bool haveDisplay()
 {
     return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+}
+
+// A console program gets Xlib's default error handler, which ends the process at the first X
+// error; a host (and any JUCE application) installs its own that logs and carries on. Do the same,
+// counting the errors.
+std::atomic<int> xErrors { 0 };
+
+int countXError (void*, void*)
+{
+    ++xErrors;
+    return 0;
+}
+
+void installXErrorHandler()
+{
+    static const bool installed = []
+    {
+        using Handler = int (*) (void*, void*);
+        using SetHandler = Handler (*) (Handler);
+        if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL))
+            if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+                set (countXError);
+        return true;
+    }();
+    juce::ignoreUnused (installed);
 }
 
 void pump (int ms)
@@ -32,6 +58,8 @@ protected:
     {
         if (! haveDisplay())
             GTEST_SKIP() << "no display";
+
+        installXErrorHandler();
 
         juce::OwnedArray<juce::PluginDescription> found;
         format.findAllTypesForFile (found, editorBundle);
@@ -51,7 +79,7 @@ protected:
     juce::PluginDescription description;
 };
 
-// A host's plug-in window: the editor in a top-level window of its own.
+// A host's plug-in window: the editor as the content of a top-level window of its own.
 struct HostWindow
 {
     explicit HostWindow (juce::AudioPluginInstance& plugin)
@@ -60,16 +88,22 @@ struct HostWindow
         if (editor == nullptr)
             return;
 
-        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowIsResizable);
-        editor->setVisible (true);
+        window = std::make_unique<juce::DocumentWindow> ("ZV_VELL", juce::Colours::black, 0, true);
+        window->setUsingNativeTitleBar (true);
+        window->setContentNonOwned (editor.get(), true);
+        window->setVisible (true);
     }
 
     ~HostWindow()
     {
+        if (window != nullptr)
+            window->clearContentComponent();
+        window.reset();
         editor.reset();
     }
 
     std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<juce::DocumentWindow> window;
 };
 
 // Processes audio on its own thread until stopped, as a host's audio thread does.
