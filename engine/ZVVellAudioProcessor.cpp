@@ -2,6 +2,7 @@
 
 #include "engine/EngineStatusTexts.h"
 #include "engine/VellVoice.h"
+#include "ui/editor/ZVVellAudioProcessorEditor.h"
 
 #include <cmath>
 
@@ -38,7 +39,7 @@ bool ZVVellAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* ZVVellAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new ZVVellAudioProcessorEditor (*this);
 }
 
 bool ZVVellAudioProcessor::hasEditor() const { return true; }

@@ -1,5 +1,7 @@
 // Loads the ZV_VELL.vst3 bundle named on the command line through JUCE's VST3 hosting and checks
 // what a host sees: identity, buses and layouts, parameters, processing and state.
+#include "EditorChecks.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -330,6 +332,7 @@ int main (int argc, char** argv)
     }
 
     bundlePath = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]).getFullPathName();
+    zvvell::hostcheck::setEditorCheckBundle (bundlePath);
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     return RUN_ALL_TESTS();
 }

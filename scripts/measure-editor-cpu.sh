@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Measures CPU with the editor open under Xvfb, over 20 s each:
+#  - the standalone program idle (no sound card, so no audio runs): its process CPU;
+#  - the VST3 bundle's editor in a real window while audio is fed in real time, in silence and with
+#    a bass line (the host check's CPU measurement), as a percentage of one core.
+#   scripts/measure-editor-cpu.sh [build folder]
+set -euo pipefail
+build=${1:-build}
+seconds=${ZVVELL_EDITOR_CPU_SECONDS:-20}
+program="$build/ZV_VELL_artefacts/RelWithDebInfo/Standalone/ZV_VELL"
+bundle="$build/ZV_VELL_artefacts/RelWithDebInfo/VST3/ZV_VELL.vst3"
+hostcheck="$build/tools/vst3-host-check/zvvell_vst3_host_check_artefacts/RelWithDebInfo/zvvell_vst3_host_check"
+[ -x "$hostcheck" ] || hostcheck=$(find "$build/tools/vst3-host-check" -type f -name zvvell_vst3_host_check -perm -u+x | head -n1)
+
+work=$(mktemp -d)
+trap 'kill "$app" 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
+exec 3> "$work/display"
+Xvfb -displayfd 3 -screen 0 1920x1280x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 1 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")"
+
+mkdir -p "$work/home"
+HOME="$work/home" "$program" > "$work/app.log" 2>&1 &
+app=$!
+sleep 5
+ticks=$(getconf CLK_TCK)
+cpu() { awk '{ print $14 + $15 }' "/proc/$app/stat"; }
+before=$(cpu)
+sleep "$seconds"
+after=$(cpu)
+awk -v d=$(( after - before )) -v t="$ticks" -v s="$seconds" \
+    'BEGIN { printf "standalone idle, editor open, no sound card: %.1f %% of one core over %d s\n", 100 * d / t / s, s }'
+kill -TERM "$app"; wait "$app" 2>/dev/null || true
+
+ZVVELL_EDITOR_CPU_SECONDS=$seconds "$hostcheck" "$bundle" --gtest_filter='EditorHost.CpuWithTheEditorOpen' | grep "of one core"

@@ -1,0 +1,153 @@
+#include "editor/EditorProbe.h"
+#include "ui/editor/HoverTooltip.h"
+
+#include <gtest/gtest.h>
+
+using namespace zvvell::editor;
+
+TEST (HoverDecision, TableOfCases)
+{
+    struct Case { const char* name; HoverInput in; HoverAction expected; };
+    const auto waiting = [] (std::uint32_t ms, float distance)
+    {
+        HoverInput in;
+        in.hasCandidate = true;
+        in.ms = ms;
+        in.startMs = 1000;
+        in.distance = distance;
+        return in;
+    };
+
+    auto shown = waiting (5000, 50.0f);
+    shown.overlayVisible = true;
+    auto pressed = waiting (5000, 0.0f);
+    pressed.buttonDown = true;
+    auto otherControl = waiting (5000, 0.0f);
+    otherControl.changed = true;
+    auto nothing = waiting (5000, 0.0f);
+    nothing.hasCandidate = false;
+
+    const Case cases[] {
+        { "exactly the dwell: not yet", waiting (1600, 0.0f), HoverAction::wait },
+        { "just past the dwell", waiting (1601, 0.0f), HoverAction::show },
+        { "drift of 5 px keeps waiting", waiting (1300, 5.0f), HoverAction::wait },
+        { "drift of 6 px keeps waiting", waiting (1300, 6.0f), HoverAction::wait },
+        { "drift of 7 px restarts", waiting (1700, 7.0f), HoverAction::restartDwell },
+        { "shown card stays however the pointer moves", shown, HoverAction::keepShown },
+        { "a button down hides", pressed, HoverAction::hideAndRestart },
+        { "a new control or text is followed", otherControl, HoverAction::follow },
+        { "nothing under the pointer forgets", nothing, HoverAction::forget },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (decideHover (c.in), c.expected) << c.name;
+}
+
+TEST (HoverDecision, DwellSurvivesTheCounterWrap)
+{
+    const std::uint32_t nearWrap = 0xffffffffu - 100u;
+
+    // Started just before the wrap: a sum would wrap to a small number and show the card at once.
+    EXPECT_FALSE (dwellElapsed (nearWrap + 50u, nearWrap));
+    EXPECT_FALSE (dwellElapsed (nearWrap + 600u, nearWrap));   // wrapped: 499 after 0
+    EXPECT_TRUE (dwellElapsed (nearWrap + 601u, nearWrap));
+
+    // Started just before the wrap and read just after it: a comparison of the raw counters would
+    // never show the card.
+    EXPECT_TRUE (dwellElapsed (700u, nearWrap));
+    EXPECT_FALSE (dwellElapsed (400u, nearWrap));
+}
+
+namespace
+{
+PointerSample at (juce::Point<int> p, std::uint32_t ms, bool buttonDown = false)
+{
+    PointerSample s;
+    s.screenPosition = p;
+    s.ms = ms;
+    s.buttonDown = buttonDown;
+    return s;
+}
+}
+
+TEST (HoverTooltip, CardShowsOverAStillKnobAfterTheDwellAndHidesOnAPress)
+{
+    EditorFixture f;
+    auto p = f.probe();
+    auto& ed = *f.editor;
+    const auto knob = p.knob (1).getBounds().getCentre();
+
+    ed.tick (1000.0, at (knob, 10000));
+    EXPECT_EQ (p.hoverComponent(), &p.knob (1));
+    EXPECT_FALSE (p.overlay().isVisible());
+
+    ed.tick (1033.0, at (knob + juce::Point<int> (3, 4), 10600));   // 5 px, exactly 600 ms
+    EXPECT_FALSE (p.overlay().isVisible());
+
+    ed.tick (1066.0, at (knob + juce::Point<int> (3, 4), 10601));
+    ASSERT_TRUE (p.overlay().isVisible());
+    EXPECT_EQ (p.overlay().text, p.knob (1).getTooltip());
+    EXPECT_TRUE (ed.getLocalBounds().contains (p.overlay().getBounds()));
+    for (auto* child : ed.getChildren())
+    {
+        if (child != &p.overlay() && child != ed.resizableCorner.get())
+            EXPECT_LT (ed.getIndexOfChildComponent (child), ed.getIndexOfChildComponent (&p.overlay()));
+    }
+
+    ed.tick (1100.0, at (knob, 10700, true));
+    EXPECT_FALSE (p.overlay().isVisible());
+    EXPECT_EQ (p.hoverComponent(), &p.knob (1));   // remembered
+
+    ed.tick (1133.0, at (knob, 10750));
+    ed.tick (1166.0, at (knob, 11351));
+    EXPECT_TRUE (p.overlay().isVisible());   // back 600 ms after the release
+}
+
+TEST (HoverTooltip, LabelWithoutTooltipPassesThePointerToItsPanelAndOutsideHides)
+{
+    EditorFixture f;
+    auto p = f.probe();
+    auto& ed = *f.editor;
+
+    // The DNA Lab's CLOSE button has no tooltip in this build's panel; the nearest tooltip-bearing
+    // parent of a point inside the footer is the footer itself.
+    const auto footerPoint = p.footer().getBounds().getCentre();
+    ed.tick (1000.0, at (footerPoint, 20000));
+    EXPECT_EQ (p.hoverComponent(), &p.footer());
+    ed.tick (1033.0, at (footerPoint, 20700));
+    EXPECT_TRUE (p.overlay().isVisible());
+
+    ed.tick (1066.0, at ({ -50, -50 }, 20800));
+    EXPECT_FALSE (p.overlay().isVisible());
+    EXPECT_EQ (p.hoverComponent(), nullptr);
+
+    auto touch = at (footerPoint, 21000);
+    touch.touch = true;
+    ed.tick (1100.0, touch);
+    EXPECT_EQ (p.hoverComponent(), nullptr);
+}
+
+TEST (HoverTooltip, OpeningTheDnaLabOrSwitchingTipsOffHidesTheCard)
+{
+    EditorFixture f;
+    auto p = f.probe();
+    auto& ed = *f.editor;
+    const auto knob = p.knob (0).getBounds().getCentre();
+
+    ed.tick (1000.0, at (knob, 1000));
+    ed.tick (1033.0, at (knob, 1700));
+    ASSERT_TRUE (p.overlay().isVisible());
+    ed.showAdvanced (true);
+    EXPECT_FALSE (p.overlay().isVisible());
+    EXPECT_EQ (p.hoverComponent(), nullptr);
+    ed.showAdvanced (false);
+
+    ed.tick (1066.0, at (knob, 2000));
+    ed.tick (1100.0, at (knob, 2700));
+    ASSERT_TRUE (p.overlay().isVisible());
+    ed.setTooltipHelpEnabled (false, false);
+    EXPECT_FALSE (p.overlay().isVisible());
+    ed.tick (1133.0, at (knob, 3000));
+    ed.tick (1166.0, at (knob, 3700));
+    EXPECT_FALSE (p.overlay().isVisible());   // no hover step with TIPS off
+}

@@ -1,0 +1,300 @@
+// The plug-in's editor opened in real windows the way a host opens it: through the VST3 view of
+// the built bundle, resized to its limits and beyond, closed and reopened while another thread
+// processes audio, and two instances open at once. Needs a display (run under Xvfb).
+#include "EditorChecks.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <dlfcn.h>
+#include <chrono>
+#include <sys/resource.h>
+#include <thread>
+
+namespace
+{
+juce::String editorBundle;
+
+bool haveDisplay()
+{
+    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+}
+
+// A console program gets Xlib's default error handler, which ends the process at the first X
+// error; a host (and any JUCE application) installs its own that logs and carries on. Do the same,
+// counting the errors.
+std::atomic<int> xErrors { 0 };
+
+int countXError (void*, void*)
+{
+    ++xErrors;
+    return 0;
+}
+
+void installXErrorHandler()
+{
+    static const bool installed = []
+    {
+        using Handler = int (*) (void*, void*);
+        using SetHandler = Handler (*) (Handler);
+        if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL))
+            if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+                set (countXError);
+        return true;
+    }();
+    juce::ignoreUnused (installed);
+}
+
+void pump (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+class EditorHost : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! haveDisplay())
+            GTEST_SKIP() << "no display";
+
+        installXErrorHandler();
+
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, editorBundle);
+        ASSERT_EQ (found.size(), 1);
+        description = *found[0];
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> load()
+    {
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (description, 48000.0, 256, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    juce::VST3PluginFormat format;
+    juce::PluginDescription description;
+};
+
+// A host's plug-in window: the editor as the content of a top-level window of its own.
+struct HostWindow
+{
+    explicit HostWindow (juce::AudioPluginInstance& plugin)
+    {
+        editor.reset (plugin.createEditorIfNeeded());
+        if (editor == nullptr)
+            return;
+
+        window = std::make_unique<juce::DocumentWindow> ("ZV_VELL", juce::Colours::black, 0, true);
+        window->setUsingNativeTitleBar (true);
+        window->setContentNonOwned (editor.get(), true);
+        window->setVisible (true);
+    }
+
+    ~HostWindow()
+    {
+        if (window != nullptr)
+            window->clearContentComponent();
+        window.reset();
+        editor.reset();
+    }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<juce::DocumentWindow> window;
+};
+
+// Processes audio on its own thread until stopped, as a host's audio thread does.
+struct AudioThread
+{
+    explicit AudioThread (juce::AudioPluginInstance& p) : plugin (p)
+    {
+        plugin.prepareToPlay (48000.0, 256);
+        thread = std::thread ([this]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            double phase = 0.0;
+            while (! stop)
+            {
+                for (int i = 0; i < 256; ++i, phase += 2.0 * juce::MathConstants<double>::pi * 55.0 / 48000.0)
+                    buffer.setSample (0, i, 0.4f * (float) std::sin (phase)), buffer.setSample (1, i, buffer.getSample (0, i));
+                plugin.processBlock (buffer, midi);
+                ++blocks;
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+        });
+    }
+
+    ~AudioThread()
+    {
+        stop = true;
+        thread.join();
+        plugin.releaseResources();
+    }
+
+    juce::AudioPluginInstance& plugin;
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread thread;
+};
+
+TEST_F (EditorHost, OpensAtItsDefaultSizeAndKeepsToItsLimits)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (plugin->hasEditor());
+
+    HostWindow window (*plugin);
+    ASSERT_NE (window.editor, nullptr);
+    pump (300);
+    EXPECT_EQ (window.editor->getWidth(), 1380);
+    EXPECT_EQ (window.editor->getHeight(), 900);
+
+    struct Request { int w, h, expectedW, expectedH; };
+    const Request requests[] { { 1060, 720, 1060, 720 }, { 1800, 1180, 1800, 1180 },
+                               { 400, 300, 1060, 720 }, { 4000, 3000, 1800, 1180 }, { 1500, 1000, 1500, 1000 } };
+
+    for (const auto& r : requests)
+    {
+        // The host asks through the view's size constraint, then resizes its window.
+        auto* constrainer = window.editor->getConstrainer();
+        juce::Rectangle<int> bounds (0, 0, r.w, r.h);
+        if (constrainer != nullptr)
+            bounds = bounds.withSize (juce::jlimit (constrainer->getMinimumWidth(), constrainer->getMaximumWidth(), r.w),
+                                      juce::jlimit (constrainer->getMinimumHeight(), constrainer->getMaximumHeight(), r.h));
+        window.editor->setSize (bounds.getWidth(), bounds.getHeight());
+        pump (150);
+        EXPECT_EQ (window.editor->getWidth(), r.expectedW) << r.w << "x" << r.h;
+        EXPECT_EQ (window.editor->getHeight(), r.expectedH) << r.w << "x" << r.h;
+    }
+}
+
+TEST_F (EditorHost, ClosesAndReopensFiftyTimesWhileAudioRuns)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    AudioThread audio (*plugin);
+
+    for (int i = 0; i < 50; ++i)
+    {
+        HostWindow window (*plugin);
+        ASSERT_NE (window.editor, nullptr) << "opening " << i;
+        pump (i % 10 == 0 ? 120 : 40);
+        if (i % 7 == 3)
+            window.editor->setSize (1060 + 10 * i, 720 + 5 * i);
+    }
+
+    EXPECT_EQ (plugin->getActiveEditor(), nullptr);
+    EXPECT_GT (audio.blocks.load(), 50);
+}
+
+TEST_F (EditorHost, TwoInstancesOpenAtOnce)
+{
+    auto first = load();
+    auto second = load();
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+    AudioThread audioFirst (*first);
+    AudioThread audioSecond (*second);
+
+    HostWindow a (*first);
+    HostWindow b (*second);
+    ASSERT_NE (a.editor, nullptr);
+    ASSERT_NE (b.editor, nullptr);
+    pump (500);
+    EXPECT_TRUE (a.editor->isShowing());
+    EXPECT_TRUE (b.editor->isShowing());
+}
+// Process CPU time (user and system) in seconds.
+double cpuSeconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (double) usage.ru_utime.tv_sec + (double) usage.ru_stime.tv_sec
+         + 1.0e-6 * ((double) usage.ru_utime.tv_usec + (double) usage.ru_stime.tv_usec);
+}
+
+// Feeds the plug-in in real time: 256-sample blocks every 5.33 ms, either silence or a bass line
+// (eighth notes around E1 with a plucked envelope).
+struct PacedAudio
+{
+    PacedAudio (juce::AudioPluginInstance& p, bool bassLine) : plugin (p), playing (bassLine)
+    {
+        plugin.prepareToPlay (48000.0, 256);
+        thread = std::thread ([this]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            const double notes[] { 41.2, 41.2, 55.0, 49.0, 41.2, 61.7, 55.0, 36.7 };
+            long long sample = 0;
+            auto next = std::chrono::steady_clock::now();
+            while (! stop)
+            {
+                for (int i = 0; i < 256; ++i, ++sample)
+                {
+                    const long long inNote = sample % 12000;
+                    const double hz = notes[(sample / 12000) % 8];
+                    const double env = std::exp (-(double) inNote / 9000.0);
+                    const float v = playing ? (float) (0.5 * env * std::sin (2.0 * juce::MathConstants<double>::pi * hz * (double) inNote / 48000.0)) : 0.0f;
+                    buffer.setSample (0, i, v);
+                    buffer.setSample (1, i, v);
+                }
+                plugin.processBlock (buffer, midi);
+                next += std::chrono::microseconds (5333);
+                std::this_thread::sleep_until (next);
+            }
+        });
+    }
+
+    ~PacedAudio()
+    {
+        stop = true;
+        thread.join();
+        plugin.releaseResources();
+    }
+
+    juce::AudioPluginInstance& plugin;
+    const bool playing;
+    std::atomic<bool> stop { false };
+    std::thread thread;
+};
+
+// Not a pass/fail check: with ZVVELL_EDITOR_CPU_SECONDS set, reports the process's CPU while the
+// editor is open in a real window and audio runs in real time, in silence and with a bass line.
+TEST_F (EditorHost, CpuWithTheEditorOpen)
+{
+    const auto seconds = juce::SystemStats::getEnvironmentVariable ("ZVVELL_EDITOR_CPU_SECONDS", {}).getIntValue();
+    if (seconds <= 0)
+        GTEST_SKIP() << "set ZVVELL_EDITOR_CPU_SECONDS to measure";
+
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    for (bool bassLine : { false, true })
+    {
+        PacedAudio audio (*plugin, bassLine);
+        HostWindow window (*plugin);
+        ASSERT_NE (window.editor, nullptr);
+        pump (2000);
+
+        const double before = cpuSeconds();
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        pump (seconds * 1000);
+        const double wall = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+        const double percent = 100.0 * (cpuSeconds() - before) / wall;
+        std::printf ("editor open, audio in real time, %s: %.1f %% of one core over %.1f s\n",
+                     bassLine ? "bass line" : "silence", percent, wall);
+    }
+}
+} // namespace
+
+namespace zvvell::hostcheck
+{
+void setEditorCheckBundle (const juce::String& path)
+{
+    editorBundle = path;
+}
+}

@@ -1,0 +1,179 @@
+#include "ui/editor/ZVVellAudioProcessorEditor.h"
+
+#include "ui/editor/EditorTexts.h"
+
+#include <cmath>
+
+using zvvell::visual::Palette;
+
+void ZVVellAudioProcessorEditor::timerCallback()
+{
+    if (! isShowing())
+        return;
+
+    tick (juce::Time::getMillisecondCounterHiRes(), samplePointer());
+}
+
+zvvell::editor::PointerSample ZVVellAudioProcessorEditor::samplePointer()
+{
+    zvvell::editor::PointerSample pointer;
+    pointer.screenPosition = juce::Desktop::getMousePosition();
+    pointer.ms = juce::Time::getApproximateMillisecondCounter();
+    pointer.touch = juce::Desktop::getInstance().getMainMouseSource().isTouch();
+    pointer.buttonDown = juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown();
+    return pointer;
+}
+
+void ZVVellAudioProcessorEditor::tick (double nowMs, const zvvell::editor::PointerSample& pointer)
+{
+    const double elapsed = (nowMs - lastTickMs) / 1000.0;
+    const float dt = elapsed < 0.0 ? 0.0f : (float) juce::jmin (elapsed, 0.1);
+    lastTickMs = nowMs;
+
+    {
+        const auto stored = processorRef.getStateProperty ("uiTooltipsEnabled");
+        const bool wanted = stored.isVoid() ? tipsEnabled : (bool) stored;
+        if (wanted != tipsEnabled)
+            setTooltipHelpEnabled (wanted, false);
+    }
+
+    if (tipsEnabled)
+        updateHoverTooltip (pointer);
+
+    footerStatus.repaint();
+
+    if (advancedVisible)
+    {
+        dnaLab.refresh();
+    }
+    else
+    {
+        bassVision.advanceMeters();
+        vellifyCore.advanceAnimation (dt);
+        instrumentProfile.repaint();
+        tuner.syncPowerState();
+        engineSelector.refresh();
+        snapshotPanel.refresh();
+
+        const float level = processorRef.inputLevelDb.load (std::memory_order_relaxed);
+        vellLookAndFeel.inputGlow = std::isfinite (level) ? juce::jlimit (0.0f, 1.0f, (level + 60.0f) / 60.0f) : 0.0f;
+        for (auto& knob : macroKnobs)
+            knob.repaint();
+    }
+
+    updateModeButtons();
+    updateLearnButton();
+}
+
+void ZVVellAudioProcessorEditor::updateModeButtons()
+{
+    const auto* raw = processorRef.parameters.getRawParameterValue ("mode");
+    const float value = raw != nullptr ? raw->load (std::memory_order_relaxed) : 0.0f;
+    const int mode = std::isfinite (value) ? (int) value : -1;
+
+    for (size_t i = 0; i < modeButtons.size(); ++i)
+    {
+        const bool lit = zvvell::editor::modeOfButton[i] == mode;
+        modeButtons[i].setColour (juce::TextButton::buttonColourId, lit ? Palette::cyan.withAlpha (0.16f) : Palette::panelMid);
+        modeButtons[i].setColour (juce::TextButton::textColourOffId, lit ? Palette::cyan : Palette::mutedText);
+    }
+}
+
+void ZVVellAudioProcessorEditor::updateLearnButton()
+{
+    const bool learning = processorRef.learning.load (std::memory_order_relaxed);
+    learnButton.setButtonText (zvvell::editor::learnButtonText (learning,
+                                                                processorRef.learnProgress.load (std::memory_order_relaxed),
+                                                                processorRef.learnedProfileReady.load (std::memory_order_relaxed)));
+    learnButton.setColour (juce::TextButton::textColourOffId, learning ? Palette::magenta : Palette::cyan);
+}
+
+void ZVVellAudioProcessorEditor::updateHoverTooltip (const zvvell::editor::PointerSample& pointer)
+{
+    using namespace zvvell::editor;
+
+    const auto pScreen = pointer.screenPosition.toFloat();
+    const auto pLocal = getLocalPoint (nullptr, pointer.screenPosition);
+
+    // The nearest component under the pointer that carries a tooltip.
+    juce::Component* candidate = nullptr;
+    juce::String candidateText;
+
+    if (! pointer.touch && getLocalBounds().contains (pLocal))
+    {
+        for (auto* c = getComponentAt (pLocal); c != nullptr; c = c->getParentComponent())
+        {
+            if (c == &tooltipOverlay || (c != this && ! isParentOf (c)))
+                break;
+
+            if (auto* client = dynamic_cast<juce::TooltipClient*> (c))
+            {
+                auto text = client->getTooltip();
+                if (text.isNotEmpty())
+                {
+                    candidate = c;
+                    candidateText = std::move (text);
+                    break;
+                }
+            }
+
+            if (c == this)
+                break;
+        }
+    }
+
+    HoverInput in;
+    in.hasCandidate = candidate != nullptr;
+    in.changed = candidate != hoverComponent.get() || candidateText != hoverText;
+    in.buttonDown = pointer.buttonDown;
+    in.overlayVisible = tooltipOverlay.isVisible();
+    in.distance = pScreen.getDistanceFrom (hoverPosition);
+    in.ms = pointer.ms;
+    in.startMs = hoverStartMs;
+
+    switch (decideHover (in))
+    {
+        case HoverAction::hideAndRestart:
+            hideTooltipCard();
+            hoverPosition = pScreen;
+            hoverStartMs = pointer.ms;
+            break;
+
+        case HoverAction::follow:
+            if (tooltipOverlay.isVisible())
+                hideTooltipCard();
+            hoverComponent = candidate;
+            hoverText = candidateText;
+            hoverPosition = pScreen;
+            hoverStartMs = pointer.ms;
+            break;
+
+        case HoverAction::restartDwell:
+            hoverPosition = pScreen;
+            hoverStartMs = pointer.ms;
+            break;
+
+        case HoverAction::show:
+            if (tooltipOverlay.getParentComponent() != nullptr)
+            {
+                tooltipOverlay.text = hoverText;
+                tooltipOverlay.setBounds (vellLookAndFeel.getTooltipBounds (hoverText, pLocal, getLocalBounds()));
+                tooltipOverlay.setVisible (true);
+                tooltipOverlay.toFront (false);
+                tooltipOverlay.repaint();
+            }
+            break;
+
+        case HoverAction::forget:
+            if (tooltipOverlay.isVisible())
+                hideTooltipCard();
+            forgetHover();
+            hoverPosition = pScreen;
+            hoverStartMs = pointer.ms;
+            break;
+
+        case HoverAction::keepShown:
+        case HoverAction::wait:
+            break;
+    }
+}
