@@ -162,3 +162,24 @@ int ZVVellAudioProcessor::getActiveCognitiveSnapshot() const
     const auto value = names::finiteFloatOr (parameters.state.getProperty (names::activeCognitiveSnapshot), 0.0f);
     return clampSlot (static_cast<int> (juce::jlimit (0.0f, float (numSlots - 1), value)));
 }
+
+juce::String ZVVellAudioProcessor::getCognitiveSnapshotName (int requestedSlot) const
+{
+    // Built once, so that a panel asking on every tick allocates nothing.
+    static const auto builtInNames = []
+    {
+        std::array<juce::String, numSlots> result;
+
+        for (std::size_t i = 0; i < result.size(); ++i)
+            result[i] = cognitiveSnapshotNames[i];
+
+        return result;
+    }();
+    static const juce::Identifier nameProperty ("name");
+
+    const int slot = clampSlot (requestedSlot);
+    const auto snapshot = findSnapshot (parameters.state.getChildWithName (names::cognitiveSnapshots), slot);
+    const auto stored = snapshot.isValid() ? snapshot.getProperty (nameProperty).toString().trim() : juce::String();
+
+    return stored.isNotEmpty() ? stored : builtInNames[static_cast<std::size_t> (slot)];
+}

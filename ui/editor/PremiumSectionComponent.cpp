@@ -1,0 +1,20 @@
+#include "ui/editor/PremiumSectionComponent.h"
+
+#include "ui/look/PanelDrawing.h"
+
+PremiumSectionComponent::PremiumSectionComponent (juce::String titleText, juce::Colour accentColour)
+    : title (std::move (titleText)), accent (accentColour)
+{
+    setOpaque (false);
+}
+
+PremiumSectionComponent::~PremiumSectionComponent() = default;
+
+void PremiumSectionComponent::paint (juce::Graphics& g)
+{
+    const auto metrics = zvvell::visual::metricsFor (*this);
+    const auto bounds = getLocalBounds().toFloat();
+
+    zvvell::visual::drawPremiumPanel (g, bounds, metrics, accent, false, 0.34f);
+    zvvell::visual::drawTechnicalHeader (g, bounds, title, metrics, accent);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class ZVVellAudioProcessor;
+
+// The header plate along the top of the editor: the product's title, subtitle and credit, a
+// one-line technical status with the sample rate, a separator and the caption of the snapshot
+// chooser that the editor places in front of it. Passive: it only shows its tooltip.
+class TopNavigationComponent : public juce::Component,
+                               public juce::SettableTooltipClient
+{
+public:
+    explicit TopNavigationComponent (ZVVellAudioProcessor& processor);
+    ~TopNavigationComponent() override;
+
+    void paint (juce::Graphics& g) override;
+
+    // Per-tick step: repaints only when the status line would read differently (the sample rate
+    // or the language changed since the last paint).
+    void refresh();
+
+private:
+    juce::String shownStatus() const;
+
+    ZVVellAudioProcessor& processorRef;
+    juce::String paintedStatus;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TopNavigationComponent)
+};
