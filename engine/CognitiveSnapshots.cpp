@@ -1,4 +1,5 @@
 #include "engine/ZVVellAudioProcessor.h"
+#include "engine/CognitiveSnapshotNames.h"
 
 #include "engine/EngineTables.h"
 #include "engine/StateProperties.h"
@@ -163,7 +164,7 @@ int ZVVellAudioProcessor::getActiveCognitiveSnapshot() const
     return clampSlot (static_cast<int> (juce::jlimit (0.0f, float (numSlots - 1), value)));
 }
 
-juce::String ZVVellAudioProcessor::getCognitiveSnapshotName (int requestedSlot) const
+juce::String cognitiveSnapshotName (const ZVVellAudioProcessor& processor, int requestedSlot)
 {
     // Built once, so that a panel asking on every tick allocates nothing.
     static const auto builtInNames = []
@@ -178,7 +179,7 @@ juce::String ZVVellAudioProcessor::getCognitiveSnapshotName (int requestedSlot) 
     static const juce::Identifier nameProperty ("name");
 
     const int slot = clampSlot (requestedSlot);
-    const auto snapshot = findSnapshot (parameters.state.getChildWithName (names::cognitiveSnapshots), slot);
+    const auto snapshot = findSnapshot (processor.parameters.state.getChildWithName (names::cognitiveSnapshots), slot);
     const auto stored = snapshot.isValid() ? snapshot.getProperty (nameProperty).toString().trim() : juce::String();
 
     return stored.isNotEmpty() ? stored : builtInNames[static_cast<std::size_t> (slot)];

@@ -80,10 +80,6 @@ public:
     void recallCognitiveSnapshot (int slot);
     int getActiveCognitiveSnapshot() const;
 
-    // The name shown for a snapshot slot (clamped to 0..9): the stored snapshot's "name", or the
-    // slot's built-in scene name when nothing is stored there or the stored name is blank.
-    juce::String getCognitiveSnapshotName (int slot) const;
-
     // The MIDI synthesiser's two hooks into the block: its sample rate and voices are set up by
     // prepareSynthesiser (processing stopped), and renderSynthesiser adds the voices for the
     // block's MIDI into the buffer (audio thread; the MIDI buffer is left as it came).

@@ -1,5 +1,6 @@
 #include "ui/editor/CognitiveSnapshotComponent.h"
 
+#include "engine/CognitiveSnapshotNames.h"
 #include "engine/ZVVellAudioProcessor.h"
 #include "ui/editor/EditorPanelScale.h"
 #include "ui/editor/OneOffTooltips.h"
@@ -122,7 +123,7 @@ void CognitiveSnapshotComponent::refresh()
         auto& button = slotButtons[static_cast<std::size_t> (i)];
         const auto on = i == active;
 
-        auto name = processorRef.getCognitiveSnapshotName (i);
+        auto name = cognitiveSnapshotName (processorRef, i);
 
         if (shownLanguage != zvvell::locale::current || name != shownNames[static_cast<std::size_t> (i)])
         {
