@@ -2,6 +2,7 @@
 
 #include "engine/ZVVellAudioProcessor.h"
 #include "ui/editor/AdvancedDnaLayout.h"
+#include "ui/editor/CachedPlate.h"
 #include "ui/editor/EditorPanelScale.h"
 #include "ui/editor/OneOffTooltips.h"
 #include "ui/look/Fonts.h"
@@ -349,7 +350,6 @@ void AdvancedDnaComponent::resized()
         eqSliders[i].setBounds (layout.eqSliders[i]);
     }
 
-    background = {};
 }
 
 void AdvancedDnaComponent::paintBackground (juce::Graphics& g)
@@ -376,21 +376,7 @@ void AdvancedDnaComponent::paint (juce::Graphics& g)
 {
     paintedLanguage = zvvell::locale::current;
 
-    // The plates never move between resizes: draw them once into an image and copy it, unless
-    // the context scales (a high-density display), where the plates are drawn directly.
-    if (std::abs (g.getInternalContext().getPhysicalPixelScaleFactor() - 1.0f) > 0.001f || getWidth() <= 0 || getHeight() <= 0)
-    {
-        paintBackground (g);
-        return;
-    }
-
-    if (background.isNull() || backgroundLanguage != zvvell::locale::current)
-    {
-        background = juce::Image (juce::Image::RGB, getWidth(), getHeight(), false);
-        juce::Graphics imageGraphics (background);
-        paintBackground (imageGraphics);
-        backgroundLanguage = zvvell::locale::current;
-    }
-
-    g.drawImageAt (background, 0, 0);
+    // The plates never move between resizes: drawn once for a size, scale and language.
+    plate.draw (g, getWidth(), getHeight(), zvvell::editor::plateKey (metrics.scale, zvvell::locale::current, Palette::magenta),
+                [this] (juce::Graphics& pg) { paintBackground (pg); }, true);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/editor/CachedPlate.h"
 #include "ui/look/VisualTheme.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -100,9 +101,8 @@ private:
     std::array<int, 6> shownModuleOn { -1, -1, -1, -1, -1, -1 };
     int paintedLanguage = -1;
 
-    // The plates and their titles, drawn once for a size and language and then copied.
-    juce::Image background;
-    int backgroundLanguage = -1;
+    // The plates and their titles, drawn once for a size, scale and language and then copied.
+    zvvell::editor::CachedPlate plate;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AdvancedDnaComponent)
 };

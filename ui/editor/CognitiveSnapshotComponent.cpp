@@ -218,8 +218,12 @@ void CognitiveSnapshotComponent::paint (juce::Graphics& g)
     const auto metrics = zvvell::editor::panelMetrics (*this);
     const auto bounds = getLocalBounds().toFloat();
 
-    zvvell::visual::drawPremiumPanel (g, bounds, metrics, Palette::magenta, true, 0.28f);
-    zvvell::visual::drawTechnicalHeader (g, bounds, tr ("COGNITIVE SNAPSHOTS / QUICK RECALL", "SNAPSHOTS COGNITIVOS / RECUPERAÇÃO RÁPIDA"),
-                                         metrics, Palette::magenta);
+    plate.draw (g, getWidth(), getHeight(), zvvell::editor::plateKey (metrics.scale, zvvell::locale::current, Palette::magenta),
+                [&] (juce::Graphics& pg)
+    {
+        zvvell::visual::drawPremiumPanel (pg, bounds, metrics, Palette::magenta, true, 0.28f);
+        zvvell::visual::drawTechnicalHeader (pg, bounds, tr ("COGNITIVE SNAPSHOTS / QUICK RECALL", "SNAPSHOTS COGNITIVOS / RECUPERAÇÃO RÁPIDA"),
+                                             metrics, Palette::magenta);
+    });
     paintedLanguage = zvvell::locale::current;
 }

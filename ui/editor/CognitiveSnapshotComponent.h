@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/editor/CachedPlate.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -83,6 +85,7 @@ private:
     // changed builds no text.
     std::array<juce::String, 4> shownNames;
     int shownLanguage = -1;
+    zvvell::editor::CachedPlate plate;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CognitiveSnapshotComponent)
 };

@@ -180,7 +180,10 @@ void EngineSelectorComponent::paint (juce::Graphics& g)
     const auto joker = zvvell::editor::isJokerEngine (rawEngine());
     const auto accent = accentFor (joker);
 
-    zvvell::visual::drawPremiumPanel (g, { 0.0f, 0.0f, W, H }, metrics, accent, true, 0.22f);
+    plate.draw (g, getWidth(), getHeight(), zvvell::editor::plateKey (s, 0, accent), [&] (juce::Graphics& pg)
+    {
+        zvvell::visual::drawPremiumPanel (pg, { 0.0f, 0.0f, W, H }, metrics, accent, true, 0.22f);
+    });
 
     const auto tw = std::max (0.0f, W - 20.0f * s);
     const auto th = std::min (std::max (0.0f, H - 6.0f * s), 12.0f * s);

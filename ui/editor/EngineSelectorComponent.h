@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/editor/CachedPlate.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -56,6 +58,7 @@ private:
     int shownEngine = -1;
     bool shownJoker = false;
     int shownLanguage = -1;
+    zvvell::editor::CachedPlate plate;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EngineSelectorComponent)
 };

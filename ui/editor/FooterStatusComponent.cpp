@@ -131,7 +131,10 @@ void FooterStatusComponent::paint (juce::Graphics& g)
     const auto W = static_cast<float> (getWidth());
     const auto H = static_cast<float> (getHeight());
 
-    zvvell::visual::drawPremiumPanel (g, { 0.0f, 0.0f, W, H }, metrics, Palette::cyan, false, 0.2f);
+    plate.draw (g, getWidth(), getHeight(), zvvell::editor::plateKey (s, 0, Palette::cyan), [&] (juce::Graphics& pg)
+    {
+        zvvell::visual::drawPremiumPanel (pg, { 0.0f, 0.0f, W, H }, metrics, Palette::cyan, false, 0.2f);
+    });
 
     const auto layout = zvvell::editor::footerLayout (W, H, s);
 

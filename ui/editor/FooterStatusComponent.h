@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/editor/CachedPlate.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class ZVVellAudioProcessor;
@@ -71,6 +73,7 @@ private:
     ZVVellAudioProcessor& processorRef;
     Shown painted;
     bool everPainted = false;
+    zvvell::editor::CachedPlate plate;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FooterStatusComponent)
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/editor/CachedPlate.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // A passive titled plate: the machined panel with a technical header strip. The editor places
@@ -17,5 +19,7 @@ public:
     juce::Colour accent;
 
 private:
+    zvvell::editor::CachedPlate plate;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PremiumSectionComponent)
 };

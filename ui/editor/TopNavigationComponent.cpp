@@ -50,7 +50,10 @@ void TopNavigationComponent::paint (juce::Graphics& g)
     const auto W = static_cast<float> (getWidth());
     const auto H = static_cast<float> (getHeight());
 
-    zvvell::visual::drawPremiumPanel (g, { 0.0f, 0.0f, W, H }, metrics, Palette::cyan, false, 0.35f);
+    plate.draw (g, getWidth(), getHeight(), zvvell::editor::plateKey (s, 0, Palette::cyan), [&] (juce::Graphics& pg)
+    {
+        zvvell::visual::drawPremiumPanel (pg, { 0.0f, 0.0f, W, H }, metrics, Palette::cyan, false, 0.35f);
+    });
 
     // The text column at the left: title, subtitle, credit and the status line below them.
     const auto x0 = 18.0f * s;
