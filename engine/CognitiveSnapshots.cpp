@@ -1,4 +1,5 @@
 #include "engine/ZVVellAudioProcessor.h"
+#include "engine/CognitiveSnapshotNames.h"
 
 #include "engine/EngineTables.h"
 #include "engine/StateProperties.h"
@@ -161,4 +162,25 @@ int ZVVellAudioProcessor::getActiveCognitiveSnapshot() const
     // Read through a double rather than JUCE's integer parse, which overflows on long digit runs.
     const auto value = names::finiteFloatOr (parameters.state.getProperty (names::activeCognitiveSnapshot), 0.0f);
     return clampSlot (static_cast<int> (juce::jlimit (0.0f, float (numSlots - 1), value)));
+}
+
+juce::String cognitiveSnapshotName (const ZVVellAudioProcessor& processor, int requestedSlot)
+{
+    // Built once, so that a panel asking on every tick allocates nothing.
+    static const auto builtInNames = []
+    {
+        std::array<juce::String, numSlots> result;
+
+        for (std::size_t i = 0; i < result.size(); ++i)
+            result[i] = cognitiveSnapshotNames[i];
+
+        return result;
+    }();
+    static const juce::Identifier nameProperty ("name");
+
+    const int slot = clampSlot (requestedSlot);
+    const auto snapshot = findSnapshot (processor.parameters.state.getChildWithName (names::cognitiveSnapshots), slot);
+    const auto stored = snapshot.isValid() ? snapshot.getProperty (nameProperty).toString().trim() : juce::String();
+
+    return stored.isNotEmpty() ? stored : builtInNames[static_cast<std::size_t> (slot)];
 }

@@ -1,96 +1,91 @@
-// STAND-IN: replaced by the real panel.
 #pragma once
 
-#include "engine/ZVVellAudioProcessor.h"
-#include "ui/look/VisualTheme.h"
-#include "ui/text/Language.h"
-#include "ui/text/Tooltips.h"
+#include "ui/editor/CachedPlate.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <functional>
 
-class CognitiveSnapshotComponent : public juce::Component
+class ZVVellAudioProcessor;
+
+namespace zvvell::editor
+{
+// The slot panel's children, worked out from its size and scale.
+struct SnapshotSlotsLayout
+{
+    std::array<juce::Rectangle<int>, 4> slots;
+    juce::Rectangle<int> capture;
+    juce::Rectangle<int> advanced;
+};
+
+SnapshotSlotsLayout snapshotSlotsLayout (int width, int height, float s);
+
+// A slot button's two lines: the letter, a line break and the name shown for the slot. In
+// Portuguese the four slots show their fixed Portuguese names whatever is stored; otherwise the
+// stored name on one line (line breaks and tabs become spaces).
+juce::String slotButtonText (int slot, const juce::String& storedName);
+} // namespace zvvell::editor
+
+// Quick access to the first four cognitive snapshots: slot buttons A to D recall snapshots 0 to 3
+// with one click; CAPTURE stores the current sound into the selected slot after a second,
+// confirming click within 2.5 seconds; ADVANCED asks the editor to open the DNA Lab.
+class CognitiveSnapshotComponent : public juce::Component,
+                                   private juce::Timer
 {
 public:
-    explicit CognitiveSnapshotComponent (ZVVellAudioProcessor& p) : processorRef (p)
-    {
-        for (int i = 0; i < 4; ++i)
-        {
-            auto& b = slotButtons[(size_t) i];
-            b.onClick = [this, i]
-            {
-                processorRef.recallCognitiveSnapshot (i);
-                if (onSlotRecalled)
-                    onSlotRecalled (i);
-                refresh();
-            };
-            addAndMakeVisible (b);
-        }
+    explicit CognitiveSnapshotComponent (ZVVellAudioProcessor& processor);
+    ~CognitiveSnapshotComponent() override;
 
-        captureButton.onClick = [this]
-        {
-            processorRef.captureCognitiveSnapshot (0);
-            if (onSlotCaptured)
-                onSlotCaptured (0);
-        };
-        advancedButton.onClick = [this]
-        {
-            cancelCaptureConfirmation();
-            if (onOpenAdvanced)
-                onOpenAdvanced();
-        };
-        addAndMakeVisible (captureButton);
-        addAndMakeVisible (advancedButton);
-        refresh();
-    }
+    void paint (juce::Graphics& g) override;
+    void resized() override;
 
-    void refresh()
-    {
-        static const char* const letters[] { "A", "B", "C", "D" };
-        for (int i = 0; i < 4; ++i)
-            slotButtons[(size_t) i].setButtonText (letters[i]);
-        repaint();
-    }
+    // Re-reads the active snapshot and the slot names and restyles the buttons. Called on every
+    // tick of the editor's timer: a button is restyled, and repainted, only when its text or
+    // colours differ from what it shows, and the panel itself only when the language changed.
+    void refresh();
 
-    void cancelCaptureConfirmation()
-    {
-        captureArmed = false;
-        armedSlot = -1;
-    }
+    // Drops an armed capture: stops the arming time, restores CAPTURE's text and face.
+    void cancelCaptureConfirmation();
 
-    void resized() override
-    {
-        auto r = getLocalBounds().reduced (8);
-        auto row = r.removeFromTop (r.getHeight() / 2);
-        const int w = row.getWidth() / 4;
-        for (auto& b : slotButtons)
-            b.setBounds (row.removeFromLeft (w).reduced (2));
-        captureButton.setBounds (r.removeFromLeft (r.getWidth() / 2).reduced (2));
-        advancedButton.setBounds (r.reduced (2));
-    }
-
-    void paint (juce::Graphics& g) override
-    {
-        g.setColour (zvvell::visual::Palette::panelMid);
-        g.fillRoundedRectangle (getLocalBounds().toFloat(), 6.0f);
-        g.setColour (zvvell::visual::Palette::edgeLight.withAlpha (0.5f));
-        g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (0.5f), 6.0f, 1.0f);
-        g.setColour (zvvell::visual::Palette::mutedText);
-        g.drawText ("SNAPSHOTS", getLocalBounds().reduced (8).removeFromTop (16), juce::Justification::centredLeft);
-    }
-
-    std::array<juce::TextButton, 4> slotButtons;
-    juce::TextButton captureButton { "CAPTURE" };
-    juce::TextButton advancedButton { "ADVANCED" };
+    // Set by the editor.
     std::function<void()> onOpenAdvanced;
     std::function<void (int)> onSlotRecalled;
     std::function<void (int)> onSlotCaptured;
+
+    // For the editor's language switch and for tests.
+    bool isCaptureArmed() const noexcept { return captureArmed; }
+    int getArmedSlot() const noexcept { return armedSlot; }
+    int getSelectedSlot() const noexcept { return selectedSlot; }
+    juce::TextButton& slotButton (int slot) { return slotButtons[static_cast<std::size_t> (juce::jlimit (0, 3, slot))]; }
+    juce::TextButton& getCaptureButton() noexcept { return captureButton; }
+    juce::TextButton& getAdvancedButton() noexcept { return advancedButton; }
+
+    // How long a first CAPTURE click waits for its confirmation.
+    static constexpr int armingMilliseconds = 2500;
+
+private:
+    void timerCallback() override;
+
+    void slotClicked (int slot);
+    void captureClicked();
+    void advancedClicked();
+
+    ZVVellAudioProcessor& processorRef;
+    std::array<juce::TextButton, 4> slotButtons;
+    juce::TextButton captureButton { "CAPTURE" };
+    juce::TextButton advancedButton { "ADVANCED" };
+
     int selectedSlot = 0;
     int armedSlot = -1;
     bool captureArmed = false;
+    int paintedLanguage = -1;
 
-private:
-    ZVVellAudioProcessor& processorRef;
+    // The names and language the slot texts were last built from, so that a tick with nothing
+    // changed builds no text.
+    std::array<juce::String, 4> shownNames;
+    int shownLanguage = -1;
+    zvvell::editor::CachedPlate plate;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CognitiveSnapshotComponent)
 };

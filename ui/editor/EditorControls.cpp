@@ -1,5 +1,7 @@
 #include "ui/editor/ZVVellAudioProcessorEditor.h"
 
+#include "engine/StateProperties.h"
+
 #include "ui/editor/EditorTexts.h"
 #include "ui/look/Fonts.h"
 #include "ui/text/Tooltips.h"
@@ -62,10 +64,7 @@ void ZVVellAudioProcessorEditor::setUpControls()
     tipsButton.setTooltip (tipsTooltip());
     tipsButton.onClick = [this] { setTooltipHelpEnabled (tipsButton.getToggleState(), true); };
     addAndMakeVisible (tipsButton);
-    {
-        const auto stored = processorRef.getStateProperty ("uiTooltipsEnabled");
-        setTooltipHelpEnabled (stored.isVoid() ? true : (bool) stored, false);
-    }
+    setTooltipHelpEnabled (zvvell::state::readSwitch (processorRef.getStateProperty (zvvell::state::uiTooltipsEnabled), true), false);
 
     // Mode buttons: LIVE and HYBRID visible; SYNTH is reachable only through the parameter.
     for (size_t i = 0; i < modeButtons.size(); ++i)

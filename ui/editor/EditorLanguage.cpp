@@ -41,17 +41,18 @@ void ZVVellAudioProcessorEditor::setLanguage (zvvell::locale::Language language,
     engineSelector.refreshLanguage();
     engineSelector.refresh();
 
-    if (snapshotPanel.captureArmed)
-        snapshotPanel.captureButton.setButtonText (tr ("CONFIRM / ", "CONFIRMAR / ")
-                                                   + juce::String::charToString ((juce::juce_wchar) ('A' + juce::jmax (0, snapshotPanel.armedSlot))));
+    if (snapshotPanel.isCaptureArmed())
+        snapshotPanel.getCaptureButton().setButtonText (tr ("CONFIRM / ", "CONFIRMAR / ")
+                                                   + juce::String::charToString ((juce::juce_wchar) ('A' + juce::jmax (0, snapshotPanel.getArmedSlot()))));
     else
-        snapshotPanel.captureButton.setButtonText (tr ("CAPTURE", "CAPTURAR"));
-    snapshotPanel.advancedButton.setButtonText (tr ("ADVANCED", "AVAN\xc3\x87" "ADO"));
+        snapshotPanel.getCaptureButton().setButtonText (tr ("CAPTURE", "CAPTURAR"));
+    snapshotPanel.getAdvancedButton().setButtonText (tr ("ADVANCED", "AVAN\xc3\x87" "ADO"));
     snapshotPanel.refresh();
 
     dnaLab.refreshLanguage();
     dnaLab.repaint();
-    footerStatus.repaint();
+    footerStatus.refresh();
+    topNavigation.refresh();
 
     if (persist)
         notifyHostOfPreferenceChange();

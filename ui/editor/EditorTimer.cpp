@@ -1,5 +1,7 @@
 #include "ui/editor/ZVVellAudioProcessorEditor.h"
 
+#include "engine/StateProperties.h"
+
 #include "ui/editor/EditorTexts.h"
 
 #include <cmath>
@@ -31,8 +33,7 @@ void ZVVellAudioProcessorEditor::tick (double nowMs, const zvvell::editor::Point
     lastTickMs = nowMs;
 
     {
-        const auto stored = processorRef.getStateProperty ("uiTooltipsEnabled");
-        const bool wanted = stored.isVoid() ? tipsEnabled : (bool) stored;
+        const bool wanted = zvvell::state::readSwitch (processorRef.getStateProperty (zvvell::state::uiTooltipsEnabled), tipsEnabled);
         if (wanted != tipsEnabled)
             setTooltipHelpEnabled (wanted, false);
     }
@@ -40,7 +41,8 @@ void ZVVellAudioProcessorEditor::tick (double nowMs, const zvvell::editor::Point
     if (tipsEnabled)
         updateHoverTooltip (pointer);
 
-    footerStatus.repaint();
+    footerStatus.refresh();
+    topNavigation.refresh();
 
     if (advancedVisible)
     {
@@ -56,9 +58,16 @@ void ZVVellAudioProcessorEditor::tick (double nowMs, const zvvell::editor::Point
         snapshotPanel.refresh();
 
         const float level = processorRef.inputLevelDb.load (std::memory_order_relaxed);
-        vellLookAndFeel.inputGlow = std::isfinite (level) ? juce::jlimit (0.0f, 1.0f, (level + 60.0f) / 60.0f) : 0.0f;
-        for (auto& knob : macroKnobs)
-            knob.repaint();
+        const float glow = std::isfinite (level) ? juce::jlimit (0.0f, 1.0f, (level + 60.0f) / 60.0f) : 0.0f;
+
+        // The knobs draw nothing else that moves on its own: repaint them when the glow changed.
+        if (glow != vellLookAndFeel.inputGlow)
+        {
+            vellLookAndFeel.inputGlow = glow;
+
+            for (auto& knob : macroKnobs)
+                knob.repaint();
+        }
     }
 
     updateModeButtons();

@@ -1,33 +1,25 @@
-// STAND-IN: replaced by the real panel.
 #pragma once
 
-#include "engine/ZVVellAudioProcessor.h"
-#include "ui/look/VisualTheme.h"
-#include "ui/text/Language.h"
-#include "ui/text/Tooltips.h"
+#include "ui/editor/CachedPlate.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <array>
-#include <functional>
-
+// A passive titled plate: the machined panel with a technical header strip. The editor places
+// its own controls on top of it.
 class PremiumSectionComponent : public juce::Component
 {
 public:
-    PremiumSectionComponent (juce::String titleText, juce::Colour accentColour)
-        : title (std::move (titleText)), accent (accentColour)
-    {
-        setOpaque (false);
-    }
+    PremiumSectionComponent (juce::String titleText, juce::Colour accentColour);
+    ~PremiumSectionComponent() override;
 
-    void paint (juce::Graphics& g) override
-    {
-        g.setColour (zvvell::visual::Palette::panelMid);
-        g.fillRoundedRectangle (getLocalBounds().toFloat(), 6.0f);
-        g.setColour (accent);
-        g.drawText (title, getLocalBounds().reduced (10).removeFromTop (18), juce::Justification::centredLeft);
-    }
+    void paint (juce::Graphics& g) override;
 
+    // The header strip's text and the plate's accent; whoever changes them repaints the panel.
     juce::String title;
     juce::Colour accent;
+
+private:
+    zvvell::editor::CachedPlate plate;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PremiumSectionComponent)
 };

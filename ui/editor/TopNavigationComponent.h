@@ -1,35 +1,33 @@
-// STAND-IN: replaced by the real panel.
 #pragma once
 
-#include "engine/ZVVellAudioProcessor.h"
-#include "ui/look/VisualTheme.h"
-#include "ui/text/Language.h"
-#include "ui/text/Tooltips.h"
+#include "ui/editor/CachedPlate.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <array>
-#include <functional>
+class ZVVellAudioProcessor;
 
-class TopNavigationComponent : public juce::Component, public juce::SettableTooltipClient
+// The header plate along the top of the editor: the product's title, subtitle and credit, a
+// one-line technical status with the sample rate, a separator and the caption of the snapshot
+// chooser that the editor places in front of it. Passive: it only shows its tooltip.
+class TopNavigationComponent : public juce::Component,
+                               public juce::SettableTooltipClient
 {
 public:
-    explicit TopNavigationComponent (ZVVellAudioProcessor& p) : processorRef (p)
-    {
-        setOpaque (false);
-        setTooltip (zvvell::locale::tr ("ZV. VELL / Overview", "ZV. VELL / Vis\xc3\xa3o geral"));
-    }
+    explicit TopNavigationComponent (ZVVellAudioProcessor& processor);
+    ~TopNavigationComponent() override;
 
-    void paint (juce::Graphics& g) override
-    {
-        g.setColour (zvvell::visual::Palette::panelMid);
-        g.fillRoundedRectangle (getLocalBounds().toFloat(), 6.0f);
-        g.setColour (zvvell::visual::Palette::edgeLight.withAlpha (0.5f));
-        g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (0.5f), 6.0f, 1.0f);
-        g.setColour (zvvell::visual::Palette::mutedText);
-        g.drawText ("HEADER", getLocalBounds().reduced (8).removeFromTop (16), juce::Justification::centredLeft);
-    }
+    void paint (juce::Graphics& g) override;
+
+    // Per-tick step: repaints only when the status line would read differently (the sample rate
+    // or the language changed since the last paint).
+    void refresh();
 
 private:
+    juce::String shownStatus() const;
+
     ZVVellAudioProcessor& processorRef;
+    juce::String paintedStatus;
+    zvvell::editor::CachedPlate plate;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TopNavigationComponent)
 };

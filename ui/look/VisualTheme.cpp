@@ -9,11 +9,13 @@ UiMetrics metricsFor (const juce::Component& component)
     const auto* topLevel = component.getTopLevelComponent();
     const auto s = static_cast<float> (topLevel->getWidth()) / referenceWidth;
 
-    // Below the floor the sizes are fixed, so a very narrow (or empty) window still draws sanely.
-    if (! (s >= 0.55f))
-        return { 0.55f, 13.2f, 6.6f, 23.1f, 5.5f, 0.75f, 6.6f, 4.4f, 0.75f };
+    return metricsForScale (s);
+}
 
-    const auto c = std::min (s, 2.0f);
+UiMetrics metricsForScale (float s)
+{
+    // Below the floor the sizes are fixed, so a very narrow (or empty) window still draws sanely.
+    const auto c = s >= 0.55f ? std::min (s, 2.0f) : 0.55f;
     const auto line = std::max (c, 0.75f);
     return { c, 24.0f * c, 12.0f * c, 42.0f * c, 10.0f * c, line, 12.0f * c, 8.0f * c, line };
 }

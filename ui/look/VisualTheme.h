@@ -45,4 +45,7 @@ constexpr float referenceWidth = 1380.0f;
 // The metrics for a component: s is the width of its top-level component over referenceWidth,
 // clamped to 0.55 .. 2. Only the top-level width counts, never the component's own size.
 UiMetrics metricsFor (const juce::Component& component);
+
+// The metrics of the scale s, clamped to 0.55 .. 2 (a value that is not a number gives 0.55).
+UiMetrics metricsForScale (float s);
 } // namespace zvvell::visual
