@@ -61,8 +61,35 @@ juce::ValueTree findSnapshot (const juce::ValueTree& snapshots, int slot)
 }
 } // namespace
 
+void ZVVellAudioProcessor::keepOneSnapshotPerSlot (juce::ValueTree& state)
+{
+    // Recall reads only the first "CognitiveSnapshots" child and in it the first "Snapshot" for
+    // each slot; anything else would be carried from save to save and never used.
+    for (int i = state.getNumChildren(); --i >= 0;)
+        if (state.getChild (i).hasType (names::cognitiveSnapshots) && state.getChild (i) != state.getChildWithName (names::cognitiveSnapshots))
+            state.removeChild (i, nullptr);
+
+    auto snapshots = state.getChildWithName (names::cognitiveSnapshots);
+
+    if (! snapshots.isValid())
+        return;
+
+    juce::Array<juce::ValueTree> kept;
+
+    for (int slot = 0; slot < numSlots; ++slot)
+        if (auto found = findSnapshot (snapshots, slot); found.isValid())
+            kept.add (found);
+
+    for (int i = snapshots.getNumChildren(); --i >= 0;)
+        if (snapshots.getChild (i).hasType (names::snapshot) && ! kept.contains (snapshots.getChild (i)))
+            snapshots.removeChild (i, nullptr);
+}
+
 void ZVVellAudioProcessor::captureCognitiveSnapshot (int requestedSlot)
 {
+    // The whole record is written under the lock, so a save on another thread copies either all
+    // of this capture or none of it.
+    const juce::ScopedLock lock (stateLock);
     auto& root = parameters.state;
     auto snapshots = root.getChildWithName (names::cognitiveSnapshots);
 
@@ -96,32 +123,37 @@ void ZVVellAudioProcessor::captureCognitiveSnapshot (int requestedSlot)
     root.setProperty (names::schemaVersion, names::currentSchemaVersion, nullptr);
     root.setProperty (names::mixLawVersion, names::currentMixLawVersion, nullptr);
     root.setProperty (names::vellifyEnabled, isVellifyEnabled(), nullptr);
-    root.setProperty (names::vellifyBlendBeforeBypass, static_cast<double> (vellifyBlendBeforeBypass), nullptr);
+    root.setProperty (names::vellifyBlendBeforeBypass, static_cast<double> (vellifyBlendBeforeBypass.load()), nullptr);
 }
 
 void ZVVellAudioProcessor::recallCognitiveSnapshot (int requestedSlot)
 {
     const int slot = clampSlot (requestedSlot);
-    const auto snapshot = findSnapshot (parameters.state.getChildWithName (names::cognitiveSnapshots), slot);
+
+    // The stored values are copied under the lock; the parameters are set after it is released,
+    // because setting them notifies the host.
+    std::array<float, zvvell::params::numParameters> stored;
+    stored.fill (std::numeric_limits<float>::quiet_NaN());
+    bool found = false;
+
+    {
+        const juce::ScopedLock lock (stateLock);
+        const auto snapshot = findSnapshot (parameters.state.getChildWithName (names::cognitiveSnapshots), slot);
+        found = snapshot.isValid();
+
+        // Only the parameters the snapshot holds, and only finite values: a stored "nan" or "inf"
+        // counts as missing and leaves its parameter as it is.
+        for (std::size_t i = 0; found && i < zvvell::params::numParameters; ++i)
+            stored[i] = names::finiteFloatOr (snapshot.getProperty (zvvell::params::table[i].id), std::numeric_limits<float>::quiet_NaN());
+    }
 
     const auto set = [this] (Index index, float value) { setParameterFromRawValue (zvvell::params::idOf (index), value); };
 
-    if (snapshot.isValid())
+    if (found)
     {
-        // Only the parameters the snapshot holds, and only finite values: a stored "nan" or "inf"
-        // counts as missing and leaves its parameter as it is.
         for (std::size_t i = 0; i < zvvell::params::numParameters; ++i)
-        {
-            const juce::Identifier id (zvvell::params::table[i].id);
-
-            if (! snapshot.hasProperty (id))
-                continue;
-
-            const auto value = names::finiteFloatOr (snapshot.getProperty (id), std::numeric_limits<float>::quiet_NaN());
-
-            if (std::isfinite (value))
-                set (static_cast<Index> (i), value);
-        }
+            if (std::isfinite (stored[i]))
+                set (static_cast<Index> (i), stored[i]);
     }
     else
     {
@@ -154,13 +186,13 @@ void ZVVellAudioProcessor::recallCognitiveSnapshot (int requestedSlot)
             set (index, 0.0f);
     }
 
-    parameters.state.setProperty (names::activeCognitiveSnapshot, slot, nullptr);
+    setStateProperty (names::activeCognitiveSnapshot, slot);
 }
 
 int ZVVellAudioProcessor::getActiveCognitiveSnapshot() const
 {
     // Read through a double rather than JUCE's integer parse, which overflows on long digit runs.
-    const auto value = names::finiteFloatOr (parameters.state.getProperty (names::activeCognitiveSnapshot), 0.0f);
+    const auto value = names::finiteFloatOr (getStateProperty (names::activeCognitiveSnapshot), 0.0f);
     return clampSlot (static_cast<int> (juce::jlimit (0.0f, float (numSlots - 1), value)));
 }
 

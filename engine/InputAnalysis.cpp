@@ -235,16 +235,13 @@ void ZVVellAudioProcessor::completeToneLearning (std::uint32_t run)
     learnRunSequence.store (run + 2);
 }
 
-void ZVVellAudioProcessor::startToneLearning()
+std::uint32_t ZVVellAudioProcessor::claimLearnRunSequence()
 {
-    // Wait out a completion the audio thread is storing (a handful of stores), then hold the
-    // sequence odd while the run is reset, so that no block can complete a run from sums that
-    // are being zeroed; the new run starts when the sequence is even again.
-    std::uint32_t sequence = 0;
-
+    // A completion the audio thread is storing, or another reset, holds the sequence odd for a
+    // handful of stores: wait it out, then hold the sequence odd ourselves.
     for (;;)
     {
-        sequence = learnRunSequence.load();
+        auto sequence = learnRunSequence.load();
 
         if ((sequence & 1u) != 0)
         {
@@ -253,8 +250,15 @@ void ZVVellAudioProcessor::startToneLearning()
         }
 
         if (learnRunSequence.compare_exchange_weak (sequence, sequence + 1))
-            break;
+            return sequence;
     }
+}
+
+void ZVVellAudioProcessor::startToneLearning()
+{
+    // Hold the sequence odd while the run is reset, so that no block can complete a run from sums
+    // that are being zeroed; the new run starts when the sequence is even again.
+    const auto sequence = claimLearnRunSequence();
 
     learnSampleCount.store (0.0);
     learnProgress.store (0.0f);
@@ -271,6 +275,61 @@ void ZVVellAudioProcessor::startToneLearning()
     learnedNoiseFloor.store (-90.0f);
     learnedProfileReady.store (false);
     learning.store (true);
+
+    learnRunSequence.store (sequence + 2);
+}
+
+ZVVellAudioProcessor::LearnedProfile ZVVellAudioProcessor::readLearnedProfile() const
+{
+    // Every writer of the profile holds the sequence odd while it stores: a read that saw the same
+    // even value before and after is whole.
+    for (;;)
+    {
+        const auto before = learnRunSequence.load();
+
+        if ((before & 1u) != 0)
+        {
+            std::this_thread::yield();
+            continue;
+        }
+
+        LearnedProfile profile;
+
+        for (std::size_t b = 0; b < (std::size_t) numBands; ++b)
+            profile.bands[b] = learnedBands[b].load();
+
+        profile.dynamicRange = learnedDynamicRange.load();
+        profile.noiseFloor = learnedNoiseFloor.load();
+        profile.ready = learnedProfileReady.load();
+
+        if (learnRunSequence.load() == before)
+            return profile;
+    }
+}
+
+void ZVVellAudioProcessor::storeLoadedProfile (const LearnedProfile& profile)
+{
+    const auto sequence = claimLearnRunSequence();
+
+    // A run in progress measured the instrument of the state being replaced: it ends here, and
+    // the sequence moving on keeps any block that read the old value from completing it.
+    if (learning.exchange (false))
+    {
+        learnProgress.store (0.0f);
+        learnSampleCount.store (0.0);
+        learnDynamicRangeSum.store (0.0);
+        learnNoiseFloorSum.store (0.0);
+
+        for (auto& sum : learnBandSums)
+            sum.store (0.0);
+    }
+
+    for (std::size_t b = 0; b < (std::size_t) numBands; ++b)
+        learnedBands[b].store (profile.bands[b]);
+
+    learnedDynamicRange.store (profile.dynamicRange);
+    learnedNoiseFloor.store (profile.noiseFloor);
+    learnedProfileReady.store (profile.ready);
 
     learnRunSequence.store (sequence + 2);
 }

@@ -36,6 +36,40 @@ juce::String xmlTextOfBlock (const void* data, int sizeInBytes)
     return juce::String::fromUTF8 (text, length);
 }
 
+// The parameter tree connects each parameter to the last direct child carrying its "id", so an
+// earlier child for the same parameter is never read again, yet it would be saved with every
+// state. Only the last one stays (an earlier child of another type, such as the snapshots, is
+// left alone).
+void keepLastChildPerParameter (juce::ValueTree& tree)
+{
+    static const juce::Identifier idProperty ("id");
+    static const juce::Identifier parameterType ("PARAM");
+
+    std::array<bool, zvvell::params::numParameters> seen {};
+
+    for (int i = tree.getNumChildren(); --i >= 0;)
+    {
+        const auto child = tree.getChild (i);
+
+        if (! child.hasProperty (idProperty))
+            continue;
+
+        const auto id = child.getProperty (idProperty).toString();
+
+        for (std::size_t p = 0; p < zvvell::params::numParameters; ++p)
+        {
+            if (id != zvvell::params::table[p].id)
+                continue;
+
+            if (seen[p] && child.hasType (parameterType))
+                tree.removeChild (i, nullptr);
+
+            seen[p] = true;
+            break;
+        }
+    }
+}
+
 // Makes the loaded tree safe to hand to the parameter tree. The parameter tree connects every
 // direct child carrying a parameter's "id" and sets the parameter from its "value"; it reads a
 // missing "value" as the default but keeps the current value when no child names the parameter.
@@ -91,20 +125,28 @@ void prepareParameterChildren (juce::ValueTree& tree, const juce::AudioProcessor
 
 void ZVVellAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto& state = parameters.state;
+    juce::ValueTree copy;
 
-    state.setProperty (names::schemaVersion, names::currentSchemaVersion, nullptr);
-    state.setProperty (names::mixLawVersion, names::currentMixLawVersion, nullptr);
-    state.setProperty (names::learnedProfileReady, learnedProfileReady.load(), nullptr);
+    {
+        const juce::ScopedLock lock (stateLock);
+        auto& state = parameters.state;
+        const auto profile = readLearnedProfile();
 
-    for (int band = 0; band < numBands; ++band)
-        state.setProperty (learnedBandName (band), static_cast<double> (learnedBands[(std::size_t) band].load()), nullptr);
+        state.setProperty (names::schemaVersion, names::currentSchemaVersion, nullptr);
+        state.setProperty (names::mixLawVersion, names::currentMixLawVersion, nullptr);
+        state.setProperty (names::learnedProfileReady, profile.ready, nullptr);
 
-    state.setProperty (names::learnedDynamicRange, static_cast<double> (learnedDynamicRange.load()), nullptr);
-    state.setProperty (names::learnedNoiseFloor, static_cast<double> (learnedNoiseFloor.load()), nullptr);
-    state.setProperty (names::vellifyBlendBeforeBypass, static_cast<double> (vellifyBlendBeforeBypass), nullptr);
+        for (int band = 0; band < numBands; ++band)
+            state.setProperty (learnedBandName (band), static_cast<double> (profile.bands[(std::size_t) band]), nullptr);
 
-    if (auto xml = parameters.copyState().createXml())
+        state.setProperty (names::learnedDynamicRange, static_cast<double> (profile.dynamicRange), nullptr);
+        state.setProperty (names::learnedNoiseFloor, static_cast<double> (profile.noiseFloor), nullptr);
+        state.setProperty (names::vellifyBlendBeforeBypass, static_cast<double> (vellifyBlendBeforeBypass.load()), nullptr);
+
+        copy = parameters.copyState();
+    }
+
+    if (auto xml = copy.createXml())
         copyXmlToBinary (*xml, destData);
 }
 
@@ -117,20 +159,31 @@ void ZVVellAudioProcessor::setStateInformation (const void* data, int sizeInByte
 
     auto tree = names::treeFromXmlText (xmlText);
 
-    if (! tree.isValid() || ! tree.hasType (parameters.state.getType()))
+    if (! tree.isValid() || ! tree.hasType (names::stateType))
         return;
 
+    keepLastChildPerParameter (tree);
+    keepOneSnapshotPerSlot (tree);
     prepareParameterChildren (tree, parameters);
-    parameters.replaceState (tree);
+
+    // Everything is read from the tree while this thread alone holds it.
+    LearnedProfile profile;
 
     for (int band = 0; band < numBands; ++band)
-        learnedBands[(std::size_t) band].store (names::readClamped (tree, learnedBandName (band), 0.0f, 0.0f, 1.0f));
+        profile.bands[(std::size_t) band] = names::readClamped (tree, learnedBandName (band), 0.0f, 0.0f, 1.0f);
 
-    learnedDynamicRange.store (names::readClamped (tree, names::learnedDynamicRange, 0.0f, 0.0f, 48.0f));
-    learnedNoiseFloor.store (names::readClamped (tree, names::learnedNoiseFloor, -90.0f, -120.0f, 0.0f));
-    learnedProfileReady.store (names::readSwitch (tree.getProperty (names::learnedProfileReady), false));
+    profile.dynamicRange = names::readClamped (tree, names::learnedDynamicRange, 0.0f, 0.0f, 48.0f);
+    profile.noiseFloor = names::readClamped (tree, names::learnedNoiseFloor, -90.0f, -120.0f, 0.0f);
+    profile.ready = names::readSwitch (tree.getProperty (names::learnedProfileReady), false);
 
-    vellifyBlendBeforeBypass = names::readClamped (tree, names::vellifyBlendBeforeBypass, 0.8f, 0.05f, 1.0f);
+    const auto blendBeforeBypass = names::readClamped (tree, names::vellifyBlendBeforeBypass, 0.8f, 0.05f, 1.0f);
+
+    // The tree, the profile and the remembered blend change together: a save on another thread
+    // sees all of the loaded state or none of it.
+    const juce::ScopedLock lock (stateLock);
+    parameters.replaceState (tree);
+    storeLoadedProfile (profile);
+    vellifyBlendBeforeBypass.store (blendBeforeBypass);
 }
 
 bool ZVVellAudioProcessor::isVellifyEnabled() const
@@ -140,10 +193,12 @@ bool ZVVellAudioProcessor::isVellifyEnabled() const
 
 void ZVVellAudioProcessor::setStateProperty (const juce::Identifier& name, const juce::var& value)
 {
+    const juce::ScopedLock lock (stateLock);
     parameters.state.setProperty (name, value, nullptr);
 }
 
 juce::var ZVVellAudioProcessor::getStateProperty (const juce::Identifier& name) const
 {
+    const juce::ScopedLock lock (stateLock);
     return parameters.state.getProperty (name);
 }

@@ -71,11 +71,13 @@ public:
 
     // A root property of the state tree (the interface's switches and preferences: "vellifyEnabled",
     // "uiLanguage", "uiTooltipsEnabled", "uiTunerDisplayEnabled"), written without undo into the
-    // tree the processor holds now, or read from it (void when absent). Never the audio thread.
+    // tree the processor holds now, or read from it (void when absent). Any thread but the audio
+    // thread; they take the state lock (see stateLock below).
     void setStateProperty (const juce::Identifier& name, const juce::var& value);
     juce::var getStateProperty (const juce::Identifier& name) const;
 
     // Cognitive snapshots: ten named scenes kept in the state tree. Slots outside 0..9 are clamped.
+    // Capture and recall take the state lock; recall sets the parameters after releasing it.
     void captureCognitiveSnapshot (int slot);
     void recallCognitiveSnapshot (int slot);
     int getActiveCognitiveSnapshot() const;
@@ -95,8 +97,9 @@ public:
     juce::AudioProcessorValueTreeState parameters;
     VellSynthesiser synth;
 
-    // The blend the core switch restores when it is switched back on (message thread only).
-    float vellifyBlendBeforeBypass = 0.8f;
+    // The blend the core switch restores when it is switched back on. Written by the core switch
+    // on the message thread, saved and loaded by the state calls on the host's thread.
+    std::atomic<float> vellifyBlendBeforeBypass { 0.8f };
 
     static constexpr int numVoices = 12;
 
@@ -174,10 +177,11 @@ public:
     std::atomic<double> learnDynamicRangeSum { 0.0 };
     std::atomic<double> learnNoiseFloorSum { 0.0 };
 
-    // Advances by 2 for every new run and for every completed one. It is odd while one thread
-    // writes the learning state: the audio thread storing a completed run's profile, or
-    // startToneLearning resetting for a new run; a block completes a run only if the sequence it
-    // read before adding its samples is even and still current.
+    // Advances by 2 for every new run, every completed one and every load. It is odd while one
+    // thread writes the learning state: the audio thread storing a completed run's profile,
+    // startToneLearning resetting for a new run, or a load storing the block's profile; a block
+    // completes a run only if the sequence it read before adding its samples is even and still
+    // current, and a save reads the profile between two equal even values.
     std::atomic<std::uint32_t> learnRunSequence { 0 };
 
     //==============================================================================
@@ -192,6 +196,42 @@ public:
 
 private:
     std::array<std::atomic<float>*, zvvell::params::numParameters> rawParameterValues {};
+
+    // The learned profile as one record, read or stored whole against the learning sequence.
+    struct LearnedProfile
+    {
+        std::array<float, numBands> bands {};
+        float dynamicRange = 0.0f;
+        float noiseFloor = -90.0f;
+        bool ready = false;
+    };
+
+    // A profile that no completion or new run is writing at the same time.
+    LearnedProfile readLearnedProfile() const;
+
+    // Stores a loaded profile while holding the learning sequence, as a completion does, and ends
+    // any learning run in progress: the loaded profile is never mixed with a run's, and a run
+    // begun before the load never completes over it.
+    void storeLoadedProfile (const LearnedProfile& profile);
+
+    // Takes the learning sequence for the calling thread: waits out a writer that holds it, then
+    // makes it odd. Returns the even value it found; the writer stores that value + 2 when done.
+    std::uint32_t claimLearnRunSequence();
+
+    // Leaves one "Snapshot" child for each slot 0..9 in the loaded tree (the one recall finds) and
+    // only the first "CognitiveSnapshots" child.
+    static void keepOneSnapshotPerSlot (juce::ValueTree& state);
+
+    // Guards the state tree (parameters.state): its root properties, its snapshots and its
+    // replacement by a load, so the host may call the state calls on its own thread while the
+    // message thread captures, recalls and reads or writes preferences. Taken by
+    // getStateInformation, setStateInformation, capture, recall and get/setStateProperty; never by
+    // the audio thread, which never touches the tree.
+    // Lock order: stateLock, then the parameter tree's own lock (copyState, replaceState), then the
+    // parameters' listener locks (a load sets the parameters while holding both). So the state
+    // calls must never be made from inside a parameter listener or a listener of the state tree;
+    // recall sets its parameters, which notifies the host, after releasing the lock.
+    mutable juce::CriticalSection stateLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZVVellAudioProcessor)
 };

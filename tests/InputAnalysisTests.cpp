@@ -1,6 +1,7 @@
 #include "engine/InputAnalysis.h"
 #include "support/ProcessorHarness.h"
 #include "support/Signals.h"
+#include "support/StateBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -415,5 +416,103 @@ TEST (ToneLearning, ClicksRacingTheAudioThreadNeverLeaveAnEmptyProfileReady)
     EXPECT_EQ (badProfiles, 0);
     EXPECT_NE (p.learning.load(), p.learnedProfileReady.load());
     EXPECT_EQ (p.learnRunSequence.load() % 2, 0u);
+}
+
+TEST (ToneLearning, ALoadEndsTheRunAndItsProfileIsTheBlocksWhole)
+{
+    // The block brings its own profile; a run begun before the load measured the state being
+    // replaced, so it ends, and a completion the audio thread had already begun stores nothing.
+    ZVVellAudioProcessor saved;
+    zvvell::test::setLearnedProfile (saved, { 0.11f, 0.22f, 0.33f, 0.44f, 0.55f }, 17.0f, -64.0f, true);
+    const auto savedBlock = zvvell::test::saveState (saved);
+
+    for (const bool completionInFlight : { false, true })
+    {
+        LearningRun run;
+        run.p.startToneLearning();
+
+        for (int i = 0; i < 200; ++i)
+            run.p.analyse (run.toneBlock(), 512);
+
+        ASSERT_TRUE (run.p.learning.load());
+        const auto runBeforeLoad = run.p.learnRunSequence.load();
+
+        zvvell::test::loadState (run.p, savedBlock);
+
+        if (completionInFlight)
+            run.p.completeToneLearning (runBeforeLoad);
+
+        EXPECT_FALSE (run.p.learning.load()) << completionInFlight;
+        EXPECT_EQ (run.p.learnProgress.load(), 0.0f);
+        EXPECT_EQ (run.p.learnRunSequence.load() % 2, 0u);
+
+        // Playing on past the old run's 30 seconds leaves the loaded profile as it is.
+        for (int i = 0; i < 400; ++i)
+            run.p.analyse (run.toneBlock(), 512);
+
+        const std::array<float, 5> expected { 0.11f, 0.22f, 0.33f, 0.44f, 0.55f };
+
+        for (std::size_t b = 0; b < 5; ++b)
+            EXPECT_EQ (run.p.learnedBands[b].load(), expected[b]) << completionInFlight << " band " << b;
+
+        EXPECT_EQ (run.p.learnedDynamicRange.load(), 17.0f);
+        EXPECT_EQ (run.p.learnedNoiseFloor.load(), -64.0f);
+        EXPECT_TRUE (run.p.learnedProfileReady.load());
+        EXPECT_FALSE (run.p.learning.load());
+
+        // LEARN after the load starts a fresh run that completes normally.
+        run.p.startToneLearning();
+
+        while (run.p.learning.load())
+            run.p.analyse (run.toneBlock(), 512);
+
+        EXPECT_GT (run.p.learnedBands[2].load(), 0.15f);
+    }
+}
+
+TEST (ToneLearning, SavesRacingCompletionsHoldAWholeProfile)
+{
+    // Blocks complete runs at a 1 Hz rate (30 samples) while another thread starts runs and a
+    // third saves. Every run measures the same sine (a dynamic range of 3 dB), so a saved profile
+    // is either the zeroed one of a run in progress, not ready, or a complete ready one: never a
+    // ready flag from one and the values from the other.
+    ProcessorHarness harness (1.0, 64);
+    auto& p = *harness.processor;
+    const auto tone = makeBlock (zvvell::test::makeSine (0.25, 1.0, 0.5f, 64));
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> mixed { 0 }, saves { 0 };
+
+    std::thread clicker ([&]
+    {
+        while (! stop.load())
+        {
+            p.startToneLearning();
+            std::this_thread::yield();
+        }
+    });
+
+    std::thread saver ([&]
+    {
+        while (! stop.load())
+        {
+            const auto xml = zvvell::test::xmlOf (zvvell::test::saveState (p));
+            const bool ready = xml->getBoolAttribute ("learnedProfileReady");
+            const bool measured = xml->getDoubleAttribute ("learnedDynamicRange") > 1.0;
+
+            if (ready != measured)
+                ++mixed;
+
+            ++saves;
+        }
+    });
+
+    while (saves.load() < 2000)
+        p.analyse (tone, 64);
+
+    stop = true;
+    clicker.join();
+    saver.join();
+    EXPECT_EQ (mixed.load(), 0);
 }
 } // namespace

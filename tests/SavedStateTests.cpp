@@ -217,7 +217,7 @@ TEST (SavedState, LoadedValuesAreClampedOrDefaulted)
     const Read dynamicRange = [] (ZVVellAudioProcessor& p) { return p.learnedDynamicRange.load(); };
     const Read noiseFloor = [] (ZVVellAudioProcessor& p) { return p.learnedNoiseFloor.load(); };
     const Read ready = [] (ZVVellAudioProcessor& p) { return p.learnedProfileReady.load() ? 1.0f : 0.0f; };
-    const Read remembered = [] (ZVVellAudioProcessor& p) { return p.vellifyBlendBeforeBypass; };
+    const Read remembered = [] (ZVVellAudioProcessor& p) { return p.vellifyBlendBeforeBypass.load(); };
     const auto param = [] (params::Index i) -> Read { return [=] (ZVVellAudioProcessor& p) { return p.rawParameter (i); }; };
 
     const struct
@@ -320,5 +320,78 @@ TEST (SavedState, LoadReplacesSnapshots)
 
     loadState (target, withoutSnapshots);
     EXPECT_FALSE (target.parameters.state.getChildWithName ("CognitiveSnapshots").isValid());
+}
+
+// Two children for one parameter: the last sets it, and the stale first is not saved again.
+TEST (SavedState, DuplicateParameterChildrenKeepTheLast)
+{
+    const auto block = blockFromXmlText (R"(<?xml version="1.0" encoding="UTF-8"?> <ZVVELL>)"
+                                         R"(<PARAM id="grit" value="0.2"/><PARAM id="blend" value="0.5"/>)"
+                                         R"(<PARAM id="grit" value="0.6"/><PARAM id="grit" value="0.4"/></ZVVELL>)");
+    ZVVellAudioProcessor processor;
+    loadState (processor, block);
+
+    EXPECT_FLOAT_EQ (processor.rawParameter (params::grit), 0.4f);
+    EXPECT_FLOAT_EQ (processor.rawParameter (params::blend), 0.5f);
+
+    const auto saved = xmlOf (saveState (processor));
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getNumChildElements(), (int) params::numParameters);
+
+    int gritChildren = 0;
+
+    for (auto* child : saved->getChildIterator())
+        if (child->getStringAttribute ("id") == "grit")
+        {
+            ++gritChildren;
+            EXPECT_FLOAT_EQ ((float) child->getDoubleAttribute ("value"), 0.4f);
+        }
+
+    EXPECT_EQ (gritChildren, 1);
+}
+
+// Recall reads the first snapshot container and in it the first "Snapshot" for each slot; a load
+// keeps exactly those, in their order, and drops the rest for good.
+TEST (SavedState, LoadKeepsOneSnapshotPerSlot)
+{
+    juce::String snapshots;
+
+    for (int slot = 9; slot >= 0; --slot)
+        snapshots << "<Snapshot slot=\"" << slot << "\" grit=\"0.3\"/>";
+
+    snapshots << R"(<Snapshot slot="2" grit="0.7"/><Snapshot slot="12" grit="0.7"/><Snapshot slot="x" grit="0.7"/>)"
+              << R"(<Snapshot slot="-1" grit="0.7"/><Other slot="3"/>)";
+
+    const auto block = blockFromXmlText (R"(<?xml version="1.0" encoding="UTF-8"?> <ZVVELL><CognitiveSnapshots>)" + snapshots
+                                         + R"(</CognitiveSnapshots><CognitiveSnapshots><Snapshot slot="4" grit="0.7"/></CognitiveSnapshots></ZVVELL>)");
+    ZVVellAudioProcessor processor;
+    loadState (processor, block);
+
+    const auto kept = snapshotsOf (processor);
+    ASSERT_TRUE (kept.isValid());
+    ASSERT_EQ (kept.getNumChildren(), 11);
+
+    for (int i = 0; i < 10; ++i)
+    {
+        EXPECT_EQ (kept.getChild (i).getType().toString(), "Snapshot");
+        EXPECT_EQ (kept.getChild (i).getProperty ("slot").toString(), juce::String (9 - i));
+        EXPECT_EQ (kept.getChild (i).getProperty ("grit").toString(), "0.3");
+    }
+
+    EXPECT_EQ (kept.getChild (10).getType().toString(), "Other");
+
+    int containers = 0;
+
+    for (const auto child : processor.parameters.state)
+        containers += child.hasType ("CognitiveSnapshots") ? 1 : 0;
+
+    EXPECT_EQ (containers, 1);
+
+    // What recall uses is what stayed; saving and loading again keeps the same tree.
+    processor.recallCognitiveSnapshot (2);
+    EXPECT_FLOAT_EQ (processor.rawParameter (params::grit), 0.3f);
+
+    loadState (processor, saveState (processor));
+    EXPECT_EQ (snapshotsOf (processor).getNumChildren(), 11);
 }
 } // namespace

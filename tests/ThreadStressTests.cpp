@@ -11,31 +11,45 @@ namespace
 {
 using namespace zvvell::test;
 
-// The audio thread processes blocks without pause (playing MIDI notes in every mode) while the
-// message thread saves and loads state, captures and recalls snapshots and moves parameters.
-// Built with ThreadSanitizer this shows any data race between the two; in any build the output
-// stays finite and the parameters stay in range.
-TEST (ThreadStress, ProcessingWhileStateAndSnapshotsChange)
+// The audio thread: processes blocks without pause, playing MIDI notes in every mode, until
+// stopped; notes whether the output ever stopped being finite.
+class AudioThread
 {
-    ProcessorHarness harness (48000.0, 256);
-    auto& processor = *harness.processor;
+public:
+    explicit AudioThread (ZVVellAudioProcessor& processorToRun)
+        : processor (processorToRun), thread ([this] { run(); })
+    {
+    }
 
-    ZVVellAudioProcessor other;
-    scrambleParameters (other, 0.6f, 2, 0.0f);
-    other.captureCognitiveSnapshot (4);
-    const auto otherBlock = saveState (other);
+    ~AudioThread() { stop(); }
 
-    std::atomic<bool> stop { false };
-    std::atomic<bool> outputFinite { true };
-    std::atomic<int> blocks { 0 };
+    void stop()
+    {
+        stopping = true;
 
-    std::thread audio ([&]
+        if (thread.joinable())
+            thread.join();
+    }
+
+    // Returns once at least one more block has been processed.
+    void waitForABlock() const
+    {
+        const int target = blocks.load() + 1;
+
+        while (blocks.load() < target)
+            std::this_thread::yield();
+    }
+
+    bool outputStayedFinite() const { return outputFinite.load(); }
+
+private:
+    void run()
     {
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
         int note = 0;
 
-        while (! stop.load())
+        while (! stopping.load())
         {
             fillSine (buffer, 55.0, 48000.0, 0.4f, blocks.load() * 256LL);
             midi.clear();
@@ -55,7 +69,30 @@ TEST (ThreadStress, ProcessingWhileStateAndSnapshotsChange)
 
             ++blocks;
         }
-    });
+    }
+
+    ZVVellAudioProcessor& processor;
+    std::atomic<bool> stopping { false };
+    std::atomic<bool> outputFinite { true };
+    std::atomic<int> blocks { 0 };
+    std::thread thread;
+};
+
+// The audio thread processes blocks without pause (playing MIDI notes in every mode) while the
+// message thread saves and loads state, captures and recalls snapshots and moves parameters.
+// Built with ThreadSanitizer this shows any data race between the two; in any build the output
+// stays finite and the parameters stay in range.
+TEST (ThreadStress, ProcessingWhileStateAndSnapshotsChange)
+{
+    ProcessorHarness harness (48000.0, 256);
+    auto& processor = *harness.processor;
+
+    ZVVellAudioProcessor other;
+    scrambleParameters (other, 0.6f, 2, 0.0f);
+    other.captureCognitiveSnapshot (4);
+    const auto otherBlock = saveState (other);
+
+    AudioThread audio (processor);
 
     juce::Random random (0x7e57);
     juce::MemoryBlock block;
@@ -79,15 +116,155 @@ TEST (ThreadStress, ProcessingWhileStateAndSnapshotsChange)
         }
 
         // Let the audio thread run alongside every step.
-        const int target = blocks.load() + 1;
-        while (blocks.load() < target)
-            std::this_thread::yield();
+        audio.waitForABlock();
     }
 
-    stop = true;
-    audio.join();
+    audio.stop();
 
-    EXPECT_TRUE (outputFinite.load());
+    EXPECT_TRUE (audio.outputStayedFinite());
+    juce::String problem;
+    EXPECT_TRUE (everythingFiniteAndInRange (processor, problem)) << problem;
+}
+
+// The values a block's parameters load as, read back from a processor that loaded it.
+std::array<float, zvvell::params::numParameters> loadedParameters (const juce::MemoryBlock& block)
+{
+    ZVVellAudioProcessor processor;
+    loadState (processor, block);
+    return rawParameters (processor);
+}
+
+// Whether a saved snapshot's parameter values are all those of one scene, and not some of each.
+bool isWholeScene (const juce::XmlElement& snapshot, const std::array<std::array<float, zvvell::params::numParameters>, 2>& scenes)
+{
+    for (const auto& scene : scenes)
+    {
+        bool matches = true;
+
+        for (std::size_t i = 0; matches && i < scene.size(); ++i)
+        {
+            const auto* id = zvvell::params::table[i].id;
+            matches = snapshot.hasAttribute (id) && std::abs ((float) snapshot.getDoubleAttribute (id) - scene[i]) <= 1.0e-4f * (1.0f + std::abs (scene[i]));
+        }
+
+        if (matches)
+            return true;
+    }
+
+    return false;
+}
+
+// A host saves and loads on a thread of its own (as many do for autosave) while the message
+// thread loads one of two scenes, captures it into one slot, recalls, starts learning runs and
+// writes and reads the interface's preferences, and the audio thread processes. The two scenes
+// differ in every parameter, so a saved snapshot holding some of one capture and some of the next
+// shows; under ThreadSanitizer any unguarded access to the state tree shows as a race.
+TEST (ThreadStress, HostThreadStateCallsWhileMessageThreadUsesTheTree)
+{
+    ProcessorHarness harness (48000.0, 256);
+    auto& processor = *harness.processor;
+    constexpr int capturedSlot = 5;
+
+    std::array<juce::MemoryBlock, 2> sceneBlocks;
+    {
+        ZVVellAudioProcessor a, b;
+        scrambleParameters (a, 0.2f, 1, 0.0f);
+        scrambleParameters (b, 0.7f, 2, 1.0f);
+        sceneBlocks = { saveState (a), saveState (b) };
+    }
+
+    const std::array<std::array<float, zvvell::params::numParameters>, 2> scenes { loadedParameters (sceneBlocks[0]),
+                                                                                    loadedParameters (sceneBlocks[1]) };
+
+    for (std::size_t i = 0; i < zvvell::params::numParameters; ++i)
+        ASSERT_GT (std::abs (scenes[0][i] - scenes[1][i]), 1.0e-3f) << zvvell::params::table[i].id;
+
+    AudioThread audio (processor);
+
+    std::atomic<bool> stopHost { false };
+    std::atomic<int> saves { 0 }, loads { 0 }, snapshotsChecked { 0 }, tornSnapshots { 0 }, unreadableBlocks { 0 };
+
+    std::thread host ([&]
+    {
+        juce::MemoryBlock block;
+
+        for (int i = 0; ! stopHost.load(); ++i)
+        {
+            processor.getStateInformation (block);
+            ++saves;
+
+            const auto xml = xmlOf (block);
+
+            if (xml == nullptr)
+            {
+                ++unreadableBlocks;
+                continue;
+            }
+
+            const auto language = xml->getStringAttribute ("uiLanguage", "en");
+
+            if (language != "en" && language != "pt-BR")
+                ++unreadableBlocks;
+
+            if (auto* snapshots = xml->getChildByName ("CognitiveSnapshots"))
+            {
+                if (auto* snapshot = snapshots->getChildByAttribute ("slot", juce::String (capturedSlot)))
+                {
+                    ++snapshotsChecked;
+
+                    if (! isWholeScene (*snapshot, scenes))
+                        ++tornSnapshots;
+                }
+            }
+
+            // The host loads one of the scenes every other time: only whole scenes ever load.
+            if (i % 2 == 1)
+            {
+                loadState (processor, sceneBlocks[(std::size_t) (i / 2) % 2]);
+                ++loads;
+            }
+        }
+    });
+
+    static const std::array<const char*, 2> languages { "en", "pt-BR" };
+    juce::Random random (0x57a7e);
+    int vellifyReads = 0;
+
+    for (int i = 0; i < 400 || saves.load() < 200 || loads.load() < 50; ++i)
+    {
+        const auto scene = (std::size_t) i % 2;
+
+        // The parameters are one whole scene when the capture reads them: the host only ever
+        // loads whole scenes too, and recall below runs to its end before the next load.
+        loadState (processor, sceneBlocks[scene]);
+        processor.captureCognitiveSnapshot (capturedSlot);
+
+        processor.setStateProperty ("uiLanguage", languages[scene]);
+        processor.setStateProperty ("uiTooltipsEnabled", i % 3 != 0);
+        processor.setStateProperty ("uiTunerDisplayEnabled", i % 5 != 0);
+        processor.setStateProperty ("vellifyEnabled", i % 7 != 0);
+
+        vellifyReads += processor.isVellifyEnabled() ? 1 : 0;
+        EXPECT_GE (processor.getActiveCognitiveSnapshot(), 0);
+        EXPECT_TRUE (processor.getStateProperty ("uiLanguage").isString() || processor.getStateProperty ("uiLanguage").isVoid());
+
+        processor.recallCognitiveSnapshot (i % 3 == 0 ? capturedSlot : random.nextInt (10));
+
+        if (i % 11 == 0)
+            processor.startToneLearning();
+
+        audio.waitForABlock();
+    }
+
+    stopHost = true;
+    host.join();
+    audio.stop();
+
+    EXPECT_EQ (tornSnapshots.load(), 0) << "of " << snapshotsChecked.load() << " saved snapshots";
+    EXPECT_GT (snapshotsChecked.load(), 0);
+    EXPECT_EQ (unreadableBlocks.load(), 0);
+    EXPECT_GT (vellifyReads, 0);
+    EXPECT_TRUE (audio.outputStayedFinite());
     juce::String problem;
     EXPECT_TRUE (everythingFiniteAndInRange (processor, problem)) << problem;
 }
