@@ -184,8 +184,14 @@ TEST_F (BassVisionFixture, HotBandDrawsItsWordInTheAlertColour)
     LanguageScope portuguese (1);
     canvas = view.record();
     EXPECT_TRUE (canvas->context.findText ("QUENTE").has_value());
-    EXPECT_TRUE (canvas->context.findText (juce::String::fromUTF8 ("ANÁLISE DE TIMBRE / AO VIVO")).has_value()
-                 || canvas->context.findText (juce::String::fromUTF8 ("ANÁLISE DE TIMBRE / AO VIVO").toUpperCase()).has_value());
+
+    // The header and band names sit in the cached layer: record what goes into it.
+    zvvell::test::RecordingCanvas staticParts (panel.getWidth(), panel.getHeight());
+    panel.paintStaticParts (staticParts.g);
+    EXPECT_TRUE (staticParts.context.findText (juce::String::fromUTF8 ("ANÁLISE DE TIMBRE / AO VIVO")).has_value()
+                 || staticParts.context.findText (juce::String::fromUTF8 ("ANÁLISE DE TIMBRE / AO VIVO").toUpperCase()).has_value());
+    EXPECT_TRUE (staticParts.context.findText (juce::String::fromUTF8 ("MÉDIO-GRAVE")).has_value());
+    EXPECT_TRUE (staticParts.context.findText ("600 Hz-2.5 kHz").has_value());
 }
 
 TEST_F (BassVisionFixture, NoInputLinesAtMinus72Only)

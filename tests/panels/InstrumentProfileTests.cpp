@@ -132,13 +132,22 @@ TEST_F (ProfileFixture, PaintedTextsAndLearnedHeader)
     ASSERT_TRUE (note.has_value());
     EXPECT_EQ (note->colour, Palette::magenta);
     EXPECT_EQ (canvas->context.findText ("80.0%")->colour, Palette::coldWhite);
-    EXPECT_EQ (canvas->context.findText ("DETECTED NOTE")->colour, Palette::mutedText);
-    EXPECT_TRUE (canvas->context.findText ("INSTRUMENT PROFILE").has_value());
     const auto plain = view.render();
 
+    // The labels and the header sit in the cached layer: record what goes into it.
+    const auto staticParts = [this]
+    {
+        auto parts = std::make_unique<zvvell::test::RecordingCanvas> (panel.getWidth(), panel.getHeight());
+        panel.paintStaticParts (parts->g);
+        return parts;
+    };
+    auto parts = staticParts();
+    EXPECT_EQ (parts->context.findText ("DETECTED NOTE")->colour, Palette::mutedText);
+    EXPECT_TRUE (parts->context.findText ("INSTRUMENT PROFILE").has_value());
+
     processor.learnedProfileReady.store (true);
-    canvas = view.record();
-    EXPECT_TRUE (canvas->context.findText ("INSTRUMENT PROFILE / LEARNED").has_value());
-    EXPECT_FALSE (canvas->context.findText ("INSTRUMENT PROFILE").has_value());
+    parts = staticParts();
+    EXPECT_TRUE (parts->context.findText ("INSTRUMENT PROFILE / LEARNED").has_value());
+    EXPECT_FALSE (parts->context.findText ("INSTRUMENT PROFILE").has_value());
     EXPECT_FALSE (zvvell::test::imagesIdentical (plain, view.render())) << "the plate is highlighted";
 }

@@ -5,9 +5,11 @@
 #include "ui/look/VisualTheme.h"
 #include "ui/panels/PanelValues.h"
 #include "ui/panels/PanelTooltip.h"
+#include "ui/panels/SegmentMeter.h"
 #include "ui/text/Language.h"
 #include "ui/text/Tooltips.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -167,7 +169,21 @@ void BassVisionComponent::advanceMeters()
         displaySpectrum[i] += (bin - displaySpectrum[i]) * 0.30f;
     }
 
-    repaint();
+    // Only the rows and the spectrum that would look different are painted again.
+    if (! shown.painted)
+    {
+        repaint();
+        return;
+    }
+
+    const auto now = nowShowing (layout());
+
+    for (int b = 0; b < numBands; ++b)
+        if (! (now.rows[b] == shown.rows[b]))
+            repaint (rowBounds[b]);
+
+    if (now.silent != shown.silent || ! std::equal (std::begin (now.spectrum), std::end (now.spectrum), std::begin (shown.spectrum)))
+        repaint (spectrumBounds);
 }
 
 bool BassVisionComponent::isHot (float level) noexcept { return level > 0.84f; }
@@ -211,53 +227,166 @@ juce::String BassVisionComponent::getTooltipAt (juce::Point<int> position) const
 }
 
 //==============================================================================
-void BassVisionComponent::paint (juce::Graphics& g)
+BassVisionComponent::Layout BassVisionComponent::layout() const
 {
-    const auto metrics = metricsFor (*this);
-    const auto s = metrics.scale;
+    Layout l;
+    l.metrics = metricsFor (*this);
+    const auto s = l.metrics.scale;
     const auto bounds = getLocalBounds().toFloat();
 
-    const auto contentX = bounds.getX() + 14.0f * s;
-    const auto contentW = juce::jmax (0.0f, bounds.getWidth() - 28.0f * s);
+    l.contentX = bounds.getX() + 14.0f * s;
+    l.contentW = juce::jmax (0.0f, bounds.getWidth() - 28.0f * s);
     const auto innerH = juce::jmax (0.0f, bounds.getHeight() - 28.0f * s);
-    const auto headerGap = juce::jmin (innerH, 3.0f * s + metrics.headerHeight);
+    const auto headerGap = juce::jmin (innerH, 3.0f * s + l.metrics.headerHeight);
     const auto rowsTop = bounds.getY() + 14.0f * s + headerGap;
     const auto rest = innerH - headerGap;
 
-    const auto specH = 0.27f * rest;
-    const auto specTop = rowsTop + rest - specH;
-    spectrumBounds = juce::Rectangle<float> (contentX, specTop, contentW, specH).toNearestInt();
+    l.specH = 0.27f * rest;
+    l.specTop = rowsTop + rest - l.specH;
 
-    const auto rowsH = (rest - specH) - juce::jmin (rest - specH, 5.0f * s);
+    const auto rowsH = (rest - l.specH) - juce::jmin (rest - l.specH, 5.0f * s);
     const auto rowStep = rowsH / static_cast<float> (numBands);
-    juce::Rectangle<float> rows (contentX, rowsTop, contentW, rowsH);
-    juce::Rectangle<float> rowAreas[numBands];
+    juce::Rectangle<float> rows (l.contentX, rowsTop, l.contentW, rowsH);
 
     for (int b = 0; b < numBands; ++b)
     {
         const auto slot = b < numBands - 1 ? rows.removeFromTop (rowStep) : rows;
-        rowAreas[b] = { contentX, slot.getY() + 2.0f * s, contentW, juce::jmax (0.0f, slot.getHeight() - 4.0f * s) };
-        rowBounds[b] = rowAreas[b].toNearestInt();
+        const juce::Rectangle<float> row { l.contentX, slot.getY() + 2.0f * s, l.contentW, juce::jmax (0.0f, slot.getHeight() - 4.0f * s) };
+        auto& r = l.rows[b];
+        r.area = row;
+        r.innerY = row.getY() + 3.0f * s;
+        r.M = juce::jmax (0.0f, row.getHeight() - 6.0f * s);
+        r.B = juce::jmin (juce::jmax (0.0f, l.contentW - 16.0f * s), 32.0f * s);
+
+        // Name and range, then the state column at the right and the meter between them.
+        const auto rowRight = l.contentX + l.contentW - 8.0f * s;
+        const auto afterIcon = l.contentX + 8.0f * s + r.B;
+        r.textX = afterIcon + juce::jmin (juce::jmax (0.0f, rowRight - afterIcon), 6.0f * s);
+        r.K = juce::jmin (juce::jmax (0.0f, rowRight - r.textX), 76.0f * s);
+        const auto R = juce::jmax (0.0f, rowRight - (r.textX + r.K));
+        r.colW = juce::jmin (R, 58.0f * s);
+        r.cl = l.contentX + l.contentW - 8.0f * s - r.colW + 2.0f * s;
+        r.meter = { r.textX + r.K + 6.0f * s, r.innerY + 0.31f * r.M, juce::jmax (0.0f, R - r.colW - 12.0f * s), 0.38f * r.M };
     }
 
-    // What does not move (plate, row wells with their icons, the spectrum's well and grid) is drawn
-    // once per size and scale.
-    background.draw (g, getLocalBounds(), zvvell::panels::layerKey (s, 0, 0), [&] (juce::Graphics& lg)
-    {
-        drawPremiumPanel (lg, bounds, metrics, Palette::cyan, true, 0.42f);
+    return l;
+}
 
-        for (int b = 0; b < numBands; ++b)
-            paintRowWell (lg, b, rowAreas[b], contentX, contentW, s);
-
-        paintSpectrumWell (lg, contentX, contentW, specTop, specH, s);
-    });
-
-    drawTechnicalHeader (g, bounds, tr ("TONE ANALYSIS / LIVE", "ANÁLISE DE TIMBRE / AO VIVO"), metrics, Palette::cyan);
+void BassVisionComponent::paint (juce::Graphics& g)
+{
+    const auto l = layout();
+    const auto s = l.metrics.scale;
+    spectrumBounds = juce::Rectangle<float> (l.contentX, l.specTop, l.contentW, l.specH).toNearestInt();
 
     for (int b = 0; b < numBands; ++b)
-        paintRow (g, b, rowAreas[b], contentX, contentW, s);
+        rowBounds[b] = l.rows[b].area.toNearestInt();
 
-    paintSpectrum (g, contentX, contentW, specTop, specH, s);
+    // What does not move (plate, header, row wells with their icons, names and ranges, the
+    // spectrum's well and grid) is drawn once per size, scale and language.
+    background.draw (g, getLocalBounds(), zvvell::panels::layerKey (s, zvvell::locale::current, 0),
+                     [&] (juce::Graphics& lg) { paintStaticParts (lg, l); });
+
+    const auto clip = g.getClipBounds();
+
+    for (int b = 0; b < numBands; ++b)
+        if (clip.intersects (rowBounds[b]))
+            paintRow (g, b, l.rows[b], s);
+
+    if (clip.intersects (spectrumBounds))
+        paintSpectrum (g, l.contentX, l.contentW, l.specTop, l.specH, s);
+
+    shown = nowShowing (l);
+}
+
+void BassVisionComponent::paintStaticParts (juce::Graphics& g)
+{
+    paintStaticParts (g, layout());
+}
+
+void BassVisionComponent::paintStaticParts (juce::Graphics& g, const Layout& l)
+{
+    const auto s = l.metrics.scale;
+    const auto bounds = getLocalBounds().toFloat();
+    drawPremiumPanel (g, bounds, l.metrics, Palette::cyan, true, 0.42f);
+
+    for (int b = 0; b < numBands; ++b)
+        paintRowWell (g, b, l.rows[b].area, l.contentX, l.contentW, s);
+
+    paintSpectrumWell (g, l.contentX, l.contentW, l.specTop, l.specH, s);
+    drawTechnicalHeader (g, bounds, tr ("TONE ANALYSIS / LIVE", "ANÁLISE DE TIMBRE / AO VIVO"), l.metrics, Palette::cyan);
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto& r = l.rows[b];
+        g.setColour (Palette::coldWhite);
+        g.setFont (makeFont (10.0f * s, true));
+        g.drawFittedText (tr (bandRows[b].english, bandRows[b].portuguese), juce::Rectangle<float> (r.textX, r.innerY, r.K, 0.52f * r.M).toNearestInt(),
+                          juce::Justification::centredLeft, 1, 0.82f);
+        g.setColour (Palette::mutedText);
+        g.setFont (makeFont (7.4f * s, false));
+        g.drawFittedText (bandRows[b].range, juce::Rectangle<float> (r.textX, r.innerY + 0.52f * r.M, r.K, 0.48f * r.M).toNearestInt(),
+                          juce::Justification::centredLeft, 1, 0.72f);
+    }
+}
+
+BassVisionComponent::Shown BassVisionComponent::nowShowing (const Layout& l) const noexcept
+{
+    Shown now;
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto level = juce::jlimit (0.0f, 1.0f, meterLevels[b]);
+        const auto& meter = l.rows[b].meter;
+        auto& row = now.rows[b];
+        row.lit = meter.getWidth() > 0.0f && meter.getHeight() > 0.0f
+                    ? juce::roundToInt (static_cast<float> (segmentCount (meter.getWidth(), l.metrics.scale)) * level) : 0;
+        row.state = isHot (level) ? 3 : level > 0.65f ? 2 : level > 0.38f ? 1 : 0;
+        row.tenthsDb = juce::roundToInt ((level * 60.0f - 72.0f) * 10.0f);
+        row.peakX = static_cast<int> (std::trunc (meter.getX() + juce::jlimit (0.0f, 1.0f, meterPeaks[b]) * meter.getWidth()));
+    }
+
+    for (int i = 0; i < numSpectrumPoints; ++i)
+        now.spectrum[i] = displaySpectrum[i];
+
+    now.silent = ! (zvvell::panels::loadSane (processorRef.inputLevelDb, zvvell::panels::lowestDb, zvvell::panels::highestDb,
+                                              zvvell::panels::silentDb) > -72.0f);
+    now.painted = true;
+    return now;
+}
+
+void BassVisionComponent::paintRow (juce::Graphics& g, int band, const RowLayout& r, float s)
+{
+    const auto level = juce::jlimit (0.0f, 1.0f, meterLevels[band]);
+    const auto stateColour = isHot (level) ? Palette::magenta : Palette::cyan;
+    const auto innerY = r.innerY, M = r.M, colW = r.colW, cl = r.cl;
+
+    const juce::Rectangle<float> badge (cl + 3.0f * s, innerY + 2.0f * s, juce::jmax (0.0f, colW - 10.0f * s),
+                                        juce::jmax (0.0f, 0.52f * M - 4.0f * s));
+    g.setColour (stateColour.withAlpha (0.075f));
+    g.fillRoundedRectangle (badge, 3.0f * s);
+    g.setColour (stateColour.withAlpha (0.28f));
+    g.drawRoundedRectangle (badge, 3.0f * s, juce::jmax (0.6f, 0.7f * s));
+    g.setColour (stateColour);
+    g.setFont (makeFont (7.8f * s, true));
+    g.drawFittedText (stateWord (level), badge.toNearestInt(), juce::Justification::centred, 1, 0.72f);
+
+    g.setColour (Palette::secondaryText);
+    g.setFont (makeFont (7.5f * s, false));
+    g.drawFittedText (levelText (level), juce::Rectangle<float> (cl, innerY + 0.52f * M, juce::jmax (0.0f, colW - 4.0f * s), 0.48f * M).toNearestInt(),
+                      juce::Justification::centred, 1, 0.78f);
+
+    // Segmented meter, drawn from its cached images.
+    const auto mx = r.meter.getX(), my = r.meter.getY(), mw = r.meter.getWidth(), mh = r.meter.getHeight();
+
+    if (mw > 0.0f && mh > 0.0f)
+    {
+        const auto geometry = zvvell::panels::SegmentMeterGeometry::make (r.meter, segmentCount (mw, s));
+        meters[band].draw (g, geometry, juce::roundToInt (static_cast<float> (geometry.count) * level), isHot (level), stateColour);
+    }
+
+    const auto peak = juce::jlimit (0.0f, 1.0f, meterPeaks[band]);
+    g.setColour (Palette::coldWhite.withAlpha (0.72f));
+    g.fillRect (juce::Rectangle<float> (std::trunc (mx + peak * mw), my - 1.0f, 1.0f, mh + 2.0f));
 }
 
 void BassVisionComponent::paintRowWell (juce::Graphics& g, int band, juce::Rectangle<float> row, float contentX,
@@ -308,111 +437,6 @@ void BassVisionComponent::paintRowWell (juce::Graphics& g, int band, juce::Recta
         drawGlyph (g, band, { plateX + J, plateY + J, juce::jmax (0.0f, P - 2.0f * J), juce::jmax (0.0f, P - 2.0f * J) },
                    colour.withAlpha (0.94f), s);
     }
-}
-
-void BassVisionComponent::paintRow (juce::Graphics& g, int band, juce::Rectangle<float> row, float contentX,
-                                    float contentW, float s)
-{
-    const auto level = juce::jlimit (0.0f, 1.0f, meterLevels[band]);
-    const auto innerY = row.getY() + 3.0f * s;
-    const auto M = juce::jmax (0.0f, row.getHeight() - 6.0f * s);
-    const auto B = juce::jmin (juce::jmax (0.0f, contentW - 16.0f * s), 32.0f * s);
-
-    // Name and range, then the state column at the right and the meter between them.
-    const auto rowRight = contentX + contentW - 8.0f * s;
-    const auto afterIcon = contentX + 8.0f * s + B;
-    const auto textX = afterIcon + juce::jmin (juce::jmax (0.0f, rowRight - afterIcon), 6.0f * s);
-    const auto K = juce::jmin (juce::jmax (0.0f, rowRight - textX), 76.0f * s);
-
-    g.setColour (Palette::coldWhite);
-    g.setFont (makeFont (10.0f * s, true));
-    g.drawFittedText (tr (bandRows[band].english, bandRows[band].portuguese), juce::Rectangle<float> (textX, innerY, K, 0.52f * M).toNearestInt(),
-                      juce::Justification::centredLeft, 1, 0.82f);
-    g.setColour (Palette::mutedText);
-    g.setFont (makeFont (7.4f * s, false));
-    g.drawFittedText (bandRows[band].range, juce::Rectangle<float> (textX, innerY + 0.52f * M, K, 0.48f * M).toNearestInt(),
-                      juce::Justification::centredLeft, 1, 0.72f);
-
-    const auto R = juce::jmax (0.0f, rowRight - (textX + K));
-    const auto colW = juce::jmin (R, 58.0f * s);
-    const auto cl = contentX + contentW - 8.0f * s - colW + 2.0f * s;
-    const auto stateColour = isHot (level) ? Palette::magenta : Palette::cyan;
-
-    const juce::Rectangle<float> badge (cl + 3.0f * s, innerY + 2.0f * s, juce::jmax (0.0f, colW - 10.0f * s),
-                                        juce::jmax (0.0f, 0.52f * M - 4.0f * s));
-    g.setColour (stateColour.withAlpha (0.075f));
-    g.fillRoundedRectangle (badge, 3.0f * s);
-    g.setColour (stateColour.withAlpha (0.28f));
-    g.drawRoundedRectangle (badge, 3.0f * s, juce::jmax (0.6f, 0.7f * s));
-    g.setColour (stateColour);
-    g.setFont (makeFont (7.8f * s, true));
-    g.drawFittedText (stateWord (level), badge.toNearestInt(), juce::Justification::centred, 1, 0.72f);
-
-    g.setColour (Palette::secondaryText);
-    g.setFont (makeFont (7.5f * s, false));
-    g.drawFittedText (levelText (level), juce::Rectangle<float> (cl, innerY + 0.52f * M, juce::jmax (0.0f, colW - 4.0f * s), 0.48f * M).toNearestInt(),
-                      juce::Justification::centred, 1, 0.78f);
-
-    // Segmented meter.
-    const auto mx = textX + K + 6.0f * s;
-    const auto mw = juce::jmax (0.0f, R - colW - 12.0f * s);
-    const auto my = innerY + 0.31f * M;
-    const auto mh = 0.38f * M;
-
-    if (mw > 0.0f && mh > 0.0f)
-    {
-        const auto count = segmentCount (mw, s);
-        const auto across = mw >= mh;
-        const auto L = across ? mw : mh;
-        auto gap = 0.16f * L / static_cast<float> (count);
-        float length;
-
-        if (gap < 1.0f)
-        {
-            gap = 1.0f;
-            length = (L - static_cast<float> (count - 1)) / static_cast<float> (count);
-        }
-        else
-        {
-            gap = juce::jmin (3.0f, gap);
-            length = (L - static_cast<float> (count - 1) * gap) / static_cast<float> (count);
-        }
-
-        if (length > 0.0f)
-        {
-            const auto corner = juce::jmin (0.28f * length, 1.5f);
-            const auto lit = juce::roundToInt (static_cast<float> (count) * level);
-            const auto bright = stateColour.brighter (0.42f);
-            const auto dark = stateColour.darker (0.28f);
-
-            for (int i = 0; i < count; ++i)
-            {
-                const auto offset = static_cast<float> (i) * (length + gap);
-                const auto segment = across ? juce::Rectangle<float> (mx + offset, my, length, mh)
-                                            : juce::Rectangle<float> (mx, my + mh - offset - length, mw, length);
-                const auto isLit = i < lit;
-
-                if (isLit)
-                {
-                    g.setColour (stateColour.withAlpha (0.1f));
-                    g.fillRoundedRectangle (segment.expanded (1.5f), corner + 1.0f);
-                    g.setGradientFill (juce::ColourGradient (bright, segment.getTopLeft(), dark, segment.getBottomRight(), false));
-                }
-                else
-                {
-                    g.setColour (Palette::ledOff);
-                }
-
-                g.fillRoundedRectangle (segment, corner);
-                g.setColour (Palette::coldWhite.withAlpha (isLit ? 0.2f : 0.035f));
-                g.drawLine (segment.getX() + corner, segment.getY() + 0.5f, segment.getRight() - corner, segment.getY() + 0.5f, 0.5f);
-            }
-        }
-    }
-
-    const auto peak = juce::jlimit (0.0f, 1.0f, meterPeaks[band]);
-    g.setColour (Palette::coldWhite.withAlpha (0.72f));
-    g.fillRect (juce::Rectangle<float> (std::trunc (mx + peak * mw), my - 1.0f, 1.0f, mh + 2.0f));
 }
 
 void BassVisionComponent::paintSpectrumWell (juce::Graphics& g, float contentX, float contentW, float specTop, float specH, float s)

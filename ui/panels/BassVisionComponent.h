@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/ZVVellAudioProcessor.h"
+#include "ui/look/VisualTheme.h"
 #include "ui/panels/CachedLayer.h"
+#include "ui/panels/SegmentMeter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -45,9 +47,47 @@ public:
     // How many segments a meter of the given length has at scale s.
     static int segmentCount (float meterLength, float scale) noexcept;
 
+    // The parts that do not move between ticks: plate, header, row wells with icons, band names and
+    // ranges, the spectrum's well and grid. Painted once into a cached layer.
+    void paintStaticParts (juce::Graphics& g);
+
 private:
+    struct RowLayout
+    {
+        juce::Rectangle<float> area, meter;
+        float innerY = 0, M = 0, B = 0, textX = 0, K = 0, colW = 0, cl = 0;
+    };
+
+    struct Layout
+    {
+        zvvell::visual::UiMetrics metrics;
+        float contentX = 0, contentW = 0, specTop = 0, specH = 0;
+        RowLayout rows[numBands];
+    };
+
+    // What one paint showed: enough to tell whether the next tick changes a row or the spectrum.
+    struct Shown
+    {
+        struct Row
+        {
+            int lit = -1, state = -1, tenthsDb = 0, peakX = 0;
+            bool operator== (const Row& o) const noexcept
+            {
+                return lit == o.lit && state == o.state && tenthsDb == o.tenthsDb && peakX == o.peakX;
+            }
+        };
+
+        Row rows[numBands];
+        float spectrum[numSpectrumPoints] {};
+        bool silent = false;
+        bool painted = false;
+    };
+
+    Layout layout() const;
+    Shown nowShowing (const Layout& l) const noexcept;
+    void paintStaticParts (juce::Graphics& g, const Layout& l);
     void paintRowWell (juce::Graphics& g, int band, juce::Rectangle<float> row, float contentX, float contentW, float s);
-    void paintRow (juce::Graphics& g, int band, juce::Rectangle<float> row, float contentX, float contentW, float s);
+    void paintRow (juce::Graphics& g, int band, const RowLayout& row, float s);
     void paintSpectrumWell (juce::Graphics& g, float contentX, float contentW, float specTop, float specH, float s);
     void paintSpectrum (juce::Graphics& g, float contentX, float contentW, float specTop, float specH, float s);
 
@@ -57,7 +97,9 @@ private:
     float displaySpectrum[numSpectrumPoints] {};
     juce::Rectangle<int> rowBounds[numBands];
     juce::Rectangle<int> spectrumBounds;
-    zvvell::panels::CachedLayer background; // plate, wells and icons, redrawn when the size or scale changes
+    zvvell::panels::CachedLayer background; // the static parts, redrawn when the size, scale or language changes
+    zvvell::panels::SegmentMeterCache meters[numBands];
+    Shown shown;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BassVisionComponent)
 };

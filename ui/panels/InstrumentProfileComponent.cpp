@@ -101,69 +101,97 @@ juce::String InstrumentProfileComponent::getTooltipAt (juce::Point<int> position
     return panelTooltip();
 }
 
-void InstrumentProfileComponent::paint (juce::Graphics& g)
+InstrumentProfileComponent::Layout InstrumentProfileComponent::layout() const
 {
-    const auto metrics = metricsFor (*this);
-    const auto s = metrics.scale;
+    Layout l;
+    l.metrics = metricsFor (*this);
+    const auto s = l.metrics.scale;
     const auto bounds = getLocalBounds().toFloat();
-    const auto learned = processorRef.learnedProfileReady.load (std::memory_order_relaxed);
-
-    plate.draw (g, getLocalBounds(), zvvell::panels::layerKey (s, 0, learned ? 1 : 0), [&] (juce::Graphics& lg)
-    {
-        drawPremiumPanel (lg, bounds, metrics, Palette::cyan, learned, 0.38f);
-    });
-    drawTechnicalHeader (g, bounds, headerText (learned), metrics, Palette::cyan);
-
-    const auto x0 = bounds.getX() + 15.0f * s;
-    const auto innerW = juce::jmax (0.0f, bounds.getWidth() - 30.0f * s);
+    l.x0 = bounds.getX() + 15.0f * s;
+    l.innerW = juce::jmax (0.0f, bounds.getWidth() - 30.0f * s);
     const auto innerH = juce::jmax (0.0f, bounds.getHeight() - 30.0f * s);
-    const auto headerGap = juce::jmin (innerH, 5.0f * s + metrics.headerHeight);
+    const auto headerGap = juce::jmin (innerH, 5.0f * s + l.metrics.headerHeight);
     const auto rowsTop = bounds.getY() + 15.0f * s + headerGap;
     const auto rowsH = (innerH - headerGap) - juce::jmin (innerH - headerGap, 75.0f * s); // LEARN TONE sits below
     const auto rowStep = rowsH / static_cast<float> (numRows);
-    const auto values = readValues (processorRef);
-
-    juce::Rectangle<float> rows (x0, rowsTop, innerW, rowsH);
+    juce::Rectangle<float> rows (l.x0, rowsTop, l.innerW, rowsH);
 
     for (int r = 0; r < numRows; ++r)
     {
-        const auto area = r < numRows - 1 ? rows.removeFromTop (rowStep) : rows;
-        const auto t = area.getY();
-        const auto rh = area.getHeight();
-        rowBounds[r] = area.toNearestInt();
-        const auto row = rowFor (r, values);
+        l.rows[r] = r < numRows - 1 ? rows.removeFromTop (rowStep) : rows;
+        const auto t = l.rows[r].getY();
+        const auto rh = l.rows[r].getHeight();
+        const auto bh = juce::jmin (rh, 2.4f * s);
+        l.bars[r] = { l.x0 + 0.57f * l.innerW, t + rh - bh, juce::jmax (0.0f, 0.43f * l.innerW - 2.0f * s), bh };
+    }
 
+    return l;
+}
+
+void InstrumentProfileComponent::paintStaticParts (juce::Graphics& g)
+{
+    paintStaticParts (g, layout(), processorRef.learnedProfileReady.load (std::memory_order_relaxed));
+}
+
+void InstrumentProfileComponent::paintStaticParts (juce::Graphics& g, const Layout& l, bool learned)
+{
+    const auto s = l.metrics.scale;
+    const auto bounds = getLocalBounds().toFloat();
+    drawPremiumPanel (g, bounds, l.metrics, Palette::cyan, learned, 0.38f);
+    drawTechnicalHeader (g, bounds, headerText (learned), l.metrics, Palette::cyan);
+    const Values none;
+
+    for (int r = 0; r < numRows; ++r)
+    {
+        const auto row = rowFor (r, none); // only the label and whether it has a bar
         g.setColour (Palette::mutedText);
         g.setFont (makeFont (8.2f * s, true));
-        g.drawText (row.label, area, juce::Justification::centredLeft, true);
+        g.drawText (row.label, l.rows[r], juce::Justification::centredLeft, true);
+
+        if (row.hasBar)
+        {
+            const auto& bar = l.bars[r];
+            g.setColour (Palette::ledOff.withAlpha (0.92f));
+            g.fillRoundedRectangle (bar, 1.2f * s);
+        }
+    }
+}
+
+void InstrumentProfileComponent::paint (juce::Graphics& g)
+{
+    const auto l = layout();
+    const auto s = l.metrics.scale;
+    const auto learned = processorRef.learnedProfileReady.load (std::memory_order_relaxed);
+    const auto values = readValues (processorRef);
+
+    // The plate, header, labels and bar tracks are drawn once per scale, size, language and highlight.
+    plate.draw (g, getLocalBounds(), zvvell::panels::layerKey (s, zvvell::locale::current, learned ? 1 : 0),
+                [&] (juce::Graphics& lg) { paintStaticParts (lg, l, learned); });
+
+    for (int r = 0; r < numRows; ++r)
+    {
+        const auto& area = l.rows[r];
+        rowBounds[r] = area.toNearestInt();
+        const auto row = rowFor (r, values);
 
         g.setColour (r < numRows - 1 ? Palette::coldWhite : Palette::magenta);
         g.setFont (makeFont (r < numRows - 1 ? 9.6f * s : 11.5f * s, true));
         g.drawFittedText (row.value, rowBounds[r], juce::Justification::centredRight, 1);
 
-        if (row.hasBar)
+        const auto& bar = l.bars[r];
+        const auto fillW = juce::jmax (0.0f, bar.getWidth() * row.bar);
+
+        if (row.hasBar && fillW > 0.0f)
         {
-            const auto bx = x0 + 0.57f * innerW;
-            const auto bw = juce::jmax (0.0f, 0.43f * innerW - 2.0f * s);
-            const auto bh = juce::jmin (rh, 2.4f * s);
-            const auto by = t + rh - bh;
-            g.setColour (Palette::ledOff.withAlpha (0.92f));
-            g.fillRoundedRectangle (bx, by, bw, bh, 1.2f * s);
-
-            const auto fillW = juce::jmax (0.0f, bw * row.bar);
-
-            if (fillW > 0.0f)
-            {
-                g.setGradientFill (juce::ColourGradient (Palette::cyan.withAlpha (0.72f), bx, by,
-                                                         Palette::cyan.withAlpha (0.22f), bx + fillW, by, false));
-                g.fillRoundedRectangle (bx, by, fillW, bh, 1.2f * s);
-            }
+            g.setGradientFill (juce::ColourGradient (Palette::cyan.withAlpha (0.72f), bar.getX(), bar.getY(),
+                                                     Palette::cyan.withAlpha (0.22f), bar.getX() + fillW, bar.getY(), false));
+            g.fillRoundedRectangle (bar.withWidth (fillW), 1.2f * s);
         }
 
-        if (innerW > 0.0f)
+        if (l.innerW > 0.0f)
         {
             g.setColour (Palette::cyan.withAlpha (0.095f));
-            g.fillRect (juce::Rectangle<float> (x0, std::trunc (t + rh), innerW, 1.0f));
+            g.fillRect (juce::Rectangle<float> (l.x0, std::trunc (area.getBottom()), l.innerW, 1.0f));
         }
     }
 }

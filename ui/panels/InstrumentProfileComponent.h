@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ZVVellAudioProcessor.h"
+#include "ui/look/VisualTheme.h"
 #include "ui/panels/CachedLayer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -52,10 +53,24 @@ public:
     // The header text for a learned profile or none, in the current language.
     static juce::String headerText (bool learnedProfileReady);
 
+    // The parts that do not move between readings: plate, header, row labels and bar tracks.
+    // Painted once into a cached layer.
+    void paintStaticParts (juce::Graphics& g);
+
 private:
+    struct Layout
+    {
+        zvvell::visual::UiMetrics metrics;
+        float x0 = 0, innerW = 0;
+        juce::Rectangle<float> rows[numRows], bars[numRows];
+    };
+
+    Layout layout() const;
+    void paintStaticParts (juce::Graphics& g, const Layout& l, bool learnedProfileReady);
+
     ZVVellAudioProcessor& processorRef;
     juce::Rectangle<int> rowBounds[numRows];
-    zvvell::panels::CachedLayer plate; // the plate, redrawn when the scale, size or highlight changes
+    zvvell::panels::CachedLayer plate; // the static parts, redrawn when the scale, size, language or highlight changes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InstrumentProfileComponent)
 };

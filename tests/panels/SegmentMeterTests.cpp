@@ -1,0 +1,89 @@
+#include "ui/look/VisualTheme.h"
+#include "ui/panels/SegmentMeter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using zvvell::panels::SegmentMeterCache;
+using zvvell::panels::SegmentMeterGeometry;
+using zvvell::visual::Palette;
+
+namespace
+{
+// The largest difference of one channel between two images of one size.
+int largestDifference (const juce::Image& a, const juce::Image& b)
+{
+    int largest = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            largest = juce::jmax (largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()));
+            largest = juce::jmax (largest, std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()));
+        }
+
+    return largest;
+}
+
+// A meter over the opaque recessed well, drawn segment by segment or from the cache, at a pixel scale.
+juce::Image meterImage (const SegmentMeterGeometry& meter, int lit, bool hot, float pixelScale, SegmentMeterCache* cache)
+{
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (240 * pixelScale), juce::roundToInt (40 * pixelScale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (pixelScale));
+    g.setColour (Palette::recessed);
+    g.fillRect (2, 2, 236, 36);
+    const auto colour = hot ? Palette::magenta : Palette::cyan;
+
+    if (cache != nullptr)
+        cache->draw (g, meter, lit, hot, colour);
+    else
+        zvvell::panels::drawMeterSegments (g, meter, lit, colour, 0, meter.count);
+
+    return image;
+}
+} // namespace
+
+TEST (SegmentMeter, GeometryOfTheRowMeterAtScaleOne)
+{
+    const auto meter = SegmentMeterGeometry::make ({ 142.0f, 80.0f, 138.0f, 19.6f }, 26);
+    EXPECT_FLOAT_EQ (meter.gap, 1.0f);
+    EXPECT_NEAR (meter.length, 4.35f, 0.01f);
+    EXPECT_NEAR (meter.segment (25).getRight(), 280.0f, 1.0e-3f);
+
+    const auto wide = SegmentMeterGeometry::make ({ 0.0f, 0.0f, 200.0f, 10.0f }, 14);
+    EXPECT_NEAR (wide.gap, 0.16f * 200.0f / 14.0f, 1.0e-4f);
+    EXPECT_FLOAT_EQ (SegmentMeterGeometry::make ({ 0.0f, 0.0f, 600.0f, 10.0f }, 14).gap, 3.0f);
+}
+
+// The cached meter looks as the meter drawn segment by segment does, for every lit count, both
+// state colours, fractional positions, wide and narrow gaps, a tall meter and two pixel scales.
+TEST (SegmentMeter, CacheDrawsWhatEverySegmentDraws)
+{
+    const juce::Rectangle<float> boxes[] = { { 10.3f, 8.6f, 138.0f, 19.6f }, { 3.7f, 12.2f, 60.5f, 9.0f },
+                                             { 5.0f, 5.0f, 200.0f, 10.0f }, { 40.25f, 3.5f, 8.0f, 30.0f } };
+    int largest = 0;
+
+    for (const auto scale : { 1.0f, 2.0f, 1.5f })
+        for (const auto& box : boxes)
+        {
+            const auto meter = SegmentMeterGeometry::make (box, 14 + static_cast<int> (box.getWidth()) % 13);
+            SegmentMeterCache cache;
+
+            for (const auto hot : { false, true })
+                for (int lit = 0; lit <= meter.count; ++lit)
+                {
+                    SCOPED_TRACE (box.toString() + " scale " + juce::String (scale) + " lit " + juce::String (lit));
+                    const auto direct = meterImage (meter, lit, hot, scale, nullptr);
+                    const auto cached = meterImage (meter, lit, hot, scale, &cache);
+                    const auto difference = largestDifference (direct, cached);
+                    // At two device pixels per unit a few edge pixels still round differently.
+                    EXPECT_LE (difference, scale == 2.0f ? 10 : 2);
+                    largest = juce::jmax (largest, difference);
+                }
+        }
+
+    RecordProperty ("largestChannelDifference", largest);
+}
