@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ZVVellAudioProcessor.h"
+#include "panels/PanelTestSupport.h"
 #include "ui/panels/VellifyCoreComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -70,14 +71,10 @@ namespace zvvell::test
 struct CoreFixture
 {
     explicit CoreFixture (float scale = 1.0f, int width = 642, int height = 502)
+        : hosted (juce::roundToInt (static_cast<float> (width) * scale), juce::roundToInt (static_cast<float> (height) * scale),
+                  scale, *processor)
     {
-        window.setSize (juce::roundToInt (1380.0f * scale), juce::roundToInt (900.0f * scale));
-        window.addAndMakeVisible (*core);
-        core->setBounds (0, 0, juce::roundToInt (static_cast<float> (width) * scale),
-                         juce::roundToInt (static_cast<float> (height) * scale));
     }
-
-    ~CoreFixture() { window.removeAllChildren(); }
 
     // A steady played note: level, bands, spectrum, a sine on the trace and a confident pitch.
     void feedSignal (float bandLevel = 0.6f, float levelDb = -12.0f)
@@ -133,7 +130,7 @@ struct CoreFixture
     {
         const auto now = juce::Time::getCurrentTime();
         const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), { 20.0f, 20.0f }, juce::ModifierKeys(),
-                                      0.0f, 0.0f, 0.0f, 0.0f, 0.0f, core.get(), core.get(), now, { 20.0f, 20.0f }, now, 1, false);
+                                      0.0f, 0.0f, 0.0f, 0.0f, 0.0f, core, core, now, { 20.0f, 20.0f }, now, 1, false);
         core->mouseDown (event);
     }
 
@@ -143,16 +140,10 @@ struct CoreFixture
             core->advanceAnimation (dt);
     }
 
-    juce::Image render()
-    {
-        juce::Image image (juce::Image::ARGB, core->getWidth(), core->getHeight(), true);
-        juce::Graphics g (image);
-        core->paintEntireComponent (g, true);
-        return image;
-    }
+    juce::Image render() { return hosted.render(); }
 
     std::unique_ptr<ZVVellAudioProcessor> processor = std::make_unique<ZVVellAudioProcessor>();
-    juce::Component window;
-    std::unique_ptr<VellifyCoreComponent> core = std::make_unique<VellifyCoreComponent> (*processor);
+    HostedPanel<VellifyCoreComponent> hosted;
+    VellifyCoreComponent* const core = &hosted.panel;
 };
 } // namespace zvvell::test

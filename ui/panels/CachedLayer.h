@@ -36,6 +36,9 @@ public:
             layerPixelScale = pixelScale;
         }
 
+        // An image is drawn with the opacity of the current colour: the layer keeps its own.
+        juce::Graphics::ScopedSaveState opaque (g);
+        g.setOpacity (1.0f);
         g.drawImageTransformed (layer, juce::AffineTransform::scale (1.0f / pixelScale)
                                            .translated (static_cast<float> (area.getX()), static_cast<float> (area.getY())));
     }

@@ -57,22 +57,11 @@ void VellifyCoreComponent::paint (juce::Graphics& g)
 
 void VellifyCoreComponent::paintBackground (juce::Graphics& g, juce::Colour accent)
 {
-    const auto title = zvvell::locale::tr ("VELLIFY / ADAPTIVE NEURAL CORE", "VELLIFY / NÚCLEO NEURAL ADAPTATIVO");
+    const auto metrics = zvvell::visual::metricsFor (*this);
 
-    if (backgroundCache.isNull() || backgroundCache.getWidth() != getWidth() || backgroundCache.getHeight() != getHeight()
-        || backgroundAccent != accent || backgroundTitle != title)
+    backgroundLayer.draw (g, getLocalBounds(), zvvell::panels::layerKey (metrics.scale, zvvell::locale::current, learningActive ? 1 : 0),
+                          [&] (juce::Graphics& cache)
     {
-        backgroundAccent = accent;
-        backgroundTitle = title;
-        backgroundCache = {};
-
-        if (getWidth() <= 0 || getHeight() <= 0)
-            return;
-
-        backgroundCache = juce::Image (juce::Image::ARGB, getWidth(), getHeight(), true);
-        juce::Graphics cache (backgroundCache);
-
-        const auto metrics = zvvell::visual::metricsFor (*this);
         const float s = metrics.scale;
         const auto bounds = getLocalBounds().toFloat();
 
@@ -93,11 +82,9 @@ void VellifyCoreComponent::paintBackground (juce::Graphics& g, juce::Colour acce
             cache.fillRect (area);
         }
 
-        zvvell::visual::drawTechnicalHeader (cache, bounds, title, metrics, accent);
-    }
-
-    if (backgroundCache.isValid())
-        g.drawImageAt (backgroundCache, 0, 0);
+        zvvell::visual::drawTechnicalHeader (cache, bounds, zvvell::locale::tr ("VELLIFY / ADAPTIVE NEURAL CORE", "VELLIFY / NÚCLEO NEURAL ADAPTATIVO"),
+                                             metrics, accent);
+    });
 }
 
 void VellifyCoreComponent::paintStage (juce::Graphics& g, float s, juce::Colour accent, juce::Colour modeColour, float paintEnergy)

@@ -12,7 +12,7 @@ namespace zvvell::panels::core
 // The colour with its alpha replaced; the alpha is limited to 0..1 (a NaN gives 0).
 inline juce::Colour tint (juce::Colour colour, float alpha)
 {
-    return colour.withAlpha (finiteClamp (alpha, 0.0f, 1.0f));
+    return colour.withAlpha (saneValue (alpha, 0.0f, 1.0f, 0.0f));
 }
 
 // A filled ellipse of the given diameter centred on a point.
@@ -44,4 +44,5 @@ inline juce::Rectangle<float> inflate (juce::Rectangle<float> r, float k)
 {
     return inset (r, -k);
 }
+
 } // namespace zvvell::panels::core

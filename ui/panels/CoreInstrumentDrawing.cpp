@@ -17,6 +17,9 @@ namespace
 using namespace zvvell::panels::core;
 using zvvell::visual::Palette;
 using zvvell::visual::makeFont;
+using zvvell::panels::finiteOr;
+using zvvell::panels::layerKey;
+using zvvell::panels::saneValue;
 
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
 constexpr float pi = juce::MathConstants<float>::pi;
@@ -91,65 +94,52 @@ void VellifyCoreComponent::paintInstrument (juce::Graphics& g, float s, float st
     const auto core = coreArea;
     const auto c = core.getCentre();
 
-    // Halo and disc.
-    for (int n = 6; n >= 1; --n)
+    // Halo. Inside the disc it would be covered by the disc's opaque body, so the filled halos
+    // leave out an ellipse two pixels inside the disc's edge.
     {
-        const float f = static_cast<float> (n);
-        g.setColour (tint (Palette::magenta, (1.0f - 0.5f * f / 6.0f) * (0.006f + 0.022f * inputLevel + 0.04f * transient)));
-        g.fillEllipse (inflate (core, (11.0f + 16.0f * f / 6.0f) * s));
+        const auto hidden = inset (core, 2.0f);
+        const bool withHole = hidden.getWidth() > 0.0f && hidden.getHeight() > 0.0f;
+        juce::Path& halo = haloPath;
+        halo.setUsingNonZeroWinding (false);
+
+        const auto fillHalo = [&] (juce::Rectangle<float> area)
+        {
+            halo.clear();
+            halo.addEllipse (area);
+
+            if (withHole)
+                halo.addEllipse (hidden);
+
+            g.fillPath (halo);
+        };
+
+        for (int n = 6; n >= 1; --n)
+        {
+            const float f = static_cast<float> (n);
+            g.setColour (tint (Palette::magenta, (1.0f - 0.5f * f / 6.0f) * (0.006f + 0.022f * inputLevel + 0.04f * transient)));
+            fillHalo (inflate (core, (11.0f + 16.0f * f / 6.0f) * s));
+        }
+
+        for (int n = 3; n >= 1; --n)
+        {
+            const float f = static_cast<float> (n);
+            g.setColour (tint (accent, (1.0f - 0.34f * f / 3.0f) * (0.014f + 0.035f * wavePeak + 0.078f * transient)));
+            fillHalo (inflate (core, (3.0f + 8.0f * f / 3.0f) * s));
+        }
+
+        g.setColour (tint (Palette::magenta, 0.02f + 0.07f * inputLevel + 0.055f * transient));
+        g.drawEllipse (inflate (core, 17.0f * s), (7.0f + 9.0f * transient) * s);
+        g.setColour (tint (accent, 0.05f + 0.15f * wavePeak));
+        g.drawEllipse (inflate (core, 5.0f * s), (4.0f + 4.0f * wavePeak) * s);
     }
 
-    for (int n = 3; n >= 1; --n)
-    {
-        const float f = static_cast<float> (n);
-        g.setColour (tint (accent, (1.0f - 0.34f * f / 3.0f) * (0.014f + 0.035f * wavePeak + 0.078f * transient)));
-        g.fillEllipse (inflate (core, (3.0f + 8.0f * f / 3.0f) * s));
-    }
-
-    g.setColour (tint (Palette::magenta, 0.02f + 0.07f * inputLevel + 0.055f * transient));
-    g.drawEllipse (inflate (core, 17.0f * s), (7.0f + 9.0f * transient) * s);
-    g.setColour (tint (accent, 0.05f + 0.15f * wavePeak));
-    g.drawEllipse (inflate (core, 5.0f * s), (4.0f + 4.0f * wavePeak) * s);
-
-    {
-        juce::ColourGradient disc (juce::Colour (0xff87939d), core.getTopLeft(), Palette::edgeDark, core.getBottomRight(), false);
-        disc.addColour (0.16, juce::Colour (0xff414a54));
-        disc.addColour (0.43, juce::Colour (0xff1b222a));
-        disc.addColour (0.72, Palette::panelBottom);
-        g.setGradientFill (disc);
-        g.fillEllipse (core);
-    }
-
-    g.setColour (tint (Palette::coldWhite, 0.22f));
-    g.drawEllipse (inset (core, stroke), stroke);
-
-    g.setColour (tint (Palette::coldWhite, 0.24f));
-    strokeArc (g, c, 0.485f * core.getWidth(), 0.485f * core.getHeight(), 4.02f, 5.92f, 2.0f * s);
-    g.setColour (tint (juce::Colours::black, 0.68f));
-    strokeArc (g, c, 0.475f * core.getWidth(), 0.475f * core.getHeight(), 0.82f, 2.38f, 3.2f * s);
-
-    const float bolt = 7.0f * s;
-    for (int i = 0; i < 8; ++i)
-    {
-        const auto p = clockPoint (c, 0.45f * core.getWidth(), static_cast<float> (i) * pi / 4.0f);
-        g.setColour (Palette::deepBlack);
-        dot (g, p, bolt);
-        g.setColour (tint (Palette::edgeLight, 0.42f));
-        const float ring = 0.84f * bolt;
-        g.drawEllipse (p.x - 0.5f * ring, p.y - 0.5f * ring, ring, ring, std::max (s, 0.6f));
-        g.setColour (tint (Palette::coldWhite, 0.28f));
-        g.drawLine (p.x - 0.22f * bolt, p.y, p.x + 0.22f * bolt, p.y, std::max (0.7f * s, 0.5f));
-    }
-
-    // Ring meters.
     const auto r1 = outerRingArea;
     const auto r2 = middleRingArea;
     const auto r3 = innerRingArea;
 
-    g.setColour (Palette::deepBlack);
-    g.fillEllipse (r1);
-    g.setColour (tint (Palette::edgeLight, 0.38f));
-    g.drawEllipse (r1, 2.0f * s);
+    // Disc, bolts and the ring meters' body, then the meters.
+    discLayer.draw (g, inflate (core, 4.0f * s + 2.0f).getSmallestIntegerContainer(), layerKey (s, 0, 0),
+                    [&] (juce::Graphics& lg) { paintDiscLayer (lg, s, stroke); });
 
     const float w1 = r1.getWidth();
     drawTickMeter (g, c, 95, litTicks (signalPresent, energy, 95), 0.43f * w1, std::max (0.48f * w1, 0.43f * w1), Palette::magenta);
@@ -166,40 +156,12 @@ void VellifyCoreComponent::paintInstrument (juce::Graphics& g, float s, float st
     g.setColour (tint (juce::Colour (0xffb8fff0), 0.1f + 0.42f * stability));
     g.drawEllipse (inset (r2, 8.5f * s), 0.65f * s);
 
-    // Inner dial.
-    {
-        juce::ColourGradient body (juce::Colour (0xff26323c), r3.getTopLeft(), juce::Colour (0xff030609), r3.getBottomRight(), false);
-        body.addColour (0.32, juce::Colour (0xff111a22));
-        body.addColour (0.7, Palette::chassisBlack);
-        g.setGradientFill (body);
-        g.fillEllipse (r3);
-    }
-
-    g.setColour (tint (juce::Colours::black, 0.58f));
-    for (int l = 1; l <= 4; ++l)
-        g.drawEllipse (inset (r3, 1.7f * static_cast<float> (l) * s), 0.75f * static_cast<float> (l) * s);
+    // Inner dial: body and glass from their layer, then the glass arcs over them.
+    dialLayer.draw (g, inflate (r3, 2.0f).getSmallestIntegerContainer(), layerKey (s, 0, 0),
+                    [&] (juce::Graphics& lg) { paintDialBody (lg, s); });
 
     if (r3.getWidth() > 0.0f && r3.getHeight() > 0.0f)
     {
-        {
-            juce::Graphics::ScopedSaveState glassClip (g);
-            juce::Path clip;
-            clip.addRoundedRectangle (r3, r3.getWidth() * 0.5f);
-            g.reduceClipRegion (clip);
-
-            const auto w = r3.getWidth(), h = r3.getHeight();
-            const juce::Rectangle<float> glass (r3.getX() + 0.035f * w, r3.getY() + 0.035f * h,
-                                                std::max (0.93f * w, 0.0f), std::max (0.39f * h, 0.0f));
-            juce::ColourGradient shine (tint (Palette::coldWhite, 0.1344f), 0.0f, glass.getY(),
-                                        tint (Palette::coldWhite, 0.0f), 0.0f, glass.getBottom(), false);
-            shine.addColour (0.3, tint (Palette::coldWhite, 0.0624f));
-            g.setGradientFill (shine);
-            g.fillRoundedRectangle (glass, 0.36f * w);
-
-            g.setColour (tint (Palette::coldWhite, 0.1536f));
-            g.drawLine (glass.getX() + 0.5f * w, glass.getY() + 0.5f, glass.getRight() - 0.5f * w, glass.getY() + 0.5f, 0.75f);
-        }
-
         g.setColour (tint (Palette::coldWhite, 0.06f + 0.035f * wavePeak));
         strokeArc (g, c, 0.405f * r3.getWidth(), 0.405f * r3.getHeight(), 4.04f, 5.7f, 10.0f * s);
         g.setColour (tint (Palette::coldWhite, 0.15f + 0.08f * wavePeak));
@@ -328,6 +290,85 @@ void VellifyCoreComponent::paintInstrument (juce::Graphics& g, float s, float st
     paintChainStrip (g, s, stroke);
 }
 
+// The disc with its rim, arcs and bolts, and the ring meters' round body: nothing of it moves.
+void VellifyCoreComponent::paintDiscLayer (juce::Graphics& g, float s, float stroke)
+{
+    const auto core = coreArea;
+    const auto c = core.getCentre();
+
+    {
+        juce::ColourGradient disc (juce::Colour (0xff87939d), core.getTopLeft(), Palette::edgeDark, core.getBottomRight(), false);
+        disc.addColour (0.16, juce::Colour (0xff414a54));
+        disc.addColour (0.43, juce::Colour (0xff1b222a));
+        disc.addColour (0.72, Palette::panelBottom);
+        g.setGradientFill (disc);
+        g.fillEllipse (core);
+    }
+
+    g.setColour (tint (Palette::coldWhite, 0.22f));
+    g.drawEllipse (inset (core, stroke), stroke);
+
+    g.setColour (tint (Palette::coldWhite, 0.24f));
+    strokeArc (g, c, 0.485f * core.getWidth(), 0.485f * core.getHeight(), 4.02f, 5.92f, 2.0f * s);
+    g.setColour (tint (juce::Colours::black, 0.68f));
+    strokeArc (g, c, 0.475f * core.getWidth(), 0.475f * core.getHeight(), 0.82f, 2.38f, 3.2f * s);
+
+    const float bolt = 7.0f * s;
+    for (int i = 0; i < 8; ++i)
+    {
+        const auto p = clockPoint (c, 0.45f * core.getWidth(), static_cast<float> (i) * pi / 4.0f);
+        g.setColour (Palette::deepBlack);
+        dot (g, p, bolt);
+        g.setColour (tint (Palette::edgeLight, 0.42f));
+        const float ring = 0.84f * bolt;
+        g.drawEllipse (p.x - 0.5f * ring, p.y - 0.5f * ring, ring, ring, std::max (s, 0.6f));
+        g.setColour (tint (Palette::coldWhite, 0.28f));
+        g.drawLine (p.x - 0.22f * bolt, p.y, p.x + 0.22f * bolt, p.y, std::max (0.7f * s, 0.5f));
+    }
+
+    g.setColour (Palette::deepBlack);
+    g.fillEllipse (outerRingArea);
+    g.setColour (tint (Palette::edgeLight, 0.38f));
+    g.drawEllipse (outerRingArea, 2.0f * s);
+}
+
+// The inner dial's body with its shadow rings and glass: nothing of it moves.
+void VellifyCoreComponent::paintDialBody (juce::Graphics& g, float s)
+{
+    const auto r3 = innerRingArea;
+
+    {
+        juce::ColourGradient body (juce::Colour (0xff26323c), r3.getTopLeft(), juce::Colour (0xff030609), r3.getBottomRight(), false);
+        body.addColour (0.32, juce::Colour (0xff111a22));
+        body.addColour (0.7, Palette::chassisBlack);
+        g.setGradientFill (body);
+        g.fillEllipse (r3);
+    }
+
+    g.setColour (tint (juce::Colours::black, 0.58f));
+    for (int l = 1; l <= 4; ++l)
+        g.drawEllipse (inset (r3, 1.7f * static_cast<float> (l) * s), 0.75f * static_cast<float> (l) * s);
+
+    if (! (r3.getWidth() > 0.0f && r3.getHeight() > 0.0f))
+        return;
+
+    juce::Path clip;
+    clip.addRoundedRectangle (r3, r3.getWidth() * 0.5f);
+    g.reduceClipRegion (clip);
+
+    const auto w = r3.getWidth(), h = r3.getHeight();
+    const juce::Rectangle<float> glass (r3.getX() + 0.035f * w, r3.getY() + 0.035f * h,
+                                        std::max (0.93f * w, 0.0f), std::max (0.39f * h, 0.0f));
+    juce::ColourGradient shine (tint (Palette::coldWhite, 0.1344f), 0.0f, glass.getY(),
+                                tint (Palette::coldWhite, 0.0f), 0.0f, glass.getBottom(), false);
+    shine.addColour (0.3, tint (Palette::coldWhite, 0.0624f));
+    g.setGradientFill (shine);
+    g.fillRoundedRectangle (glass, 0.36f * w);
+
+    g.setColour (tint (Palette::coldWhite, 0.1536f));
+    g.drawLine (glass.getX() + 0.5f * w, glass.getY() + 0.5f, glass.getRight() - 0.5f * w, glass.getY() + 0.5f, 0.75f);
+}
+
 void VellifyCoreComponent::paintDialTexts (juce::Graphics& g, float s, juce::Colour accent)
 {
     using zvvell::locale::tr;
@@ -354,7 +395,7 @@ void VellifyCoreComponent::paintDialTexts (juce::Graphics& g, float s, juce::Col
                 juce::Rectangle<float> (x, y + 0.82f * h, w, std::max (0.18f * h, 0.0f)), juce::Justification::centredTop, true);
 
     const auto engineName = processor.getEngineName();
-    const float activity = finiteClamp (processor.personality.activity.load (std::memory_order_relaxed), 0.0f, 1.0f);
+    const float activity = saneValue (processor.personality.activity.load (std::memory_order_relaxed), 0.0f, 1.0f, 0.0f);
     g.setFont (makeFont (6.4f * s, true));
     g.setColour (tint (engineName == "JOKER" ? Palette::magenta : Palette::cyan, 0.62f + 0.28f * activity));
     g.drawFittedText (engineName + "  /  " + processor.getEngineInsight(),
@@ -373,17 +414,25 @@ void VellifyCoreComponent::paintReadouts (juce::Graphics& g, float s)
     const juce::String none ("--");
 
     // No real input reads beyond +-120 dB; a broken value stays a short number.
-    const float inputDb = finiteClamp (processor.inputLevelDb.load (std::memory_order_relaxed), -120.0f, 120.0f);
-    const float rangeDb = finiteClamp (processor.dynamicRangeDb.load (std::memory_order_relaxed), -120.0f, 120.0f);
+    const float inputDb = saneValue (processor.inputLevelDb.load (std::memory_order_relaxed), -120.0f, 120.0f, -120.0f);
+    const float rangeDb = saneValue (processor.dynamicRangeDb.load (std::memory_order_relaxed), -120.0f, 120.0f, -120.0f);
 
-    const auto readout = [&] (const juce::String& label, const juce::String& value, juce::Colour colour,
+    // The labels do not move: each comes from its own small layer, redrawn with the language and
+    // with the presence of signal (their alpha).
+    const auto labelKey = layerKey (s, zvvell::locale::current, signalPresent ? 1 : 0);
+    int index = 0;
+
+    const auto readout = [&] (const char* english, const char* portuguese, const juce::String& value, juce::Colour colour,
                               juce::Rectangle<float> box, juce::Justification justification)
     {
         auto rest = box;
-        const auto labelBox = rest.removeFromTop (0.44f * box.getHeight());
-        g.setFont (makeFont (7.1f * s, true));
-        g.setColour (tint (Palette::secondaryText, labelAlpha));
-        g.drawFittedText (label, labelBox.toNearestInt(), justification, 1, 0.76f);
+        const auto labelBox = rest.removeFromTop (0.44f * box.getHeight()).toNearestInt();
+        labelLayers[index++].draw (g, labelBox.expanded (3), labelKey, [&] (juce::Graphics& lg)
+        {
+            lg.setFont (makeFont (7.1f * s, true));
+            lg.setColour (tint (Palette::secondaryText, labelAlpha));
+            lg.drawFittedText (tr (english, portuguese), labelBox, justification, 1, 0.76f);
+        });
         g.setFont (makeFont (12.0f * s, true));
         g.setColour (tint (colour, valueAlpha));
         g.drawFittedText (signalPresent ? value : none, rest.toNearestInt(), justification, 1, 0.78f);
@@ -394,15 +443,15 @@ void VellifyCoreComponent::paintReadouts (juce::Graphics& g, float s)
     const float leftX = stage.getX() + 8.0f * s;
     const float rightX = stage.getRight() - 8.0f * s - width;
 
-    readout (tr ("ENERGY", "ENERGIA"), roundedPercent (energy), Palette::magenta,
+    readout ("ENERGY", "ENERGIA", roundedPercent (energy), Palette::magenta,
              { cx - 44.0f * s, stage.getY() + 2.0f * s, 88.0f * s, 30.0f * s }, juce::Justification::centred);
-    readout (tr ("INPUT", "ENTRADA"), decibels (inputDb), Palette::cyan, { leftX, upperY, width, 34.0f * s },
+    readout ("INPUT", "ENTRADA", decibels (inputDb), Palette::cyan, { leftX, upperY, width, 34.0f * s },
              juce::Justification::centredLeft);
-    readout (tr ("DYNAMIC", "DINÂMICA"), decibels (rangeDb), Palette::cyan, { rightX, upperY, width, 34.0f * s },
+    readout ("DYNAMIC", "DINÂMICA", decibels (rangeDb), Palette::cyan, { rightX, upperY, width, 34.0f * s },
              juce::Justification::centredRight);
-    readout (tr ("LOW FOCUS", "FOCO NOS GRAVES"), roundedPercent (lowFocus), Palette::cyan, { leftX, lowerY, width, 34.0f * s },
+    readout ("LOW FOCUS", "FOCO NOS GRAVES", roundedPercent (lowFocus), Palette::cyan, { leftX, lowerY, width, 34.0f * s },
              juce::Justification::centredLeft);
-    readout (tr ("STABILITY", "ESTABILIDADE"), onePlacePercent (stability), Palette::cyan, { rightX, lowerY, width, 34.0f * s },
+    readout ("STABILITY", "ESTABILIDADE", onePlacePercent (stability), Palette::cyan, { rightX, lowerY, width, 34.0f * s },
              juce::Justification::centredRight);
 }
 
@@ -410,23 +459,35 @@ void VellifyCoreComponent::paintChainStrip (juce::Graphics& g, float s, float st
 {
     using zvvell::locale::tr;
     const auto area = readoutArea;
+    const auto engineName = processor.getEngineName();
 
-    g.setColour (Palette::recessed);
-    g.fillRoundedRectangle (area, 5.0f * s);
-
-    const juce::String texts[] = { tr ("YOU", "VOCÊ"), "VELLIFY", tr ("ENGINE\n", "MOTOR\n") + processor.getEngineName(),
-                                   "DNA", tr ("FINAL SOUND", "SOM FINAL") };
-    const float cell = area.getWidth() / 5.0f;
-
-    g.setFont (makeFont (6.8f * s, true));
-
-    for (int i = 0; i < 5; ++i)
+    // Nothing of the strip moves but the engine's name and the language.
+    if (engineName != chainEngineName)
     {
-        const juce::Rectangle<float> box (area.getX() + static_cast<float> (i) * cell + 4.0f * s, area.getY() + 15.0f * s,
-                                          std::max (cell - 8.0f * s, 0.0f), std::max (area.getHeight() - 30.0f * s, 0.0f));
-        g.setColour (tint (i == 1 || i == 3 ? Palette::magenta : Palette::cyan, 0.42f));
-        g.drawRoundedRectangle (box, 3.0f * s, stroke);
-        g.setColour (Palette::secondaryText);
-        g.drawFittedText (texts[i], box.toNearestInt(), juce::Justification::centred, 2, 0.74f);
+        chainEngineName = engineName;
+        chainLayer.clear();
     }
+
+    chainLayer.draw (g, inflate (area, 2.0f).getSmallestIntegerContainer(), layerKey (s, zvvell::locale::current, 0),
+                     [&] (juce::Graphics& lg)
+    {
+        lg.setColour (Palette::recessed);
+        lg.fillRoundedRectangle (area, 5.0f * s);
+
+        const juce::String texts[] = { tr ("YOU", "VOCÊ"), "VELLIFY", tr ("ENGINE\n", "MOTOR\n") + engineName,
+                                       "DNA", tr ("FINAL SOUND", "SOM FINAL") };
+        const float cell = area.getWidth() / 5.0f;
+
+        lg.setFont (makeFont (6.8f * s, true));
+
+        for (int i = 0; i < 5; ++i)
+        {
+            const juce::Rectangle<float> box (area.getX() + static_cast<float> (i) * cell + 4.0f * s, area.getY() + 15.0f * s,
+                                              std::max (cell - 8.0f * s, 0.0f), std::max (area.getHeight() - 30.0f * s, 0.0f));
+            lg.setColour (tint (i == 1 || i == 3 ? Palette::magenta : Palette::cyan, 0.42f));
+            lg.drawRoundedRectangle (box, 3.0f * s, stroke);
+            lg.setColour (Palette::secondaryText);
+            lg.drawFittedText (texts[i], box.toNearestInt(), juce::Justification::centred, 2, 0.74f);
+        }
+    });
 }

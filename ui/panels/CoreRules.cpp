@@ -19,7 +19,7 @@ juce::Colour modeAccent (float rawMode)
 
 float readoutWidth (float stageWidth)
 {
-    return finiteClamp (0.18f * stageWidth, 68.0f, 92.0f);
+    return saneValue (0.18f * stageWidth, 68.0f, 92.0f, 68.0f);
 }
 
 juce::String plainPercent (float fraction)
@@ -29,7 +29,7 @@ juce::String plainPercent (float fraction)
 
 juce::String roundedPercent (float fraction)
 {
-    return juce::String (juce::roundToInt (100.0f * finiteClamp (fraction, -1.0e6f, 1.0e6f))) + "%";
+    return juce::String (juce::roundToInt (100.0f * saneValue (fraction, -1.0e6f, 1.0e6f, -1.0e6f))) + "%";
 }
 
 juce::String onePlacePercent (float fraction)

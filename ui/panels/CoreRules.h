@@ -2,28 +2,14 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include "ui/panels/PanelValues.h"
+
 #include <cmath>
 
 // The core panel's small rules, kept as pure functions of their inputs: the accents, the readout
 // width, the number texts and the state line.
 namespace zvvell::panels::core
 {
-// The value when it is a finite number, otherwise the fallback: the processor's analysis values
-// are read one by one without a lock and must never carry a NaN or an infinity into the scene.
-inline float finiteOr (float value, float fallback) noexcept
-{
-    return std::isfinite (value) ? value : fallback;
-}
-
-// A finite value limited to lo..hi; a NaN gives lo, an infinity its own end.
-inline float finiteClamp (float value, float lo, float hi) noexcept
-{
-    if (std::isnan (value))
-        return lo;
-
-    return value < lo ? lo : (value > hi ? hi : value);
-}
-
 // The panel accent: cyan while a learning run is on, magenta otherwise.
 juce::Colour panelAccent (bool learning);
 

@@ -9,7 +9,7 @@ namespace zvvell::panels::coreSwitch
 {
 namespace
 {
-using core::finiteClamp;
+using panels::saneValue;
 
 constexpr float minimumRememberedBlend = 0.05f;
 
@@ -48,7 +48,7 @@ void setEnabled (ZVVellAudioProcessor& processor, bool enabled)
 void bypass (ZVVellAudioProcessor& processor)
 {
     if (const auto* blend = processor.parameters.getRawParameterValue (params::idOf (params::blend)))
-        processor.vellifyBlendBeforeBypass = finiteClamp (blend->load(), minimumRememberedBlend, 1.0f);
+        processor.vellifyBlendBeforeBypass = saneValue (blend->load(), minimumRememberedBlend, 1.0f, minimumRememberedBlend);
 
     setEnabled (processor, false);
     processor.setParameterFromRawValue (params::idOf (params::blend), 0.0f);
@@ -58,7 +58,7 @@ void enable (ZVVellAudioProcessor& processor)
 {
     setEnabled (processor, true);
     processor.setParameterFromRawValue (params::idOf (params::blend),
-                                        finiteClamp (processor.vellifyBlendBeforeBypass, minimumRememberedBlend, 1.0f));
+                                        saneValue (processor.vellifyBlendBeforeBypass, minimumRememberedBlend, 1.0f, minimumRememberedBlend));
 
     std::array<float, 5> bands {};
     for (std::size_t i = 0; i < bands.size(); ++i)
@@ -77,7 +77,7 @@ std::array<SetupValue, 14> measuredSetup (const std::array<float, 5>& measured)
     for (std::size_t i = 0; i < b.size(); ++i)
         b[i] = std::isnan (measured[i]) ? 0.0f : measured[i];
 
-    const auto limited = [] (float value, float lo, float hi) { return finiteClamp (value, lo, hi); };
+    const auto limited = [] (float value, float lo, float hi) { return saneValue (value, lo, hi, lo); };
     const auto eq = [&] (float band) { return limited (0.5f + 0.42f * (neutralBand - band), 0.2f, 0.8f); };
 
     return { {

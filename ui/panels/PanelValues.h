@@ -19,6 +19,12 @@ inline float saneValue (float value, float lo, float hi, float fallback) noexcep
     return juce::jlimit (lo, hi, value);
 }
 
+// The value when it is a finite number, otherwise the fallback.
+inline float finiteOr (float value, float fallback) noexcept
+{
+    return std::isfinite (value) ? value : fallback;
+}
+
 inline float loadSane (const std::atomic<float>& value, float lo, float hi, float fallback) noexcept
 {
     return saneValue (value.load (std::memory_order_relaxed), lo, hi, fallback);

@@ -12,8 +12,8 @@
 
 namespace
 {
-using zvvell::panels::core::finiteClamp;
-using zvvell::panels::core::finiteOr;
+using zvvell::panels::finiteOr;
+using zvvell::panels::saneValue;
 
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
 constexpr float pi = juce::MathConstants<float>::pi;
@@ -149,7 +149,12 @@ void VellifyCoreComponent::resized()
     middleRingArea = ring (outerRingArea, 15.0f * s);
     innerRingArea = ring (middleRingArea, 13.0f * s);
 
-    backgroundCache = {};
+    backgroundLayer.clear();
+    discLayer.clear();
+    dialLayer.clear();
+    for (auto& layer : labelLayers)
+        layer.clear();
+    chainLayer.clear();
     rebuildDynamicPaths();
     rebuildWaveformPaths();
 }
@@ -286,16 +291,16 @@ void VellifyCoreComponent::rebuildWaveformPaths()
 
 void VellifyCoreComponent::advanceAnimation (float dt)
 {
-    const float d = finiteClamp (dt, 0.0f, 0.05f);
+    const float d = saneValue (dt, 0.0f, 0.05f, 0.0f);
 
     const float inputDb = finiteOr (processor.inputLevelDb.load (std::memory_order_relaxed), -90.0f);
     signalPresent = inputDb > -72.0f;
     learningActive = processor.learning.load (std::memory_order_relaxed);
 
     for (std::size_t i = 0; i < 5; ++i)
-        bands[i] = finiteClamp (processor.bandLevels[i].load (std::memory_order_relaxed), 0.0f, 1.0f);
+        bands[i] = saneValue (processor.bandLevels[i].load (std::memory_order_relaxed), 0.0f, 1.0f, 0.0f);
     for (std::size_t i = 0; i < 64; ++i)
-        spectrum[i] = finiteClamp (processor.spectrum[i].load (std::memory_order_relaxed), 0.0f, 1.0f);
+        spectrum[i] = saneValue (processor.spectrum[i].load (std::memory_order_relaxed), 0.0f, 1.0f, 0.0f);
     for (std::size_t i = 0; i < 128; ++i)
         waveform[i] = finiteOr (processor.waveform[i].load (std::memory_order_relaxed), 0.0f);
 
@@ -342,7 +347,7 @@ void VellifyCoreComponent::advanceAnimation (float dt)
     if (signalPresent)
     {
         sustain = juce::jlimit (0.0f, 1.0f, (1.0f - 0.46f * transient) * slowLevel);
-        dynamics = finiteClamp (processor.dynamicRangeDb.load (std::memory_order_relaxed) / 18.0f, 0.0f, 1.0f);
+        dynamics = saneValue (processor.dynamicRangeDb.load (std::memory_order_relaxed) / 18.0f, 0.0f, 1.0f, 0.0f);
     }
     else
     {
@@ -350,13 +355,13 @@ void VellifyCoreComponent::advanceAnimation (float dt)
         dynamics = 0.0f;
     }
 
-    noise = finiteClamp ((processor.noiseFloorDb.load (std::memory_order_relaxed) + 90.0f) / 48.0f, 0.0f, 1.0f);
+    noise = saneValue ((processor.noiseFloorDb.load (std::memory_order_relaxed) + 90.0f) / 48.0f, 0.0f, 1.0f, 0.0f);
 
     if (signalPresent)
     {
-        stability = finiteClamp (processor.pitchConfidence.load (std::memory_order_relaxed) / 100.0f, 0.0f, 1.0f);
+        stability = saneValue (processor.pitchConfidence.load (std::memory_order_relaxed) / 100.0f, 0.0f, 1.0f, 0.0f);
         pitchHz = finiteOr (processor.detectedPitchHz.load (std::memory_order_relaxed), 0.0f);
-        pitchPosition = pitchHz > 20.0f ? finiteClamp (std::log2 (pitchHz / 28.0f) / 3.9068906f, 0.0f, 1.0f) : 0.0f;
+        pitchPosition = pitchHz > 20.0f ? saneValue (std::log2 (pitchHz / 28.0f) / 3.9068906f, 0.0f, 1.0f, 0.0f) : 0.0f;
     }
     else
     {
@@ -382,7 +387,7 @@ void VellifyCoreComponent::advanceAnimation (float dt)
     const float e = signalPresent ? energy : 0.0f;
     const float stabilityWeight = 0.18f + 0.82f * stability;
     const float jitter = (0.035f + 0.12f * noise) * (1.0f - stability) * e;
-    const float progress = finiteClamp (processor.learnProgress.load (std::memory_order_relaxed), 0.0f, 1.0f);
+    const float progress = saneValue (processor.learnProgress.load (std::memory_order_relaxed), 0.0f, 1.0f, 0.0f);
     const float learnPull = learningActive ? -(0.018f + 0.035f * progress) : 0.0f;
     const float velocityFactor = 1.0f - std::exp (-d / 0.09f);
 

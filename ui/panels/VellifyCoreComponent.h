@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/panels/CachedLayer.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -83,6 +85,8 @@ private:
     void paintDialTexts (juce::Graphics& g, float s, juce::Colour accent);
     void paintReadouts (juce::Graphics& g, float s);
     void paintChainStrip (juce::Graphics& g, float s, float stroke);
+    void paintDiscLayer (juce::Graphics& g, float s, float stroke);
+    void paintDialBody (juce::Graphics& g, float s);
 
     ZVVellAudioProcessor& processor;
 
@@ -117,6 +121,7 @@ private:
     juce::Path outwardFilamentPath;
     juce::Path connectionPath;
     juce::Path bandArcPaths[5];
+    juce::Path haloPath; // reused by every paint
 
     juce::Rectangle<float> stageArea;
     juce::Rectangle<float> readoutArea;
@@ -132,11 +137,18 @@ private:
     float transientEnvelope = 0.0f;
     int idleTicks = 0;
 
-    // The plate, stage shade and header do not move: they are drawn once into an image and only
-    // drawn again when the size, the accent or the title changes.
-    juce::Image backgroundCache;
-    juce::Colour backgroundAccent;
-    juce::String backgroundTitle;
+    // What does not move between ticks, drawn into images at the screen's pixel density and only
+    // drawn again when the size or scale (resized() forgets them all) or what they show changes:
+    // the plate, stage shade and header (the accent follows learning, the title the language), the
+    // disc with its bolts and the outer ring's body, the inner dial's body with its glass, the
+    // readout labels (language, and whether a signal is present) and the chain strip (language and
+    // engine name).
+    zvvell::panels::CachedLayer backgroundLayer;
+    zvvell::panels::CachedLayer discLayer;
+    zvvell::panels::CachedLayer dialLayer;
+    zvvell::panels::CachedLayer labelLayers[5];
+    zvvell::panels::CachedLayer chainLayer;
+    juce::String chainEngineName;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VellifyCoreComponent)
 };
