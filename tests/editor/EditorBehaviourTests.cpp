@@ -51,7 +51,7 @@ TEST (EditorLanguage, OpensInTheStoredLanguageWithEveryTextAndTooltip)
     EXPECT_EQ (p.section().title, "CONTROLES DE SOM / PERSONALIDADE");
     EXPECT_EQ (p.snapshotBox().getItemText (0), u8 ("SESS\xc3\x83O DE EST\xc3\x9a" "DIO"));
     EXPECT_EQ (p.languageBox().getSelectedId(), 2);
-    EXPECT_EQ (p.snapshots().advancedButton.getButtonText(), u8 ("AVAN\xc3\x87" "ADO"));
+    EXPECT_EQ (p.snapshots().getAdvancedButton().getButtonText(), u8 ("AVAN\xc3\x87" "ADO"));
 
     // Fixed tooltips built during construction are Portuguese too.
     const auto o = u8 ("O QUE \xc3\x89: ");
@@ -105,7 +105,7 @@ TEST (EditorLanguage, SwitchRetextsStoresAndTellsTheHostOnce)
     EXPECT_EQ (p.section().title, "CONTROLES DE SOM / PERSONALIDADE");
     EXPECT_EQ (p.snapshotBox().getSelectedItemIndex(), 4);
     EXPECT_EQ (p.snapshotBox().getText(), u8 ("AMBIENTE ON\xc3\x8dRICO"));
-    EXPECT_EQ (p.snapshots().captureButton.getButtonText(), "CAPTURAR");
+    EXPECT_EQ (p.snapshots().getCaptureButton().getButtonText(), "CAPTURAR");
     EXPECT_EQ (p.loadButton().getTooltip(), u8 ("CARREGAR PRESET DO USU\xc3\x81RIO"));
     EXPECT_EQ (p.languageBox().getTooltip(), "IDIOMA DA INTERFACE");
 
@@ -129,12 +129,13 @@ TEST (EditorLanguage, ArmedCaptureShowsItsSlotInTheNewLanguage)
     LanguageScope scope (zvvell::locale::English);
     EditorFixture f;
     auto p = f.probe();
-    p.snapshots().captureArmed = true;
-    p.snapshots().armedSlot = 1;
+    p.snapshots().slotButton (1).onClick();      // selects (and recalls) scene B
+    p.snapshots().getCaptureButton().onClick();  // arms the capture for B
+    ASSERT_TRUE (p.snapshots().isCaptureArmed());
 
     f.editor->setLanguage (zvvell::locale::Portuguese, false);
-    EXPECT_EQ (p.snapshots().captureButton.getButtonText(), "CONFIRMAR / B");
-    EXPECT_TRUE (p.snapshots().captureArmed);
+    EXPECT_EQ (p.snapshots().getCaptureButton().getButtonText(), "CONFIRMAR / B");
+    EXPECT_TRUE (p.snapshots().isCaptureArmed());
     EXPECT_TRUE (f.processor->getStateProperty ("uiLanguage").isVoid());   // persist false stores nothing
 }
 
