@@ -14,15 +14,9 @@ hostcheck="$build/tools/vst3-host-check/zvvell_vst3_host_check_artefacts/RelWith
 
 work=$(mktemp -d)
 trap 'kill "$app" 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1280x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 1 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
-
-mkdir -p "$work/home"
-HOME="$work/home" "$program" > "$work/app.log" 2>&1 &
-app=$!
+# shellcheck source=/dev/null
+source "$(dirname "$0")/lib/standalone-under-xvfb.sh"
+start_standalone_under_xvfb "$program"
 sleep 5
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{ print $14 + $15 }' "/proc/$app/stat"; }

@@ -12,15 +12,9 @@ mkdir -p "$out"
 work=$(mktemp -d)
 trap 'kill "$app" 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1280x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 1 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
-
-mkdir -p "$work/home"
-HOME="$work/home" "$program" > "$work/app.log" 2>&1 &
-app=$!
+# shellcheck source=/dev/null
+source "$here/../../scripts/lib/standalone-under-xvfb.sh"
+start_standalone_under_xvfb "$program"
 
 window=""
 for _ in $(seq 1 60); do
