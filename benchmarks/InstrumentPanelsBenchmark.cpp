@@ -81,7 +81,7 @@ void onePanel (benchmark::State& state)
         else if (state.range (0) == 1)
             panels.bass.advanceMeters();
         else
-            panels.profile.repaint();
+            panels.profile.refresh();
 
         paintInto (panel, image);
         benchmark::DoNotOptimize (image.getPixelAt (1, 1));
@@ -101,7 +101,7 @@ void threePanels (benchmark::State& state)
     {
         writeLiveValues (panels.processor, tick++);
         panels.bass.advanceMeters();
-        panels.profile.repaint();
+        panels.profile.refresh();
         panels.tuner.syncPowerState();
         paintInto (panels.bass, bassImage);
         paintInto (panels.profile, profileImage);

@@ -1,4 +1,6 @@
+#include "editor/PanelHost.h"
 #include "panels/PanelTestSupport.h"
+#include "support/AllocationDetector.h"
 #include "support/LanguageScope.h"
 #include "support/ProcessorHarness.h"
 #include "ui/look/VisualTheme.h"
@@ -6,6 +8,9 @@
 #include "ui/text/Tooltips.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
 
 using zvvell::test::HostedPanel;
 using zvvell::test::ProcessorHarness;
@@ -150,4 +155,70 @@ TEST_F (ProfileFixture, PaintedTextsAndLearnedHeader)
     EXPECT_TRUE (parts->context.findText ("INSTRUMENT PROFILE / LEARNED").has_value());
     EXPECT_FALSE (parts->context.findText ("INSTRUMENT PROFILE").has_value());
     EXPECT_FALSE (zvvell::test::imagesIdentical (plain, view.render())) << "the plate is highlighted";
+}
+
+// The editor's tick: a panel whose readings read the same is not repainted (in silence the panel
+// costs nothing), a reading that changes repaints the rows, a new header the whole panel.
+TEST_F (ProfileFixture, RefreshRepaintsOnlyWhatWouldReadDifferently)
+{
+    auto* repaints = new zvvell::test::RepaintRecorder();
+    view.window.setCachedComponentImage (repaints);
+    view.window.setVisible (true);
+    processor.inputLevelDb.store (-24.0f);
+    processor.detectedPitchHz.store (41.2f);
+    view.render(); // lays out the rows
+
+    panel.refresh();
+    EXPECT_EQ (repaints->region, panel.getBounds()) << "the first refresh paints everything";
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        bool repaintsRows;
+    };
+
+    const Step steps[] = {
+        { "nothing changed", [] {}, false },
+        { "a change below the shown tenth", [&] { processor.inputLevelDb.store (-24.04f); }, false },
+        { "the level reads differently", [&] { processor.inputLevelDb.store (-23.9f); }, true },
+        { "the note moves a tenth of a hertz", [&] { processor.detectedPitchHz.store (41.3f); }, true },
+        { "confidence moves while there is no signal",
+          [&] { processor.inputLevelDb.store (-80.0f); processor.pitchConfidence.store (10.0f); }, true },
+        { "confidence moves again in silence: rows read '--' either way", [&] { processor.pitchConfidence.store (60.0f); }, false },
+        { "a NaN level reads as silence, as the level before it read", [&] { processor.inputLevelDb.store (NAN); }, true },
+        { "another NaN", [&] { processor.inputLevelDb.store (NAN); }, false },
+    };
+
+    for (const auto& step : steps)
+    {
+        repaints->reset();
+        step.change();
+        panel.refresh();
+
+        if (! step.repaintsRows)
+        {
+            EXPECT_EQ (repaints->count, 0) << step.what;
+            continue;
+        }
+
+        EXPECT_EQ (repaints->count, 1) << step.what;
+        for (int r = 0; r < InstrumentProfileComponent::numRows; ++r)
+            EXPECT_TRUE (repaints->region.contains (panel.getRowBounds (r))) << step.what << ", row " << r;
+        EXPECT_LT (repaints->region.getY(), panel.getRowBounds (0).getY()) << step.what;
+        EXPECT_GT (repaints->region.getY(), 0) << step.what << ": the header is not repainted";
+    }
+
+    repaints->reset();
+    processor.learnedProfileReady.store (true);
+    panel.refresh();
+    EXPECT_EQ (repaints->region, panel.getBounds()) << "the learned header repaints the panel";
+
+    repaints->reset();
+    EXPECT_EQ (zvvell::test::countAllocations ([&] { panel.refresh(); }), 0u);
+    processor.inputLevelDb.store (-12.0f);
+    EXPECT_EQ (zvvell::test::countAllocations ([&] { panel.refresh(); }), 0u);
+    EXPECT_EQ (repaints->count, 1);
+
+    view.window.setCachedComponentImage (nullptr);
 }

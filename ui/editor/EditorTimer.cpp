@@ -52,7 +52,7 @@ void ZVVellAudioProcessorEditor::tick (double nowMs, const zvvell::editor::Point
     {
         bassVision.advanceMeters();
         vellifyCore.advanceAnimation (dt);
-        instrumentProfile.repaint();
+        instrumentProfile.refresh();
         tuner.syncPowerState();
         engineSelector.refresh();
         snapshotPanel.refresh();

@@ -9,7 +9,9 @@
 #include "ui/text/Language.h"
 #include "ui/text/Tooltips.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -49,17 +51,75 @@ juce::String InstrumentProfileComponent::headerText (bool learned)
                    : tr ("INSTRUMENT PROFILE", "PERFIL DO INSTRUMENTO");
 }
 
+namespace
+{
+// The published values may be anything a broken input gives: each is brought into a sane range.
+InstrumentProfileComponent::Values saneValues (const InstrumentProfileComponent::Values& raw) noexcept
+{
+    using namespace zvvell::panels;
+    return { saneValue (raw.inputLevelDb, lowestDb, highestDb, silentDb),
+             saneValue (raw.dynamicRangeDb, 0.0f, highestDb, 0.0f),
+             saneValue (raw.noiseFloorDb, lowestDb, highestDb, silentDb),
+             saneValue (raw.pitchConfidence, 0.0f, 100.0f, 0.0f),
+             saneValue (raw.detectedPitchHz, 0.0f, highestPitchHz, 0.0f) };
+}
+
+bool hasSignal (const InstrumentProfileComponent::Values& sane) noexcept { return sane.inputLevelDb > -72.0f; }
+
+// The frequency the note row shows, or 0 while it waits for a note.
+float shownPitchHz (const InstrumentProfileComponent::Values& sane) noexcept
+{
+    const auto hz = hasSignal (sane) ? sane.detectedPitchHz : 0.0f;
+    return hz > 20.0f ? hz : 0.0f;
+}
+
+int tenthsOf (float value) noexcept { return static_cast<int> (std::lround (static_cast<double> (value) * 10.0)); }
+} // namespace
+
+bool InstrumentProfileComponent::Shown::operator== (const Shown& other) const noexcept
+{
+    return learned == other.learned && std::equal (std::begin (tenths), std::end (tenths), std::begin (other.tenths));
+}
+
+InstrumentProfileComponent::Shown InstrumentProfileComponent::shownFor (const Values& raw, bool learnedProfileReady) noexcept
+{
+    const auto v = saneValues (raw);
+    const auto signal = hasSignal (v);
+    const auto hz = shownPitchHz (v);
+    return { { tenthsOf (v.inputLevelDb), tenthsOf (v.dynamicRangeDb), tenthsOf (v.noiseFloorDb),
+               signal ? tenthsOf (v.pitchConfidence) : -1, hz > 0.0f ? tenthsOf (hz) : -1 },
+             learnedProfileReady };
+}
+
+void InstrumentProfileComponent::refresh()
+{
+    const auto shown = shownFor (readValues (processorRef), processorRef.learnedProfileReady.load (std::memory_order_relaxed));
+
+    if (shownOnce && shown == lastShown)
+        return;
+
+    if (! shownOnce || shown.learned != lastShown.learned)
+    {
+        repaint();
+    }
+    else
+    {
+        // The rows with their values, bars and the rule under each.
+        const auto l = layout();
+        auto area = l.rows[0].getUnion (l.rows[numRows - 1]);
+        repaint (area.expanded (2.0f).getSmallestIntegerContainer());
+    }
+
+    lastShown = shown;
+    shownOnce = true;
+}
+
 InstrumentProfileComponent::Row InstrumentProfileComponent::rowFor (int row, const Values& raw)
 {
     using namespace zvvell::panels;
 
-    // The published values may be anything a broken input gives: bring each into a sane range.
-    const Values v { saneValue (raw.inputLevelDb, lowestDb, highestDb, silentDb),
-                     saneValue (raw.dynamicRangeDb, 0.0f, highestDb, 0.0f),
-                     saneValue (raw.noiseFloorDb, lowestDb, highestDb, silentDb),
-                     saneValue (raw.pitchConfidence, 0.0f, 100.0f, 0.0f),
-                     saneValue (raw.detectedPitchHz, 0.0f, highestPitchHz, 0.0f) };
-    const auto signal = v.inputLevelDb > -72.0f;
+    const auto v = saneValues (raw);
+    const auto signal = hasSignal (v);
     const auto fraction = [] (float f) { return juce::jlimit (0.0f, 1.0f, f); };
 
     switch (row)
@@ -79,9 +139,9 @@ InstrumentProfileComponent::Row InstrumentProfileComponent::rowFor (int row, con
                      signal ? fraction (v.pitchConfidence / 100.0f) : 0.0f };
         default:
         {
-            const auto hz = signal ? v.detectedPitchHz : 0.0f;
+            const auto hz = shownPitchHz (v);
             return { tr ("DETECTED NOTE", "NOTA DETECTADA"),
-                     hz > 20.0f ? zvvell::panels::noteName (hz) + "  " + oneDecimal (hz) + " Hz" : tr ("WAITING", "AGUARDANDO"),
+                     hz > 0.0f ? zvvell::panels::noteName (hz) + "  " + oneDecimal (hz) + " Hz" : tr ("WAITING", "AGUARDANDO"),
                      false, 0.0f };
         }
     }

@@ -8,7 +8,8 @@
 
 // The telemetry panel: five live readings of the input (level, dynamic range, noise floor,
 // tracking stability, detected note), the first four with a small bar, and a header that tells
-// whether a tone-learning run has stored a profile. It reads the processor afresh at every paint.
+// whether a tone-learning run has stored a profile. It reads the processor afresh at every paint;
+// the editor's tick calls refresh(), which repaints only when what the panel shows has changed.
 class InstrumentProfileComponent : public juce::Component,
                                    public juce::TooltipClient
 {
@@ -19,6 +20,10 @@ public:
     ~InstrumentProfileComponent() override = default;
 
     void paint (juce::Graphics& g) override;
+
+    // The tick's step: repaints the readings when one of them would read differently, the whole
+    // panel when the learned header changes, and nothing when nothing changed. Allocates nothing.
+    void refresh();
 
     // The tooltip for the pointer's position, in the current language.
     juce::String getTooltip() override;
@@ -50,6 +55,20 @@ public:
 
     static Row rowFor (int row, const Values& values);
 
+    // What the readings show, at the precision they are shown with: each row's value in tenths (the
+    // note row's frequency, or -1 while it waits) and whether the header reads "learned". Two
+    // readings that show the same texts and bars give equal keys.
+    struct Shown
+    {
+        int tenths[numRows] {};
+        bool learned = false;
+
+        bool operator== (const Shown& other) const noexcept;
+        bool operator!= (const Shown& other) const noexcept { return ! operator== (other); }
+    };
+
+    static Shown shownFor (const Values& values, bool learnedProfileReady) noexcept;
+
     // The header text for a learned profile or none, in the current language.
     static juce::String headerText (bool learnedProfileReady);
 
@@ -70,6 +89,8 @@ private:
 
     ZVVellAudioProcessor& processorRef;
     juce::Rectangle<int> rowBounds[numRows];
+    Shown lastShown;
+    bool shownOnce = false;
     zvvell::panels::CachedLayer plate; // the static parts, redrawn when the scale, size, language or highlight changes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InstrumentProfileComponent)
