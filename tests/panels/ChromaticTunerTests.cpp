@@ -1,3 +1,4 @@
+#include "editor/PanelHost.h"
 #include "panels/PanelTestSupport.h"
 #include "support/AllocationDetector.h"
 #include "support/LanguageScope.h"
@@ -205,6 +206,89 @@ TEST_F (TunerFixture, DisplayFollowsTheStoredPropertyAtTheNextSyncWithoutTelling
 
     processor.removeListener (&host);
     EXPECT_EQ (host.changes, 0);
+}
+
+// The tick repaints only for a reading that draws differently: the key it compares must cover
+// every text and the dot. Along a slow sweep of pitches, equal keys must mean equal texts.
+TEST (ChromaticTunerReading, EqualShownKeysDrawTheSameTexts)
+{
+    const float levels[] = { -80.0f, -72.0f, -71.9f, -20.0f, NAN };
+
+    for (const auto level : levels)
+    {
+        auto previousKey = ChromaticTunerComponent::shownFor (true, level, 15.0f);
+        auto previous = ChromaticTunerComponent::readingFor (true, level, 15.0f);
+
+        for (float hz = 15.0f; hz < 700.0f; hz *= 1.0003f)
+        {
+            const auto key = ChromaticTunerComponent::shownFor (true, level, hz);
+            const auto reading = ChromaticTunerComponent::readingFor (true, level, hz);
+
+            if (key == previousKey)
+            {
+                ASSERT_EQ (reading.note, previous.note) << level << " dB, " << hz << " Hz";
+                ASSERT_EQ (reading.frequency, previous.frequency) << level << " dB, " << hz << " Hz";
+                ASSERT_EQ (reading.readout, previous.readout) << level << " dB, " << hz << " Hz";
+                ASSERT_EQ (reading.inTune, previous.inTune) << level << " dB, " << hz << " Hz";
+            }
+
+            previousKey = key;
+            previous = reading;
+        }
+    }
+
+    EXPECT_EQ (ChromaticTunerComponent::shownFor (false, -20.0f, 41.2f), ChromaticTunerComponent::shownFor (false, -80.0f, 98.0f))
+        << "with the display off every reading draws the same";
+    EXPECT_NE (ChromaticTunerComponent::shownFor (true, -20.0f, 41.2f), ChromaticTunerComponent::shownFor (true, -20.0f, 41.3f));
+}
+
+TEST_F (TunerFixture, SyncRepaintsOnlyWhenTheReadingChanges)
+{
+    HostedPanel<ChromaticTunerComponent> tuner (334, 83, 1.0f, processor);
+    auto* repaints = new zvvell::test::RepaintRecorder();
+    tuner.window.setCachedComponentImage (repaints);
+    tuner.window.setVisible (true);
+    processor.inputLevelDb.store (-20.0f);
+    processor.detectedPitchHz.store (41.2f);
+    tuner.panel.syncPowerState();
+
+    struct Step
+    {
+        const char* what;
+        float levelDb, pitchHz;
+        bool repaints;
+    };
+
+    const Step steps[] = {
+        { "the same note held", -20.0f, 41.2f, false },
+        { "a change below the shown tenth of a cent", -20.0f, 41.2005f, false },
+        { "the pitch moves", -20.0f, 41.5f, true },
+        { "the level falls below the gate", -75.0f, 41.5f, true },
+        { "silence holds while the tracker wanders", -75.0f, 80.0f, false },
+        { "NaN values read as silence", NAN, NAN, false },
+        { "a note again", -18.0f, 55.0f, true },
+    };
+
+    for (const auto& step : steps)
+    {
+        repaints->reset();
+        processor.inputLevelDb.store (step.levelDb);
+        processor.detectedPitchHz.store (step.pitchHz);
+        tuner.panel.syncPowerState();
+        EXPECT_EQ (repaints->count > 0, step.repaints) << step.what;
+    }
+
+    // Turned off elsewhere: one repaint, then none while the pitch moves behind the dark display.
+    repaints->reset();
+    processor.setStateProperty (displayEnabled, false);
+    tuner.panel.syncPowerState();
+    EXPECT_GT (repaints->count, 0);
+    repaints->reset();
+    processor.detectedPitchHz.store (98.0f);
+    tuner.panel.syncPowerState();
+    EXPECT_EQ (repaints->count, 0);
+
+    tuner.window.setCachedComponentImage (nullptr);
 }
 
 TEST_F (TunerFixture, SyncAllocatesNothingAfterWarmUp)

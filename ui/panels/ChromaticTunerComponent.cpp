@@ -133,13 +133,37 @@ void ChromaticTunerComponent::syncPowerState()
     const auto stored = storedDisplayEnabled (processor, current);
 
     if (stored != current)
-    {
         powerButton.setToggleState (stored, juce::dontSendNotification);
-        repaint();
-    }
 
-    if (powerButton.getToggleState())
+    const auto shown = shownFor (powerButton.getToggleState(), processor.inputLevelDb.load (std::memory_order_relaxed),
+                                 processor.detectedPitchHz.load (std::memory_order_relaxed));
+
+    if (! shownOnce || shown != lastShown)
         repaint();
+
+    lastShown = shown;
+    shownOnce = true;
+}
+
+ChromaticTunerComponent::Shown ChromaticTunerComponent::shownFor (bool displayOn, float inputLevelDb, float detectedPitchHz) noexcept
+{
+    using namespace zvvell::panels;
+
+    if (! displayOn)
+        return {};
+
+    // The same reading as readingFor, without its texts.
+    Shown shown;
+    shown.on = true;
+    shown.live = saneValue (inputLevelDb, lowestDb, highestDb, silentDb) > -72.0f;
+    const auto hz = shown.live ? saneValue (detectedPitchHz, 0.0f, highestPitchHz, 0.0f) : 0.0f;
+    const auto note = readNote (hz);
+    const auto tenths = [] (float v) { return static_cast<int> (std::lround (static_cast<double> (v) * 10.0)); };
+
+    shown.pitchTenths = hz > 20.0f ? tenths (hz) : -1;
+    shown.midiNote = note.valid ? note.midiNote : -1;
+    shown.centsTenths = note.valid ? tenths (note.cents) : 0;
+    return shown;
 }
 
 juce::Rectangle<int> ChromaticTunerComponent::powerButtonBounds (int tunerWidth, int topLevelWidth)

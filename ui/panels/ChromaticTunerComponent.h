@@ -30,8 +30,25 @@ public:
     void resized() override;
 
     // Per tick of the editor's timer: follows "uiTunerDisplayEnabled" when someone else changed it
-    // (a state load, the host) and repaints while the display is on.
+    // (a state load, the host) and repaints when the reading would show differently. Allocates nothing.
     void syncPowerState();
+
+    // What a reading shows, at the precision it is shown with (the frequency and the cents in
+    // tenths): two readings that draw the same give equal keys.
+    struct Shown
+    {
+        bool on = false, live = false;
+        int pitchTenths = -1, midiNote = -1, centsTenths = 0;
+
+        bool operator== (const Shown& o) const noexcept
+        {
+            return on == o.on && live == o.live && pitchTenths == o.pitchTenths && midiNote == o.midiNote
+                && centsTenths == o.centsTenths;
+        }
+        bool operator!= (const Shown& o) const noexcept { return ! operator== (o); }
+    };
+
+    static Shown shownFor (bool displayOn, float inputLevelDb, float detectedPitchHz) noexcept;
 
     // What the tuner shows for a level and a pitch with the display on or off.
     struct Reading
@@ -60,6 +77,8 @@ private:
 
     ZVVellAudioProcessor& processor;
     TunerPowerButton powerButton;
+    Shown lastShown;
+    bool shownOnce = false;
     zvvell::panels::CachedLayer plate; // the plate, redrawn when the scale, size or power changes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChromaticTunerComponent)
