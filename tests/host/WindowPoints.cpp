@@ -60,6 +60,7 @@ int main()
 
         print ("editor", "save", centreIn (*editor, probe.saveButton()));
         print ("editor", "load", centreIn (*editor, probe.loadButton()));
+        print ("editor", "footer", centreIn (*editor, probe.footer()));
 
         for (int engine = 0; engine < 5; ++engine)
             print ("editor", "engine" + juce::String (engine), centreIn (*editor, probe.engineSelector().engineButton (engine)));
