@@ -6,13 +6,11 @@
 #   preset_exchange.sh STANDALONE HOST_CHECK BUNDLE WINDOW_POINTS WORK_FOLDER
 # The host check holds the VST3 editor open (--hold-editor); WINDOW_POINTS prints where to click.
 set -u
-standalone=$(realpath "$1")
+standalone=$1
 hostcheck=$(realpath "$2")
 bundle=$(realpath "$3")
-points_program=$(realpath "$4")
+points_program=$4
 work=$5
-rm -rf "$work" && mkdir -p "$work"
-work=$(realpath "$work")
 
 . "$(dirname "$0")/real-window-lib.sh"
 

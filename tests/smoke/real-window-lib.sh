@@ -1,7 +1,12 @@
 # Sourced by the checks that drive the built standalone program (and the VST3 module) in real
-# windows with xdotool. The caller sets $standalone, $points_program and $work (absolute paths);
-# sourcing starts a private Xvfb display with the standalone program on it (throw-away HOME in
-# $work/home) and measures where to click ($work/points, from zvvell_window_points).
+# windows with xdotool. The caller sets $standalone, $points_program and $work (paths as given);
+# sourcing empties the work folder, starts a private Xvfb display with the standalone program on
+# it (throw-away HOME in $work/home) and measures where to click ($work/points, from
+# zvvell_window_points).
+standalone=$(realpath "$standalone")
+points_program=$(realpath "$points_program")
+rm -rf "$work" && mkdir -p "$work"
+work=$(realpath "$work")
 
 holder=""
 cleanup() {

@@ -4,11 +4,9 @@
 # other window opens, and the state saved afterwards is byte for byte the state saved before.
 #   standalone_dnalab_keys.sh STANDALONE WINDOW_POINTS WORK_FOLDER
 set -u
-standalone=$(realpath "$1")
-points_program=$(realpath "$2")
+standalone=$1
+points_program=$2
 work=$3
-rm -rf "$work" && mkdir -p "$work"
-work=$(realpath "$work")
 
 . "$(dirname "$0")/real-window-lib.sh"
 
