@@ -44,9 +44,16 @@ xdotool windowfocus --sync "$win"
 click_editor footer
 xdotool mousemove --sync $((wx + 40)) $((wy + 6))
 windows_before=$(xdotool search --onlyvisible --name '.' 2> /dev/null | wc -l)
-wait_for 10 test -n "$(engine_pixels)" || fail "the window could not be read"
-sleep 0.5
-main_page=$(engine_pixels)
+# The main page as it settles (a tooltip still fading, a repaint on its way): two readings alike.
+settled() {
+    local now
+    now=$(engine_pixels) && [ -n "$now" ] && [ "$now" = "${main_page:-}" ] && return 0
+    main_page=$now
+    sleep 0.3
+    return 1
+}
+main_page=""
+wait_for 20 settled || fail "the window could not be read, or it does not settle"
 
 for close_key in Escape ctrl+d; do
     keys ctrl+d
