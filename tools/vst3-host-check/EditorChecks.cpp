@@ -297,4 +297,9 @@ void setEditorCheckBundle (const juce::String& path)
 {
     editorBundle = path;
 }
+
+void carryOnAfterXErrors()
+{
+    installXErrorHandler();
+}
 }

@@ -1,6 +1,7 @@
 // Loads the ZV_VELL.vst3 bundle named on the command line through JUCE's VST3 hosting and checks
 // what a host sees: identity, buses and layouts, parameters, processing and state.
 #include "EditorChecks.h"
+#include "HoldEditor.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -324,6 +325,16 @@ INSTANTIATE_TEST_SUITE_P (Ardour7, Vst3HostSequence,
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+
+    // For scripts that drive the editor from outside:
+    //   --hold-editor path/to/ZV_VELL.vst3 READY_FILE DONE_FILE
+    if (argc == 5 && juce::String (argv[1]) == "--hold-editor")
+    {
+        juce::ScopedJuceInitialiser_GUI juceInitialiser;
+        const auto here = juce::File::getCurrentWorkingDirectory();
+        return zvvell::hostcheck::holdEditor (here.getChildFile (argv[2]).getFullPathName(), here.getChildFile (argv[3]),
+                                              here.getChildFile (argv[4]), 300);
+    }
 
     if (argc < 2)
     {
