@@ -91,4 +91,39 @@ inline DoubleLanes fastSinLanes (DoubleLanes x) noexcept
 inline FloatLanes loadLanes (const float* p) noexcept { return _mm_loadu_ps (p); }
 inline void storeLanes (float* p, FloatLanes v) noexcept { _mm_storeu_ps (p, v); }
 inline FloatLanes splatLanes (float v) noexcept { return _mm_set1_ps (v); }
+
+// tanh of four values through a rational function, an odd polynomial of degree 13 over an even
+// one of degree 6 in the argument, at about half the cost of tanhLanes: within 4.2e-7 of the
+// exact value (3.5 single-precision epsilons; tanhLanes: 1.4e-7), within 3e-7 of it relative to
+// the value for normal arguments below 0.5, and never beyond +-1. The argument is limited to
+// +-7.9053 (where the result is 1 to single precision); NaN stays NaN. For saturators run on
+// every sample where the shaper is most of the work.
+inline FloatLanes tanhRationalLanes (FloatLanes x) noexcept
+{
+    const auto constant = [] (float v) { return _mm_set1_ps (v); };
+
+    // min_ps and max_ps return their second operand for NaN, so a NaN lane computes with the
+    // limit and is put back at the end.
+    const FloatLanes limited = _mm_max_ps (_mm_min_ps (x, constant (7.90531110763549805f)), constant (-7.90531110763549805f));
+    const FloatLanes x2 = _mm_mul_ps (limited, limited);
+
+    const auto step = [&x2, &constant] (FloatLanes p, float c) { return _mm_add_ps (_mm_mul_ps (p, x2), constant (c)); };
+    FloatLanes numerator = constant (-2.76076847742355e-16f);
+    numerator = step (numerator, 2.00018790482477e-13f);
+    numerator = step (numerator, -8.60467152213735e-11f);
+    numerator = step (numerator, 5.12229709037114e-08f);
+    numerator = step (numerator, 1.48572235717979e-05f);
+    numerator = step (numerator, 6.37261928875436e-04f);
+    numerator = step (numerator, 4.89352455891786e-03f);
+    numerator = _mm_mul_ps (numerator, limited);
+
+    FloatLanes denominator = constant (1.19825839466702e-06f);
+    denominator = step (denominator, 1.18534705686654e-04f);
+    denominator = step (denominator, 2.26843463243900e-03f);
+    denominator = step (denominator, 4.89352518554385e-03f);
+
+    const FloatLanes y = _mm_div_ps (numerator, denominator);
+    const FloatLanes isNaN = _mm_cmpunord_ps (x, x);
+    return _mm_or_ps (_mm_and_ps (isNaN, x), _mm_andnot_ps (isNaN, y));
+}
 } // namespace zvvell::effects

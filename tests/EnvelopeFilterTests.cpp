@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 using namespace zvvell::test;
@@ -88,7 +90,8 @@ struct PlainEnvelopeFilter
             if (--countdown <= 0)
             {
                 countdown = 8;
-                const float position = std::clamp (frame.filterBase + frame.filterDepth * (1.0f - std::exp (-sensitivity * envelope)), 0.0f, 1.0f);
+                // max before min: a NaN envelope gives position 0 (std::clamp would pass the NaN on).
+                const float position = std::min (1.0f, std::max (0.0f, frame.filterBase + frame.filterDepth * (1.0f - std::exp (-sensitivity * envelope))));
                 for (auto& filter : filters)
                     filter.setCutoffFrequency (std::min (85.0f * std::pow (top / 85.0f, position), top));
             }
@@ -96,15 +99,29 @@ struct PlainEnvelopeFilter
             for (int ch = 0; ch < chans; ++ch)
             {
                 float& sample = io[(std::size_t) ch][n];
-                sample += frame.filterAmount * (1.65f * filters[(std::size_t) ch].processSample (0, sample) - sample);
+                lastBandPass[ch] = filters[(std::size_t) ch].processSample (0, sample);
+                sample += frame.filterAmount * (1.65f * lastBandPass[ch] - sample);
             }
         }
+
+        // A non-finite sample clears the envelope, the countdown and the filters' state.
+        if (! (std::isfinite (envelope) && std::isfinite (lastBandPass[0]) && std::isfinite (lastBandPass[1])))
+        {
+            for (auto& filter : filters)
+                filter.reset();
+
+            envelope = 0.0f;
+            countdown = 0;
+        }
+
+        lastBandPass[0] = lastBandPass[1] = 0.0f;
     }
 
     double rate;
     std::array<juce::dsp::StateVariableTPTFilter<float>, 2> filters;
     float envelope = 0.0f;
     int countdown = 0;
+    float lastBandPass[2] {};
 };
 
 struct PlainCase
@@ -165,6 +182,69 @@ INSTANTIATE_TEST_SUITE_P (Cases, EnvelopeFilterAgainstPlainFormulas,
                                              PlainCase { 44100.0, 2, 17, 1.0f },
                                              PlainCase { 8000.0, 1, 3000, 0.5f },
                                              PlainCase { 48000.0, 2, 256, 0.0f }),
+                          [] (const auto& testInfo)
+                          {
+                              return std::to_string ((int) testInfo.param.sampleRate) + "Hz_" + (testInfo.param.channels == 2 ? "stereo" : "mono")
+                                     + "_block" + std::to_string (testInfo.param.blockSize) + (testInfo.param.depth < 0.0f ? "_depthMinus" : "_depth")
+                                     + std::to_string ((int) std::abs (testInfo.param.depth * 10.0f));
+                          });
+
+class EnvelopeFilterAgainstPlainFormulasBitForBit : public ::testing::TestWithParam<PlainCase>
+{
+};
+
+// The block loop works out the envelope and cutoffs of a stretch before running the filters over
+// it: blocks shorter and longer than a stretch, one or two channels, and a NaN in the input
+// (after which both start again from a cleared envelope and filters) give the same samples to
+// the bit as the sample-by-sample form.
+TEST_P (EnvelopeFilterAgainstPlainFormulasBitForBit, MatchesSampleBySample)
+{
+    const auto param = GetParam();
+    EnvelopeFilterState filter;
+    filter.prepare (param.sampleRate, param.blockSize);
+    PlainEnvelopeFilter plain (param.sampleRate);
+
+    const auto length = (std::size_t) (param.sampleRate / 2.0);
+    std::vector<std::vector<float>> input;
+    for (int c = 0; c < param.channels; ++c)
+    {
+        auto signal = sine (82.4 * (c + 1), param.sampleRate, 0.5f, length);
+        const auto hiss = noise (length, 0.2f, 80 + c);
+        for (std::size_t n = 0; n < length; ++n)
+            signal[n] = signal[n] * (float) std::exp (-4.0 * std::fmod ((double) n / param.sampleRate, 0.2)) + hiss[n];
+        input.push_back (signal);
+    }
+    input[0][length / 3] = std::numeric_limits<float>::quiet_NaN();
+
+    auto expected = input;
+    std::size_t done = 0;
+    int blockIndex = 0;
+    const auto out = runInBlocks (input, param.blockSize, [&] (juce::AudioBuffer<float>& block)
+                                  {
+                                      const auto frame = filterFrame (0.3f, param.depth, 0.2f * (float) ((blockIndex++ / 3) % 6));
+                                      plain.process (expected, done, (std::size_t) block.getNumSamples(), frame);
+                                      filter.process (block, frame);
+                                      done += (std::size_t) block.getNumSamples();
+                                  });
+
+    for (int c = 0; c < param.channels; ++c)
+    {
+        const long differs = firstDifferentBits (out[(std::size_t) c], expected[(std::size_t) c]);
+        EXPECT_EQ (differs, -1) << "channel " << c << ": " << out[(std::size_t) c][(std::size_t) std::max (differs, 0L)]
+                                << " against " << expected[(std::size_t) c][(std::size_t) std::max (differs, 0L)];
+    }
+
+    EXPECT_EQ (filter.envelope, plain.envelope);
+    EXPECT_EQ (filter.controlCountdown, plain.countdown);
+    EXPECT_EQ (filter.filters[1].getCutoffFrequency(), plain.filters[1].getCutoffFrequency());
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, EnvelopeFilterAgainstPlainFormulasBitForBit,
+                          ::testing::Values (PlainCase { 48000.0, 2, 512, 0.6f },
+                                             PlainCase { 48000.0, 1, 512, -0.8f },
+                                             PlainCase { 44100.0, 2, 1, 0.6f },
+                                             PlainCase { 44100.0, 2, 61, 1.0f },
+                                             PlainCase { 8000.0, 1, 130, 0.5f }),
                           [] (const auto& testInfo)
                           {
                               return std::to_string ((int) testInfo.param.sampleRate) + "Hz_" + (testInfo.param.channels == 2 ? "stereo" : "mono")
