@@ -257,14 +257,7 @@ void runChorusChunked (const ChorusBlock& p, float (&low)[2], double& phase, std
 
                 FloatLanes position = __builtin_convertvector (writes, FloatLanes) - delay;
                 position += (FloatLanes) ((IntLanes) lengths & (position < 0.0f));
-                const IntLanes whole = __builtin_convertvector (position, IntLanes);
-                const IntLanes index = whole - (lengthsInt & (whole >= lengthsInt));
-                const FloatLanes frac = position - __builtin_convertvector (whole, FloatLanes);
-                const IntLanes next = (index + 1) & (index + 1 < lengthsInt);
-                const float* const l = line[c];
-                const FloatLanes first { l[index[0]], l[index[1]], l[index[2]], l[index[3]] };
-                const FloatLanes second { l[next[0]], l[next[1]], l[next[2]], l[next[3]] };
-                delayed[c] = first + frac * (second - first);
+                delayed[c] = readLineLanes (line[c], length, position);
             }
 
             const int valid = std::min (floatLaneCount, count - i);
@@ -275,18 +268,29 @@ void runChorusChunked (const ChorusBlock& p, float (&low)[2], double& phase, std
                 const FloatLanes out0 = lows[0] + amount * (lowMono - lows[0]) + highs[0] + wet * delayed[0];
                 const FloatLanes out1 = lows[1] + amount * (lowMono - lows[1]) + highs[1] + wet * delayed[1];
 
-                for (int j = 0; j < valid; ++j)
+                if (valid == floatLaneCount)
                 {
-                    io[0][start + i + j] = out0[j];
-                    io[1][start + i + j] = out1[j];
+                    storeLanes (io[0] + start + i, out0);
+                    storeLanes (io[1] + start + i, out1);
+                }
+                else
+                {
+                    for (int j = 0; j < valid; ++j)
+                    {
+                        io[0][start + i + j] = out0[j];
+                        io[1][start + i + j] = out1[j];
+                    }
                 }
             }
             else
             {
                 const FloatLanes out0 = lows[0] + amount * (lows[0] - lows[0]) + highs[0] + wet * delayed[0];
 
-                for (int j = 0; j < valid; ++j)
-                    io[0][start + i + j] = out0[j];
+                if (valid == floatLaneCount)
+                    storeLanes (io[0] + start + i, out0);
+                else
+                    for (int j = 0; j < valid; ++j)
+                        io[0][start + i + j] = out0[j];
             }
 
             writes += floatLaneCount;

@@ -126,4 +126,41 @@ inline FloatLanes tanhRationalLanes (FloatLanes x) noexcept
     const FloatLanes isNaN = _mm_cmpunord_ps (x, x);
     return _mm_or_ps (_mm_and_ps (isNaN, x), _mm_andnot_ps (isNaN, y));
 }
+
+// Linear interpolation in a circular line of `length` samples at four positions, each within
+// 0 .. length (as the delay modules compute them, length itself only after rounding): with i
+// the integer part of the position (length wraps to 0) and frac the rest, line[i] + frac x
+// (line[i + 1] - line[i]), i + 1 wrapping to 0 at the end of the line. Unless a lane sits on
+// the last sample, each neighbouring pair comes from one 64-bit load.
+inline FloatLanes readLineLanes (const float* line, int length, FloatLanes position) noexcept
+{
+    const IntLanes lengths { length, length, length, length };
+    const IntLanes whole = __builtin_convertvector (position, IntLanes);
+    const IntLanes index = whole - (lengths & (whole >= lengths));
+    const FloatLanes frac = position - __builtin_convertvector (whole, FloatLanes);
+    const IntLanes atEnd = index + 1 >= lengths;
+    FloatLanes first, second;
+
+    if (_mm_movemask_ps ((FloatLanes) atEnd) == 0)
+    {
+        const auto pair = [line] (FloatLanes into, int i, bool high)
+        {
+            const auto* p = reinterpret_cast<const __m64*> (line + i);
+            return high ? _mm_loadh_pi (into, p) : _mm_loadl_pi (into, p);
+        };
+
+        const FloatLanes pairs01 = pair (pair (_mm_setzero_ps(), index[0], false), index[1], true);
+        const FloatLanes pairs23 = pair (pair (_mm_setzero_ps(), index[2], false), index[3], true);
+        first = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (2, 0, 2, 0));
+        second = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (3, 1, 3, 1));
+    }
+    else
+    {
+        const IntLanes next = (index + 1) & ~atEnd;
+        first = FloatLanes { line[index[0]], line[index[1]], line[index[2]], line[index[3]] };
+        second = FloatLanes { line[next[0]], line[next[1]], line[next[2]], line[next[3]] };
+    }
+
+    return first + frac * (second - first);
+}
 } // namespace zvvell::effects

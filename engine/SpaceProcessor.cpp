@@ -189,13 +189,7 @@ int runSpaceChunked (const SpaceBlock& p, int chunk, int write, float (&damping)
     {
         FloatLanes position = __builtin_convertvector (writes, FloatLanes) - FloatLanes { tap, tap, tap, tap };
         position += (FloatLanes) ((IntLanes) lengths & (position < 0.0f));
-        const IntLanes whole = __builtin_convertvector (position, IntLanes);
-        const IntLanes index = whole - (lengthsInt & (whole >= lengthsInt));
-        const FloatLanes frac = position - __builtin_convertvector (whole, FloatLanes);
-        const IntLanes next = (index + 1) & (index + 1 < lengthsInt);
-        const FloatLanes first { line[index[0]], line[index[1]], line[index[2]], line[index[3]] };
-        const FloatLanes second { line[next[0]], line[next[1]], line[next[2]], line[next[3]] };
-        return first + frac * (second - first);
+        return readLineLanes (line, length, position);
     };
 
     for (int start = 0; start < numSamples; start += chunk)
@@ -221,14 +215,23 @@ int runSpaceChunked (const SpaceBlock& p, int chunk, int write, float (&damping)
             const FloatLanes side1 = wet1 + spread * (wet0 - wet1);
 
             FloatLanes in0 {}, in1 {};
-            const int valid = std::min (floatLaneCount, count - i);
 
-            for (int j = 0; j < valid; ++j)
+            if (count - i >= floatLaneCount)
             {
-                in0[j] = io0[n + j];
+                in0 = loadLanes (io0 + n);
 
                 if (stereo)
-                    in1[j] = io1[n + j];
+                    in1 = loadLanes (io1 + n);
+            }
+            else
+            {
+                for (int j = 0; j < count - i; ++j)
+                {
+                    in0[j] = io0[n + j];
+
+                    if (stereo)
+                        in1[j] = io1[n + j];
+                }
             }
 
             const FloatLanes inOther = stereo ? in1 : in0;
