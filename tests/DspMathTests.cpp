@@ -301,3 +301,40 @@ TEST (TanhRationalLanes, StaysWithinItsBoundOfTanhInEveryLane)
     EXPECT_TRUE (std::signbit (results[3]));
 }
 } // namespace
+
+namespace
+{
+// The four-lane read of a circular line against the interpolation written out: positions inside
+// the line, on the last sample (whose neighbour is the first), at exactly the length (which
+// wraps to the first sample) and at 0, in every lane and beside each other.
+TEST (ReadLineLanes, InterpolatesNeighboursAndWrapsAtTheEnd)
+{
+    constexpr int length = 11;
+    float line[length];
+    for (int i = 0; i < length; ++i)
+        line[i] = 0.5f + (float) (i * i) * 0.37f;
+
+    const auto expected = [&line] (float position)
+    {
+        const int whole = (int) position;
+        const int i = whole % length;
+        const float frac = position - (float) whole;
+        return line[i] + frac * (line[(i + 1) % length] - line[i]);
+    };
+
+    const float positions[] = { 0.0f, 0.25f, 3.5f, 9.999f, 10.0f, 10.75f, 11.0f, 5.0f, 1.0e-7f };
+
+    for (const float a : positions)
+        for (const float b : positions)
+        {
+            alignas (16) float in[4] = { a, b, positions[2], b }, out[4];
+            storeLanes (out, readLineLanes (line, length, loadLanes (in)));
+
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                const float want = expected (in[lane]);
+                ASSERT_EQ (std::memcmp (&out[lane], &want, sizeof (float)), 0) << "position " << in[lane] << ": " << out[lane] << " vs " << want;
+            }
+        }
+}
+} // namespace
