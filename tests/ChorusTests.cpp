@@ -154,6 +154,25 @@ struct PlainChorus
     int write = 0;
 };
 
+// Runs the chorus and a form written out sample by sample side by side over the input in blocks,
+// each block with the frame `frameFor` gives for its index; returns the chorus's output and
+// leaves the written-out form's in `expected` (a copy of the input to begin with).
+template <typename Reference, typename FrameFor>
+std::vector<std::vector<float>> runBeside (ChorusState& chorus, Reference& reference, const std::vector<std::vector<float>>& input,
+                                           std::vector<std::vector<float>>& expected, int blockSize, FrameFor frameFor)
+{
+    std::size_t done = 0;
+    int blockIndex = 0;
+    return runInBlocks (input, blockSize, [&] (juce::AudioBuffer<float>& block)
+                        {
+                            const auto frame = frameFor (blockIndex++);
+                            const auto count = (std::size_t) block.getNumSamples();
+                            chorus.process (block, frame);
+                            reference.process (expected, done, count, frame);
+                            done += count;
+                        });
+}
+
 struct PlainCase
 {
     double sampleRate;
@@ -183,14 +202,7 @@ TEST_P (ChorusAgainstPlainFormulas, MatchesSampleBySample)
         input.push_back (noise (length, 0.6f, 30 + c));
 
     auto expected = input;
-    std::size_t done = 0;
-    const auto frame = chorusFrame (0.8f, param.depthMs, param.rateHz);
-    const auto out = runInBlocks (input, param.blockSize, [&] (juce::AudioBuffer<float>& block)
-                                  {
-                                      plain.process (expected, done, (std::size_t) block.getNumSamples(), frame);
-                                      chorus.process (block, frame);
-                                      done += (std::size_t) block.getNumSamples();
-                                  });
+    const auto out = runBeside (chorus, plain, input, expected, param.blockSize, [&] (int) { return chorusFrame (0.8f, param.depthMs, param.rateHz); });
 
     for (int c = 0; c < param.channels; ++c)
         for (std::size_t n = 0; n < length; ++n)
@@ -341,15 +353,8 @@ TEST_P (ChorusAgainstSampleBySample, MatchesBitForBit)
     input[0][length / 2] = std::numeric_limits<float>::quiet_NaN();
 
     auto expected = input;
-    std::size_t done = 0;
-    int blockIndex = 0;
-    const auto out = runInBlocks (input, param.blockSize, [&] (juce::AudioBuffer<float>& block)
-                                  {
-                                      const auto frame = chorusFrame (0.2f + 0.2f * (float) (blockIndex++ % 5), param.depthMs, param.rateHz);
-                                      plain.process (expected, done, (std::size_t) block.getNumSamples(), frame);
-                                      chorus.process (block, frame);
-                                      done += (std::size_t) block.getNumSamples();
-                                  });
+    const auto out = runBeside (chorus, plain, input, expected, param.blockSize,
+                                [&] (int blockIndex) { return chorusFrame (0.2f + 0.2f * (float) (blockIndex % 5), param.depthMs, param.rateHz); });
 
     for (int c = 0; c < param.channels; ++c)
     {

@@ -130,6 +130,7 @@ struct PlainCase
     int channels;
     int blockSize;
     float depth;
+    bool nanInInput = false;
 };
 
 class EnvelopeFilterAgainstPlainFormulas : public ::testing::TestWithParam<PlainCase>
@@ -137,7 +138,9 @@ class EnvelopeFilterAgainstPlainFormulas : public ::testing::TestWithParam<Plain
 };
 
 // Blocks shorter and longer than the stretch the envelope is worked out ahead of the filters,
-// one or two channels, a sweeping band and a fixed one, with the resonance changing every block.
+// one or two channels, a sweeping band and a fixed one, with the resonance changing every block:
+// the same samples to the bit. With a NaN in the input both start again from a cleared envelope
+// and filters.
 TEST_P (EnvelopeFilterAgainstPlainFormulas, MatchesSampleBySample)
 {
     const auto param = GetParam();
@@ -156,6 +159,9 @@ TEST_P (EnvelopeFilterAgainstPlainFormulas, MatchesSampleBySample)
         input.push_back (signal);
     }
 
+    if (param.nanInInput)
+        input[0][length / 3] = std::numeric_limits<float>::quiet_NaN();
+
     auto expected = input;
     std::size_t done = 0;
     int blockIndex = 0;
@@ -167,11 +173,22 @@ TEST_P (EnvelopeFilterAgainstPlainFormulas, MatchesSampleBySample)
                                       done += (std::size_t) block.getNumSamples();
                                   });
 
+    if (! param.nanInInput)
+        for (int c = 0; c < param.channels; ++c)
+            for (std::size_t n = 0; n < length; ++n)
+                ASSERT_NEAR (out[(std::size_t) c][n], expected[(std::size_t) c][n], 1.0e-6f) << "channel " << c << ", sample " << n;
+
     for (int c = 0; c < param.channels; ++c)
-        for (std::size_t n = 0; n < length; ++n)
-            ASSERT_NEAR (out[(std::size_t) c][n], expected[(std::size_t) c][n], 1.0e-6f) << "channel " << c << ", sample " << n;
+    {
+        const long differs = firstDifferentBits (out[(std::size_t) c], expected[(std::size_t) c]);
+        EXPECT_EQ (differs, -1) << "channel " << c << ": " << out[(std::size_t) c][(std::size_t) std::max (differs, 0L)]
+                                << " against " << expected[(std::size_t) c][(std::size_t) std::max (differs, 0L)];
+    }
 
     EXPECT_EQ (filter.filters[0].getCutoffFrequency(), plain.filters[0].getCutoffFrequency());
+    EXPECT_EQ (filter.filters[1].getCutoffFrequency(), plain.filters[1].getCutoffFrequency());
+    EXPECT_EQ (filter.envelope, plain.envelope);
+    EXPECT_EQ (filter.controlCountdown, plain.countdown);
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, EnvelopeFilterAgainstPlainFormulas,
@@ -181,75 +198,15 @@ INSTANTIATE_TEST_SUITE_P (Cases, EnvelopeFilterAgainstPlainFormulas,
                                              PlainCase { 44100.0, 1, 16, 0.6f },
                                              PlainCase { 44100.0, 2, 17, 1.0f },
                                              PlainCase { 8000.0, 1, 3000, 0.5f },
-                                             PlainCase { 48000.0, 2, 256, 0.0f }),
+                                             PlainCase { 48000.0, 2, 256, 0.0f },
+                                             PlainCase { 48000.0, 2, 512, 0.6f, true },
+                                             PlainCase { 44100.0, 2, 61, 1.0f, true },
+                                             PlainCase { 8000.0, 1, 130, 0.5f, true }),
                           [] (const auto& testInfo)
                           {
                               return std::to_string ((int) testInfo.param.sampleRate) + "Hz_" + (testInfo.param.channels == 2 ? "stereo" : "mono")
                                      + "_block" + std::to_string (testInfo.param.blockSize) + (testInfo.param.depth < 0.0f ? "_depthMinus" : "_depth")
-                                     + std::to_string ((int) std::abs (testInfo.param.depth * 10.0f));
-                          });
-
-class EnvelopeFilterAgainstPlainFormulasBitForBit : public ::testing::TestWithParam<PlainCase>
-{
-};
-
-// The block loop works out the envelope and cutoffs of a stretch before running the filters over
-// it: blocks shorter and longer than a stretch, one or two channels, and a NaN in the input
-// (after which both start again from a cleared envelope and filters) give the same samples to
-// the bit as the sample-by-sample form.
-TEST_P (EnvelopeFilterAgainstPlainFormulasBitForBit, MatchesSampleBySample)
-{
-    const auto param = GetParam();
-    EnvelopeFilterState filter;
-    filter.prepare (param.sampleRate, param.blockSize);
-    PlainEnvelopeFilter plain (param.sampleRate);
-
-    const auto length = (std::size_t) (param.sampleRate / 2.0);
-    std::vector<std::vector<float>> input;
-    for (int c = 0; c < param.channels; ++c)
-    {
-        auto signal = sine (82.4 * (c + 1), param.sampleRate, 0.5f, length);
-        const auto hiss = noise (length, 0.2f, 80 + c);
-        for (std::size_t n = 0; n < length; ++n)
-            signal[n] = signal[n] * (float) std::exp (-4.0 * std::fmod ((double) n / param.sampleRate, 0.2)) + hiss[n];
-        input.push_back (signal);
-    }
-    input[0][length / 3] = std::numeric_limits<float>::quiet_NaN();
-
-    auto expected = input;
-    std::size_t done = 0;
-    int blockIndex = 0;
-    const auto out = runInBlocks (input, param.blockSize, [&] (juce::AudioBuffer<float>& block)
-                                  {
-                                      const auto frame = filterFrame (0.3f, param.depth, 0.2f * (float) ((blockIndex++ / 3) % 6));
-                                      plain.process (expected, done, (std::size_t) block.getNumSamples(), frame);
-                                      filter.process (block, frame);
-                                      done += (std::size_t) block.getNumSamples();
-                                  });
-
-    for (int c = 0; c < param.channels; ++c)
-    {
-        const long differs = firstDifferentBits (out[(std::size_t) c], expected[(std::size_t) c]);
-        EXPECT_EQ (differs, -1) << "channel " << c << ": " << out[(std::size_t) c][(std::size_t) std::max (differs, 0L)]
-                                << " against " << expected[(std::size_t) c][(std::size_t) std::max (differs, 0L)];
-    }
-
-    EXPECT_EQ (filter.envelope, plain.envelope);
-    EXPECT_EQ (filter.controlCountdown, plain.countdown);
-    EXPECT_EQ (filter.filters[1].getCutoffFrequency(), plain.filters[1].getCutoffFrequency());
-}
-
-INSTANTIATE_TEST_SUITE_P (Cases, EnvelopeFilterAgainstPlainFormulasBitForBit,
-                          ::testing::Values (PlainCase { 48000.0, 2, 512, 0.6f },
-                                             PlainCase { 48000.0, 1, 512, -0.8f },
-                                             PlainCase { 44100.0, 2, 1, 0.6f },
-                                             PlainCase { 44100.0, 2, 61, 1.0f },
-                                             PlainCase { 8000.0, 1, 130, 0.5f }),
-                          [] (const auto& testInfo)
-                          {
-                              return std::to_string ((int) testInfo.param.sampleRate) + "Hz_" + (testInfo.param.channels == 2 ? "stereo" : "mono")
-                                     + "_block" + std::to_string (testInfo.param.blockSize) + (testInfo.param.depth < 0.0f ? "_depthMinus" : "_depth")
-                                     + std::to_string ((int) std::abs (testInfo.param.depth * 10.0f));
+                                     + std::to_string ((int) std::abs (testInfo.param.depth * 10.0f)) + (testInfo.param.nanInInput ? "_withNaN" : "");
                           });
 
 // The cutoff moves only every 8 samples, starting with the first sample after a reset, and the
