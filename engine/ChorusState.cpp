@@ -1,5 +1,6 @@
 #include "engine/ChorusState.h"
 
+#include "engine/LaneMath.h"
 #include "engine/ModuleMath.h"
 
 namespace zvvell::effects
@@ -157,6 +158,163 @@ void runChorus (const ChorusBlock& p, float (&low)[2], double& phase, std::int32
     phase = lfoPhase;
     writeIndex = write;
 }
+
+// The same steps as runChorus, for blocks whose shortest possible delay is longer than an anchor
+// interval: the reads of such a stretch see nothing that the stretch writes, so each stretch runs
+// the split filters and the LFO sample by sample, then reads the line and mixes four samples at a
+// time, then writes its highs into the line. Each sample goes through the same operations as in
+// runChorus, so the results are the same to the bit.
+template <int chans>
+void runChorusChunked (const ChorusBlock& p, float (&low)[2], double& phase, std::int32_t& writeIndex) noexcept
+{
+    constexpr int chunk = lfoAnchorInterval;
+    float* const io[2] { p.io[0], p.io[1] };
+    float* const line[2] { p.line[0], p.line[1] };
+    const int numSamples = p.numSamples;
+    const int length = p.length;
+    const float split = p.split;
+    const double lfoStep = p.lfoStep, cosStep = p.cosStep, sinStep = p.sinStep;
+    const double offset0 = p.offsets[0], offset1 = p.offsets[1];
+
+    const auto splat = [] (float v) { return FloatLanes { v, v, v, v }; };
+    const auto select = [] (IntLanes mask, FloatLanes yes, FloatLanes no)
+    { return (FloatLanes) (((IntLanes) yes & mask) | ((IntLanes) no & ~mask)); };
+    const FloatLanes one = splat (1.0f), half = splat (0.5f), depth = splat (p.depth), base = splat (p.base);
+    const FloatLanes maxDelay = splat (p.maxDelay), lengths = splat ((float) length);
+    const FloatLanes amount = splat (p.amount), wet = splat (p.wet);
+    const IntLanes lengthsInt { length, length, length, length };
+    const IntLanes steps { 0, 1, 2, 3 };
+
+    // Zeroed so that the lanes past a block's end compute from defined values.
+    alignas (16) float lowChunk[2][chunk] {};
+    alignas (16) float highChunk[2][chunk] {};
+    alignas (16) float lfoChunk[2][chunk] {};
+
+    float low0 = low[0], low1 = low[1];
+    double lfoPhase = phase;
+    int write = writeIndex;
+
+    for (int start = 0; start < numSamples; start += chunk)
+    {
+        const int count = std::min (chunk, numSamples - start);
+
+        // The split filters and the LFO sines, sample by sample (see runChorus).
+        double sin0 = fastSin (lfoPhase + offset0), cos0 = fastSin (lfoPhase + offset0 + pi / 2.0);
+        double sin1 = 0.0, cos1 = 0.0;
+
+        if (chans == 2)
+        {
+            sin1 = fastSin (lfoPhase + offset1);
+            cos1 = fastSin (lfoPhase + offset1 + pi / 2.0);
+        }
+
+        for (int i = 0; i < count; ++i)
+        {
+            const float in0 = io[0][start + i];
+            low0 += (in0 - low0) * split;
+            lowChunk[0][i] = low0;
+            highChunk[0][i] = in0 - low0;
+            lfoChunk[0][i] = (float) sin0;
+
+            if (chans == 2)
+            {
+                const float in1 = io[1][start + i];
+                low1 += (in1 - low1) * split;
+                lowChunk[1][i] = low1;
+                highChunk[1][i] = in1 - low1;
+                lfoChunk[1][i] = (float) sin1;
+
+                const double nextSin1 = sin1 * cosStep + cos1 * sinStep;
+                cos1 = cos1 * cosStep - sin1 * sinStep;
+                sin1 = nextSin1;
+            }
+
+            const double nextSin0 = sin0 * cosStep + cos0 * sinStep;
+            cos0 = cos0 * cosStep - sin0 * sinStep;
+            sin0 = nextSin0;
+
+            lfoPhase = wrapPhase (lfoPhase + lfoStep);
+        }
+
+        // Delays, reads (as readLine) and the mix, four samples at a time; lanes past the
+        // block's end are never stored.
+        IntLanes writes = write + steps;
+        writes -= lengthsInt & (writes >= lengthsInt);
+
+        for (int i = 0; i < count; i += floatLaneCount)
+        {
+            FloatLanes lows[2], highs[2], delayed[2];
+
+            for (int c = 0; c < chans; ++c)
+            {
+                lows[c] = loadLanes (lowChunk[c] + i);
+                highs[c] = loadLanes (highChunk[c] + i);
+
+                // clampDelay: std::max (1, delay), then std::min (maxDelay, that).
+                const FloatLanes swept = (half + half * loadLanes (lfoChunk[c] + i)) * depth + base;
+                const FloatLanes atLeastOne = select (one < swept, swept, one);
+                const FloatLanes delay = select (atLeastOne < maxDelay, atLeastOne, maxDelay);
+
+                FloatLanes position = __builtin_convertvector (writes, FloatLanes) - delay;
+                position += (FloatLanes) ((IntLanes) lengths & (position < 0.0f));
+                delayed[c] = readLineLanes (line[c], length, position);
+            }
+
+            const int valid = std::min (floatLaneCount, count - i);
+
+            if (chans == 2)
+            {
+                const FloatLanes lowMono = (lows[0] + lows[1]) / 2.0f;
+                const FloatLanes out0 = lows[0] + amount * (lowMono - lows[0]) + highs[0] + wet * delayed[0];
+                const FloatLanes out1 = lows[1] + amount * (lowMono - lows[1]) + highs[1] + wet * delayed[1];
+
+                if (valid == floatLaneCount)
+                {
+                    storeLanes (io[0] + start + i, out0);
+                    storeLanes (io[1] + start + i, out1);
+                }
+                else
+                {
+                    for (int j = 0; j < valid; ++j)
+                    {
+                        io[0][start + i + j] = out0[j];
+                        io[1][start + i + j] = out1[j];
+                    }
+                }
+            }
+            else
+            {
+                const FloatLanes out0 = lows[0] + amount * (lows[0] - lows[0]) + highs[0] + wet * delayed[0];
+
+                if (valid == floatLaneCount)
+                    storeLanes (io[0] + start + i, out0);
+                else
+                    for (int j = 0; j < valid; ++j)
+                        io[0][start + i + j] = out0[j];
+            }
+
+            writes += floatLaneCount;
+            writes -= lengthsInt & (writes >= lengthsInt);
+        }
+
+        // The stretch's highs into the line, after all its reads.
+        for (int i = 0; i < count; ++i)
+        {
+            line[0][write] = highChunk[0][i];
+
+            if (chans == 2)
+                line[1][write] = highChunk[1][i];
+
+            if (++write >= length)
+                write = 0;
+        }
+    }
+
+    low[0] = low0;
+    low[1] = low1;
+    phase = lfoPhase;
+    writeIndex = write;
+}
 } // namespace
 
 void ChorusState::process (juce::AudioBuffer<float>& buffer)
@@ -191,10 +349,15 @@ void ChorusState::process (juce::AudioBuffer<float>& buffer)
     block.offsets[0] = chans == 2 ? -phaseSpread * quarterTurn : 0.0;
     block.offsets[1] = phaseSpread * quarterTurn;
 
+    // The delay is never shorter than the base delay, less a rounding margin (or the longest
+    // delay when that is shorter); at very low rates it is too short for stretches of a whole
+    // anchor interval and the sample-by-sample loop runs.
+    const bool longDelays = std::min (block.base, block.maxDelay) - 2.0f > (float) lfoAnchorInterval;
+
     if (chans == 2)
-        runChorus<2> (block, low, phase, writeIndex);
+        longDelays ? runChorusChunked<2> (block, low, phase, writeIndex) : runChorus<2> (block, low, phase, writeIndex);
     else
-        runChorus<1> (block, low, phase, writeIndex);
+        longDelays ? runChorusChunked<1> (block, low, phase, writeIndex) : runChorus<1> (block, low, phase, writeIndex);
 
     if (! stateIsFinite())
         reset();

@@ -94,70 +94,75 @@ void EnvelopeFilterState::process (juce::AudioBuffer<float>& buffer)
     const float attack = timeCoefficient (3.0, sampleRate);
     const float release = timeCoefficient (85.0, sampleRate);
 
-    float* ch0 = buffer.getWritePointer (0);
-    float* ch1 = chans > 1 ? buffer.getWritePointer (1) : nullptr;
+    float* const ch0 = buffer.getWritePointer (0);
+    float* const ch1 = chans > 1 ? buffer.getWritePointer (1) : nullptr;
     float lastBandPass[2] {};
 
-    // The envelope and the cutoffs run up to `lookahead` samples ahead of the filters (they read
-    // the input before the filters change it), so the exponentials of an update are done well
-    // before the filters need the cutoff. For each sample from the current one to `ahead`, the
-    // ring holds whether the cutoff changes there and to what.
     const float baseValue = base, depthValue = depth, sensitivityValue = sensitivity, minCutoff = minCutoffHz;
     const float amountValue = amount;
+    const PeakFollower follow (attack, release);
     float env = envelope;
     int countdown = controlCountdown;
 
-    constexpr int lookahead = 16;
-    constexpr int ringSize = 32;
-    static_assert (ringSize > lookahead && (ringSize & (ringSize - 1)) == 0, "the ring must hold the samples ahead");
-    float ringCutoff[ringSize];
-    bool ringUpdate[ringSize];
-    int ahead = 0;
+    // In stretches: first the envelope and the cutoff updates of the whole stretch (they read
+    // the input before the filters change it), then the filters, sample by sample, taking each
+    // new cutoff at its sample.
+    constexpr int chunk = 64;
+    constexpr int maxUpdates = chunk / controlInterval + 1;
+    int updateAt[maxUpdates];
+    float updateCutoff[maxUpdates];
 
-    auto advanceEnvelope = [&]
+    const auto runFilters = [&] (int from, int to)
     {
-        const float x = monoSum (ch0, ch1, ahead);
-        env = followPeak (env, std::abs (x), attack, release);
-        const int slot = ahead & (ringSize - 1);
-        ringUpdate[slot] = false;
-
-        if (--countdown <= 0)
+        for (int i = from; i < to; ++i)
         {
-            countdown = controlInterval;
-            // Ordered so that a NaN envelope gives position 0 rather than a NaN cutoff.
-            const float position = std::min (1.0f, std::max (0.0f, baseValue + depthValue * (1.0f - std::exp (-sensitivityValue * env))));
-            ringCutoff[slot] = std::min (minCutoff * std::pow (topRatio, position), top);
-            ringUpdate[slot] = true;
-        }
+            // Each filter holds one channel: both are run on their channel 0.
+            const float in0 = ch0[i];
+            lastBandPass[0] = filters[0].processSample (0, in0);
+            ch0[i] = in0 + amountValue * (makeUpGain * lastBandPass[0] - in0);
 
-        ++ahead;
+            if (ch1 != nullptr)
+            {
+                const float in1 = ch1[i];
+                lastBandPass[1] = filters[1].processSample (0, in1);
+                ch1[i] = in1 + amountValue * (makeUpGain * lastBandPass[1] - in1);
+            }
+        }
     };
 
-    while (ahead < std::min (lookahead, numSamples))
-        advanceEnvelope();
-
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += chunk)
     {
-        if (ahead < numSamples)
-            advanceEnvelope();
+        const int end = std::min (numSamples, start + chunk);
+        int updates = 0;
 
-        const int slot = i & (ringSize - 1);
-
-        if (ringUpdate[slot])
-            for (auto& filter : filters)
-                setCutoff (filter, ringCutoff[slot]);
-
-        // Each filter holds one channel: both are run on their channel 0.
-        const float in0 = ch0[i];
-        lastBandPass[0] = filters[0].processSample (0, in0);
-        ch0[i] = in0 + amountValue * (makeUpGain * lastBandPass[0] - in0);
-
-        if (ch1 != nullptr)
+        for (int i = start; i < end; ++i)
         {
-            const float in1 = ch1[i];
-            lastBandPass[1] = filters[1].processSample (0, in1);
-            ch1[i] = in1 + amountValue * (makeUpGain * lastBandPass[1] - in1);
+            env = follow (env, std::abs (monoSum (ch0, ch1, i)));
+
+            if (--countdown <= 0)
+            {
+                countdown = controlInterval;
+                // Ordered so that a NaN envelope gives position 0 rather than a NaN cutoff.
+                const float position = std::min (1.0f, std::max (0.0f, baseValue + depthValue * (1.0f - std::exp (-sensitivityValue * env))));
+                updateAt[updates] = i;
+                updateCutoff[updates] = std::min (minCutoff * std::pow (topRatio, position), top);
+                ++updates;
+            }
         }
+
+        int from = start;
+
+        for (int u = 0; u < updates; ++u)
+        {
+            runFilters (from, updateAt[u]);
+
+            for (auto& filter : filters)
+                setCutoff (filter, updateCutoff[u]);
+
+            from = updateAt[u];
+        }
+
+        runFilters (from, end);
     }
 
     envelope = env;

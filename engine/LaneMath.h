@@ -91,4 +91,76 @@ inline DoubleLanes fastSinLanes (DoubleLanes x) noexcept
 inline FloatLanes loadLanes (const float* p) noexcept { return _mm_loadu_ps (p); }
 inline void storeLanes (float* p, FloatLanes v) noexcept { _mm_storeu_ps (p, v); }
 inline FloatLanes splatLanes (float v) noexcept { return _mm_set1_ps (v); }
+
+// tanh of four values through a rational function, an odd polynomial of degree 13 over an even
+// one of degree 6 in the argument, at about half the cost of tanhLanes: within 4.2e-7 of the
+// exact value (3.5 single-precision epsilons; tanhLanes: 1.4e-7), within 3e-7 of it relative to
+// the value for normal arguments below 0.5, and never beyond +-1. The argument is limited to
+// +-7.9053 (where the result is 1 to single precision); NaN stays NaN. For saturators run on
+// every sample where the shaper is most of the work.
+inline FloatLanes tanhRationalLanes (FloatLanes x) noexcept
+{
+    const auto constant = [] (float v) { return _mm_set1_ps (v); };
+
+    // min_ps and max_ps return their second operand for NaN, so a NaN lane computes with the
+    // limit and is put back at the end.
+    const FloatLanes limited = _mm_max_ps (_mm_min_ps (x, constant (7.90531110763549805f)), constant (-7.90531110763549805f));
+    const FloatLanes x2 = _mm_mul_ps (limited, limited);
+
+    const auto step = [&x2, &constant] (FloatLanes p, float c) { return _mm_add_ps (_mm_mul_ps (p, x2), constant (c)); };
+    FloatLanes numerator = constant (-2.76076847742355e-16f);
+    numerator = step (numerator, 2.00018790482477e-13f);
+    numerator = step (numerator, -8.60467152213735e-11f);
+    numerator = step (numerator, 5.12229709037114e-08f);
+    numerator = step (numerator, 1.48572235717979e-05f);
+    numerator = step (numerator, 6.37261928875436e-04f);
+    numerator = step (numerator, 4.89352455891786e-03f);
+    numerator = _mm_mul_ps (numerator, limited);
+
+    FloatLanes denominator = constant (1.19825839466702e-06f);
+    denominator = step (denominator, 1.18534705686654e-04f);
+    denominator = step (denominator, 2.26843463243900e-03f);
+    denominator = step (denominator, 4.89352518554385e-03f);
+
+    const FloatLanes y = _mm_div_ps (numerator, denominator);
+    const FloatLanes isNaN = _mm_cmpunord_ps (x, x);
+    return _mm_or_ps (_mm_and_ps (isNaN, x), _mm_andnot_ps (isNaN, y));
+}
+
+// Linear interpolation in a circular line of `length` samples at four positions, each within
+// 0 .. length (as the delay modules compute them, length itself only after rounding): with i
+// the integer part of the position (length wraps to 0) and frac the rest, line[i] + frac x
+// (line[i + 1] - line[i]), i + 1 wrapping to 0 at the end of the line. Unless a lane sits on
+// the last sample, each neighbouring pair comes from one 64-bit load.
+inline FloatLanes readLineLanes (const float* line, int length, FloatLanes position) noexcept
+{
+    const IntLanes lengths { length, length, length, length };
+    const IntLanes whole = __builtin_convertvector (position, IntLanes);
+    const IntLanes index = whole - (lengths & (whole >= lengths));
+    const FloatLanes frac = position - __builtin_convertvector (whole, FloatLanes);
+    const IntLanes atEnd = index + 1 >= lengths;
+    FloatLanes first, second;
+
+    if (_mm_movemask_ps ((FloatLanes) atEnd) == 0)
+    {
+        const auto pair = [line] (FloatLanes into, int i, bool high)
+        {
+            const auto* p = reinterpret_cast<const __m64*> (line + i);
+            return high ? _mm_loadh_pi (into, p) : _mm_loadl_pi (into, p);
+        };
+
+        const FloatLanes pairs01 = pair (pair (_mm_setzero_ps(), index[0], false), index[1], true);
+        const FloatLanes pairs23 = pair (pair (_mm_setzero_ps(), index[2], false), index[3], true);
+        first = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (2, 0, 2, 0));
+        second = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (3, 1, 3, 1));
+    }
+    else
+    {
+        const IntLanes next = (index + 1) & ~atEnd;
+        first = FloatLanes { line[index[0]], line[index[1]], line[index[2]], line[index[3]] };
+        second = FloatLanes { line[next[0]], line[next[1]], line[next[2]], line[next[3]] };
+    }
+
+    return first + frac * (second - first);
+}
 } // namespace zvvell::effects

@@ -127,4 +127,26 @@ inline float clampDelay (float delay, float maxDelay) noexcept
 {
     return std::min (maxDelay, std::max (1.0f, delay));
 }
+
+// followPeak with the complements of its coefficients worked out once, for loops where the
+// envelope is the longest chain from one sample to the next: both blends are computed before the
+// choice, so a step waits on a multiply and an add rather than on a compare, a subtraction, two
+// multiplies and an add. The value is followPeak's to the bit (1 - c is the same number however
+// it is reached).
+struct PeakFollower
+{
+    PeakFollower (float attackCoefficient, float releaseCoefficient) noexcept
+        : attack (attackCoefficient), release (releaseCoefficient), attackRest (1.0f - attackCoefficient), releaseRest (1.0f - releaseCoefficient)
+    {
+    }
+
+    float operator() (float envelope, float magnitude) const noexcept
+    {
+        const float attacked = attack * envelope + attackRest * magnitude;
+        const float released = release * envelope + releaseRest * magnitude;
+        return envelope < magnitude ? attacked : released;
+    }
+
+    float attack, release, attackRest, releaseRest;
+};
 } // namespace zvvell::effects

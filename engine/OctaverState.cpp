@@ -3,6 +3,8 @@
 #include "engine/LaneMath.h"
 #include "engine/ModuleMath.h"
 
+#include <cstring>
+
 namespace zvvell::effects
 {
 void OctaverState::prepare (double newSampleRate, int)
@@ -49,54 +51,90 @@ void OctaverState::process (juce::AudioBuffer<float>& buffer)
     const float gain = level * amount;
     const double phaseScale = twoPi / sampleRate;
 
-    float* ch0 = buffer.getWritePointer (0);
-    float* ch1 = chans > 1 ? buffer.getWritePointer (1) : nullptr;
+    float* const ch0 = buffer.getWritePointer (0);
+    float* const ch1 = chans > 1 ? buffer.getWritePointer (1) : nullptr;
 
-    // One sample's envelope, glide and phase step; returns the phase the sample sounds at.
-    const auto step = [&] (int i, float& envelopeWeight) {
-        const float x = monoSum (ch0, ch1, i);
-
-        envelope = followPeak (envelope, std::abs (x), attack, release);
-        frequencyHz += (glideTargetHz - frequencyHz) * frequencyGlide;
-        weight += (targetWeight - weight) * weightGlide;
-
-        const double sounding = phase;
-        envelopeWeight = envelope;
-        phase = wrapPhase (phase + phaseScale * frequencyHz);
-        return sounding;
+    // A glide whose step leaves the value unchanged (it has arrived, to the last bit it can
+    // move) leaves it unchanged for the rest of the block: its step is skipped.
+    const auto settles = [] (float value, float target, float glide)
+    {
+        const float next = value + (target - value) * glide;
+        return std::memcmp (&next, &value, sizeof (float)) == 0;
     };
 
-    const auto write = [&] (int i, double sine, float envelopeAtSample, float weightAtSample) {
-        const float out = (float) sine * envelopeAtSample * weightAtSample * gain;
-        ch0[i] += out;
+    const bool frequencySettled = settles (frequencyHz, glideTargetHz, frequencyGlide);
+    const bool weightSettled = settles (weight, targetWeight, weightGlide);
 
-        if (ch1 != nullptr)
-            ch1[i] += out;
-    };
+    const PeakFollower follow (attack, release);
 
-    // Two samples at a time, their sines side by side in one register (fastSinLanes gives
-    // exactly fastSin's values).
-    int i = 0;
+    double oscillatorPhase = phase;
+    float env = envelope, frequency = frequencyHz, glidedWeight = weight;
 
-    for (; i + 1 < numSamples; i += 2)
+    // Per stretch: the envelope, glides and phase sample by sample (envelope, then frequency,
+    // then weight, then the phase advance by the new frequency; the sine is taken of the phase
+    // before the advance), then the sines two at a time (fastSinLanes gives exactly fastSin's
+    // values) and the output four samples at a time.
+    constexpr int chunk = 64;
+    alignas (16) double phases[chunk] {};
+    alignas (16) float envelopes[chunk] {};
+    alignas (16) float weights[chunk] {};
+    const FloatLanes gains = splatLanes (gain);
+
+    for (int start = 0; start < numSamples; start += chunk)
     {
-        float e0, e1;
-        const double p0 = step (i, e0);
-        const float w0 = weight;
-        const double p1 = step (i + 1, e1);
-        const float w1 = weight;
+        const int count = std::min (chunk, numSamples - start);
 
-        const DoubleLanes sines = fastSinLanes (_mm_set_pd (p1, p0));
-        write (i, _mm_cvtsd_f64 (sines), e0, w0);
-        write (i + 1, _mm_cvtsd_f64 (_mm_unpackhi_pd (sines, sines)), e1, w1);
+        for (int i = 0; i < count; ++i)
+        {
+            env = follow (env, std::abs (monoSum (ch0, ch1, start + i)));
+
+            if (! frequencySettled)
+                frequency += (glideTargetHz - frequency) * frequencyGlide;
+
+            if (! weightSettled)
+                glidedWeight += (targetWeight - glidedWeight) * weightGlide;
+
+            phases[i] = oscillatorPhase;
+            envelopes[i] = env;
+            weights[i] = glidedWeight;
+            oscillatorPhase = wrapPhase (oscillatorPhase + phaseScale * frequency);
+        }
+
+        // Lanes past the block's end use the zeros or an earlier stretch's values and are
+        // never stored.
+        for (int i = 0; i < count; i += floatLaneCount)
+        {
+            const FloatLanes low = _mm_cvtpd_ps (fastSinLanes (_mm_load_pd (phases + i)));
+            const FloatLanes high = _mm_cvtpd_ps (fastSinLanes (_mm_load_pd (phases + i + 2)));
+            const FloatLanes sines = _mm_movelh_ps (low, high);
+            const FloatLanes out = sines * loadLanes (envelopes + i) * loadLanes (weights + i) * gains;
+            const int valid = std::min (floatLaneCount, count - i);
+            float* const out0 = ch0 + start + i;
+
+            if (valid == floatLaneCount)
+            {
+                storeLanes (out0, loadLanes (out0) + out);
+
+                if (ch1 != nullptr)
+                    storeLanes (ch1 + start + i, loadLanes (ch1 + start + i) + out);
+            }
+            else
+            {
+                for (int j = 0; j < valid; ++j)
+                {
+                    out0[j] += out[j];
+
+                    if (ch1 != nullptr)
+                        ch1[start + i + j] += out[j];
+                }
+            }
+        }
     }
 
-    if (i < numSamples)
-    {
-        float e0;
-        const double p0 = step (i, e0);
-        write (i, fastSin (p0), e0, weight);
-    }
+    phase = oscillatorPhase;
+    envelope = env;
+    frequencyHz = frequency;
+    weight = glidedWeight;
 
     if (! stateIsFinite())
         reset();

@@ -1,6 +1,6 @@
 #include "engine/SpaceProcessor.h"
 
-#include "engine/FloatLanes.h"
+#include "engine/LaneMath.h"
 #include "engine/ModuleMath.h"
 
 namespace zvvell::effects
@@ -155,6 +155,126 @@ int runSpace (const SpaceBlock& p, int write, float (&damping)[2], float (&lowCu
     lowCut[1] = lowCut1;
     return write;
 }
+
+// The same steps as runSpace, for blocks whose shortest tap is longer than `chunk` samples: the
+// taps of `chunk` samples read nothing that the chunk writes, so each chunk reads its taps and
+// works out everything without feedback four samples at a time, and only the damping and low-cut
+// one-poles (and the writes into the line) run sample by sample. Each sample goes through the
+// same operations as in runSpace, so the results are the same to the bit.
+template <bool stereo>
+int runSpaceChunked (const SpaceBlock& p, int chunk, int write, float (&damping)[2], float (&lowCut)[2]) noexcept
+{
+    constexpr int maxChunk = 64;
+    float* const io0 = p.io0;
+    float* const io1 = p.io1;
+    float* const line0 = p.line0;
+    float* const line1 = p.line1;
+    const float* const lineOther = p.lineOther;
+    const int length = p.length;
+    const int numSamples = p.numSamples;
+    const auto lengthF = (float) length;
+    const FloatLanes lengths { lengthF, lengthF, lengthF, lengthF };
+    const IntLanes lengthsInt { length, length, length, length };
+    const IntLanes steps { 0, 1, 2, 3 };
+    const float spread = p.spread, feedback = p.feedback, wet = p.wet;
+    const float dampingCoefficient = p.dampingCoefficient, lowCutCoefficient = p.lowCutCoefficient;
+    float damping0 = damping[0], damping1 = damping[1];
+    float lowCut0 = lowCut[0], lowCut1 = lowCut[1];
+
+    alignas (16) float wetChunk[2][maxChunk];
+    alignas (16) float writeChunk[2][maxChunk];
+
+    // Four consecutive samples' reads of one tap, as readLine reads them.
+    const auto readTap = [&] (const float* line, IntLanes writes, float tap)
+    {
+        FloatLanes position = __builtin_convertvector (writes, FloatLanes) - FloatLanes { tap, tap, tap, tap };
+        position += (FloatLanes) ((IntLanes) lengths & (position < 0.0f));
+        return readLineLanes (line, length, position);
+    };
+
+    for (int start = 0; start < numSamples; start += chunk)
+    {
+        const int count = std::min (chunk, numSamples - start);
+
+        // Everything without feedback, four samples at a time; lanes past the block's end read
+        // the line but their results are never used.
+        for (int i = 0; i < count; i += floatLaneCount)
+        {
+            const int n = start + i;
+            IntLanes writes = write + i + steps;
+            writes -= lengthsInt & (writes >= lengthsInt);
+
+            const FloatLanes a = readTap (line0, writes, p.taps[0]);
+            const FloatLanes b = readTap (lineOther, writes, p.taps[1]);
+            const FloatLanes c = readTap (lineOther, writes, p.taps[2]);
+            const FloatLanes d = readTap (line0, writes, p.taps[3]);
+
+            const FloatLanes wet0 = ownTap * a + otherTap * b;
+            const FloatLanes wet1 = ownTap * c + otherTap * d;
+            const FloatLanes side0 = wet0 + spread * (wet1 - wet0);
+            const FloatLanes side1 = wet1 + spread * (wet0 - wet1);
+
+            FloatLanes in0 {}, in1 {};
+
+            if (count - i >= floatLaneCount)
+            {
+                in0 = loadLanes (io0 + n);
+
+                if (stereo)
+                    in1 = loadLanes (io1 + n);
+            }
+            else
+            {
+                for (int j = 0; j < count - i; ++j)
+                {
+                    in0[j] = io0[n + j];
+
+                    if (stereo)
+                        in1[j] = io1[n + j];
+                }
+            }
+
+            const FloatLanes inOther = stereo ? in1 : in0;
+            const FloatLanes mono = stereo ? (in0 + in1) / 2.0f : in0;
+            storeLanes (wetChunk[0] + i, wet0);
+            storeLanes (wetChunk[1] + i, wet1);
+            storeLanes (writeChunk[0] + i, mono + spread * (in0 - mono) + feedback * side0);
+            storeLanes (writeChunk[1] + i, mono + spread * (inOther - mono) + feedback * side1);
+        }
+
+        // The one-poles, the writes into the line and the outputs, sample by sample.
+        for (int i = 0; i < count; ++i)
+        {
+            const int n = start + i;
+            damping0 += (writeChunk[0][i] - damping0) * dampingCoefficient;
+            damping1 += (writeChunk[1][i] - damping1) * dampingCoefficient;
+            line0[write] = damping0;
+
+            if (stereo)
+                line1[write] = damping1;
+
+            const float wet0 = wetChunk[0][i];
+            lowCut0 += (wet0 - lowCut0) * lowCutCoefficient;
+            io0[n] = io0[n] + wet * (wet0 - lowCut0);
+
+            if (stereo)
+            {
+                const float wet1 = wetChunk[1][i];
+                lowCut1 += (wet1 - lowCut1) * lowCutCoefficient;
+                io1[n] = io1[n] + wet * (wet1 - lowCut1);
+            }
+
+            if (++write >= length)
+                write = 0;
+        }
+    }
+
+    damping[0] = damping0;
+    damping[1] = damping1;
+    lowCut[0] = lowCut0;
+    lowCut[1] = lowCut1;
+    return write;
+}
 } // namespace
 
 float SpaceProcessor::readDelaySample (int channel, float delaySamples) const noexcept
@@ -197,8 +317,17 @@ void SpaceProcessor::process (juce::AudioBuffer<float>& buffer)
     block.dampingCoefficient = cutoffCoefficient (std::min (0.45 * sampleRate, (double) dampingHz), sampleRate);
     block.lowCutCoefficient = cutoffCoefficient (lowCutHz, sampleRate);
 
-    writeIndex = chans == 2 ? runSpace<true> (block, writeIndex, dampingState, lowCutState)
-                            : runSpace<false> (block, writeIndex, dampingState, lowCutState);
+    // Chunks of a multiple of four samples, each shorter than the shortest tap; taps too short
+    // for chunks of 8 samples (only at very low rates) take the sample-by-sample loop.
+    const float shortest = std::min ({ block.taps[0], block.taps[1], block.taps[2], block.taps[3] });
+    const int chunk = std::min (64, (int) shortest - 1) / floatLaneCount * floatLaneCount;
+
+    if (chunk >= 8)
+        writeIndex = chans == 2 ? runSpaceChunked<true> (block, chunk, writeIndex, dampingState, lowCutState)
+                                : runSpaceChunked<false> (block, chunk, writeIndex, dampingState, lowCutState);
+    else
+        writeIndex = chans == 2 ? runSpace<true> (block, writeIndex, dampingState, lowCutState)
+                                : runSpace<false> (block, writeIndex, dampingState, lowCutState);
 
     if (! stateIsFinite())
         reset();

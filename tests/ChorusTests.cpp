@@ -1,7 +1,10 @@
 #include "engine/ChorusState.h"
+#include "engine/ModuleMath.h"
 #include "support/ModuleSignals.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace
 {
@@ -151,6 +154,25 @@ struct PlainChorus
     int write = 0;
 };
 
+// Runs the chorus and a form written out sample by sample side by side over the input in blocks,
+// each block with the frame `frameFor` gives for its index; returns the chorus's output and
+// leaves the written-out form's in `expected` (a copy of the input to begin with).
+template <typename Reference, typename FrameFor>
+std::vector<std::vector<float>> runBeside (ChorusState& chorus, Reference& reference, const std::vector<std::vector<float>>& input,
+                                           std::vector<std::vector<float>>& expected, int blockSize, FrameFor frameFor)
+{
+    std::size_t done = 0;
+    int blockIndex = 0;
+    return runInBlocks (input, blockSize, [&] (juce::AudioBuffer<float>& block)
+                        {
+                            const auto frame = frameFor (blockIndex++);
+                            const auto count = (std::size_t) block.getNumSamples();
+                            chorus.process (block, frame);
+                            reference.process (expected, done, count, frame);
+                            done += count;
+                        });
+}
+
 struct PlainCase
 {
     double sampleRate;
@@ -180,14 +202,7 @@ TEST_P (ChorusAgainstPlainFormulas, MatchesSampleBySample)
         input.push_back (noise (length, 0.6f, 30 + c));
 
     auto expected = input;
-    std::size_t done = 0;
-    const auto frame = chorusFrame (0.8f, param.depthMs, param.rateHz);
-    const auto out = runInBlocks (input, param.blockSize, [&] (juce::AudioBuffer<float>& block)
-                                  {
-                                      plain.process (expected, done, (std::size_t) block.getNumSamples(), frame);
-                                      chorus.process (block, frame);
-                                      done += (std::size_t) block.getNumSamples();
-                                  });
+    const auto out = runBeside (chorus, plain, input, expected, param.blockSize, [&] (int) { return chorusFrame (0.8f, param.depthMs, param.rateHz); });
 
     for (int c = 0; c < param.channels; ++c)
         for (std::size_t n = 0; n < length; ++n)
@@ -235,4 +250,137 @@ TEST (Chorus, StereoChannelsReadAtOpposedLfoOffsets)
     EXPECT_NEAR (echoPeak (out[0]), 491.5, 1.5);
     EXPECT_NEAR (echoPeak (out[1]), 1429.0, 1.5);
 }
+// The chorus's sample-by-sample form: the formulas one sample at a time, with the LFO sines taken
+// as the module takes them (the engine's fast sine of each channel's phase every 64 samples of a
+// block, rotated by the step in between), to hold the block loop against bit for bit.
+struct SampleBySampleChorus
+{
+    explicit SampleBySampleChorus (double sampleRate)
+        : rate (sampleRate), length (std::max ((int) std::ceil (0.05 * sampleRate) + 2, 4)), line (2, std::vector<float> ((std::size_t) length, 0.0f))
+    {
+    }
+
+    void process (std::vector<std::vector<float>>& io, std::size_t start, std::size_t count, const EngineFrame& frame)
+    {
+        using zvvell::effects::fastSin;
+        const int chans = (int) io.size();
+        const double ms = 0.001 * rate;
+        const float split = zvvell::effects::cutoffCoefficient (155.0, rate);
+        const auto depth = (float) (frame.chorusDepthMs * ms);
+        const auto base = (float) (10.0 * ms);
+        const double step = 2.0 * pi * frame.chorusRateHz / rate;
+        const double offsets[2] { chans == 2 ? -0.86f * pi / 2.0 : 0.0, 0.86f * pi / 2.0 };
+        const float amount = frame.chorusAmount;
+        double sines[2] {}, cosines[2] {};
+
+        for (std::size_t n = start; n < start + count; ++n)
+        {
+            if ((n - start) % 64 == 0)
+            {
+                for (int c = 0; c < chans; ++c)
+                {
+                    sines[c] = fastSin (phase + offsets[c]);
+                    cosines[c] = fastSin (phase + offsets[c] + pi / 2.0);
+                }
+            }
+
+            float high[2] {}, delayed[2] {};
+
+            for (int c = 0; c < chans; ++c)
+            {
+                low[c] += (io[(std::size_t) c][n] - low[c]) * split;
+                high[c] = io[(std::size_t) c][n] - low[c];
+            }
+
+            const float lowMono = chans == 2 ? (low[0] + low[1]) / 2.0f : low[0];
+
+            for (int c = 0; c < chans; ++c)
+            {
+                const float delay = zvvell::effects::clampDelay ((0.5f + 0.5f * (float) sines[c]) * depth + base, (float) (length - 2));
+                float position = (float) write - delay;
+                while (position < 0.0f)
+                    position += (float) length;
+                const int i = (int) std::floor (position) % length;
+                const float frac = position - std::floor (position);
+                auto& l = line[(std::size_t) c];
+                delayed[c] = l[(std::size_t) i] + frac * (l[(std::size_t) ((i + 1) % length)] - l[(std::size_t) i]);
+                l[(std::size_t) write] = high[c];
+
+                const double nextSine = sines[c] * std::cos (step) + cosines[c] * std::sin (step);
+                cosines[c] = cosines[c] * std::cos (step) - sines[c] * std::sin (step);
+                sines[c] = nextSine;
+            }
+
+            for (int c = 0; c < chans; ++c)
+                io[(std::size_t) c][n] = low[c] + amount * (lowMono - low[c]) + high[c] + 0.72f * amount * delayed[c];
+
+            phase = zvvell::effects::wrapPhase (phase + step);
+            write = (write + 1) % length;
+        }
+
+        if (! (std::isfinite (low[0]) && std::isfinite (low[1]) && std::isfinite (phase)))
+        {
+            *this = SampleBySampleChorus (rate);
+        }
+    }
+
+    double rate;
+    int length;
+    std::vector<std::vector<float>> line;
+    float low[2] {};
+    double phase = 0.0;
+    int write = 0;
+};
+
+class ChorusAgainstSampleBySample : public ::testing::TestWithParam<PlainCase>
+{
+};
+
+// The cases above (the stretch loop at ordinary rates, the sample-by-sample loop where the line
+// is too short, at 100 Hz) plus rates where the shortest delay only just allows the stretch loop
+// (8 kHz: 80 samples) or just does not (6 kHz: 60), with a NaN in the middle of the input.
+TEST_P (ChorusAgainstSampleBySample, MatchesBitForBit)
+{
+    const auto param = GetParam();
+    ChorusState chorus;
+    chorus.prepare (param.sampleRate, param.blockSize);
+    SampleBySampleChorus plain (param.sampleRate);
+
+    const auto length = (std::size_t) (1.5 * param.sampleRate);
+    std::vector<std::vector<float>> input;
+    for (int c = 0; c < param.channels; ++c)
+        input.push_back (noise (length, 0.6f, 60 + c));
+    input[0][length / 2] = std::numeric_limits<float>::quiet_NaN();
+
+    auto expected = input;
+    const auto out = runBeside (chorus, plain, input, expected, param.blockSize,
+                                [&] (int blockIndex) { return chorusFrame (0.2f + 0.2f * (float) (blockIndex % 5), param.depthMs, param.rateHz); });
+
+    for (int c = 0; c < param.channels; ++c)
+    {
+        const long differs = firstDifferentBits (out[(std::size_t) c], expected[(std::size_t) c]);
+        EXPECT_EQ (differs, -1) << "channel " << c << ": " << out[(std::size_t) c][(std::size_t) std::max (differs, 0L)]
+                                << " against " << expected[(std::size_t) c][(std::size_t) std::max (differs, 0L)];
+    }
+
+    EXPECT_EQ (chorus.phase, plain.phase);
+    EXPECT_EQ (chorus.writeIndex, plain.write);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, ChorusAgainstSampleBySample,
+                          ::testing::Values (PlainCase { 48000.0, 2, 512, 8.0f, 20.0f },
+                                             PlainCase { 48000.0, 1, 512, 0.3f, 6.0f },
+                                             PlainCase { 44100.0, 2, 63, 0.03f, 6.0f },
+                                             PlainCase { 44100.0, 1, 65, 3.0f, 20.0f },
+                                             PlainCase { 8000.0, 2, 1, 8.0f, 20.0f },
+                                             PlainCase { 8000.0, 2, 200, 8.0f, 0.0f },
+                                             PlainCase { 6000.0, 2, 200, 8.0f, 20.0f },
+                                             PlainCase { 192000.0, 2, 700, 0.3f, 20.0f },
+                                             PlainCase { 100.0, 2, 7, 8.0f, 20.0f }),
+                          [] (const auto& testInfo)
+                          {
+                              return std::to_string ((int) testInfo.param.sampleRate) + "Hz_" + (testInfo.param.channels == 2 ? "stereo" : "mono")
+                                     + "_block" + std::to_string (testInfo.param.blockSize) + "_lfo" + std::to_string ((int) (testInfo.param.rateHz * 1000.0f))
+                                     + "mHz_depth" + std::to_string ((int) testInfo.param.depthMs);
+                          });
 } // namespace

@@ -1,8 +1,10 @@
 #include "engine/DriveState.h"
+#include "engine/LaneMath.h"
 #include "support/ModuleSignals.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numeric>
 
 namespace
@@ -94,6 +96,161 @@ TEST (Drive, DcBlockerRemovesOffsetAtAnyAmount)
         if (amount < 0.001f)
         {
             EXPECT_NEAR (toneAmplitude (out[0], 200.0, rate, 48000, 48000), 0.1, 0.001);
+        }
+    }
+}
+// The drive written out sample by sample and channel by channel from its formulas, with the
+// engine's rational four-lane tanh taken one value at a time (each lane gives the same result
+// wherever it sits), to hold the block loop against bit for bit.
+struct PlainDrive
+{
+    static float laneTanh (float x)
+    {
+        return zvvell::effects::tanhRationalLanes (zvvell::effects::splatLanes (x))[0];
+    }
+
+    static float exactTanh (float x)
+    {
+        return (float) std::tanh ((double) x);
+    }
+
+    float (*tanhOf) (float) = laneTanh;
+
+    void process (std::vector<std::vector<float>>& io, std::size_t start, std::size_t count, const EngineFrame& frame, double sampleRate)
+    {
+        const float gain = std::clamp (frame.driveGain, 1.0f, 32.0f);
+        const float edge = frame.driveEdge, amount = frame.driveAmount, lowKeep = frame.driveLowKeep;
+        const float level = 0.82f + 0.12f * (1.0f - edge);
+        const auto split = (float) (1.0 - std::exp (-2.0 * pi * 135.0 / sampleRate));
+        const auto pole = (float) std::exp (-2.0 * pi * 4.5 / sampleRate);
+        const float k = 1.0f + 10.0f * edge;
+
+        for (std::size_t c = 0; c < io.size(); ++c)
+        {
+            for (std::size_t n = start; n < start + count; ++n)
+            {
+                const float x = io[c][n];
+                low[c] += (x - low[c]) * split;
+                const float hi = x - low[c];
+                const float t1 = tanhOf (gain * x), t2 = tanhOf (gain * hi);
+                const float t3 = tanhOf (k * t1), t4 = tanhOf (k * t2);
+                const float full = t1 + edge * (t3 - t1);
+                const float highShaped = t2 + edge * (t4 - t2);
+                const float m = full + lowKeep * ((low[c] + highShaped) - full);
+                const float y = x + amount * (level * m - x);
+                const float out = y - prevIn[c] + pole * prevOut[c];
+                prevIn[c] = y;
+                prevOut[c] = out;
+                io[c][n] = out;
+            }
+        }
+
+        for (int c = 0; c < 2; ++c)
+            if (! (std::isfinite (low[c]) && std::isfinite (prevIn[c]) && std::isfinite (prevOut[c])))
+                low[0] = low[1] = prevIn[0] = prevIn[1] = prevOut[0] = prevOut[1] = 0.0f;
+    }
+
+    float low[2] {}, prevIn[2] {}, prevOut[2] {};
+};
+
+struct PlainCase
+{
+    double sampleRate;
+    int channels;
+    int blockSize;
+};
+
+class DriveAgainstPlainFormulas : public ::testing::TestWithParam<PlainCase>
+{
+};
+
+// Blocks of one sample, of lengths that leave a part of four lanes over, and longer than a
+// chunk of the block loop; one or two channels; the settings change every block (edge 0 and 1,
+// low-keep 0 and 1, gains up to the clamp) and one block carries a NaN, after which both forms
+// start again from silence.
+TEST_P (DriveAgainstPlainFormulas, MatchesSampleBySampleBitForBit)
+{
+    const auto param = GetParam();
+    DriveState drive;
+    drive.prepare (param.sampleRate, param.blockSize);
+    PlainDrive plain;
+
+    const auto length = (std::size_t) (param.sampleRate / 4.0);
+    std::vector<std::vector<float>> input;
+    for (int c = 0; c < param.channels; ++c)
+    {
+        auto signal = sine (55.0 * (c + 1), param.sampleRate, 0.6f, length);
+        const auto hiss = noise (length, 0.3f, 50 + c);
+        for (std::size_t n = 0; n < length; ++n)
+            signal[n] = signal[n] * (float) std::exp (-5.0 * std::fmod ((double) n / param.sampleRate, 0.1)) + hiss[n] * (n % 3000 < 1500 ? 1.0f : 0.01f);
+        input.push_back (signal);
+    }
+    input[0][length / 2] = std::numeric_limits<float>::quiet_NaN();
+
+    auto expected = input;
+    std::size_t done = 0;
+    int blockIndex = 0;
+    const auto out = runInBlocks (input, param.blockSize, [&] (juce::AudioBuffer<float>& block)
+                                  {
+                                      const int b = blockIndex++;
+                                      const auto frame = driveFrame (b % 7 == 0 ? 0.00002f : 1.0f - 0.1f * (float) (b % 4), 1.0f + 7.7f * (float) (b % 6),
+                                                                     0.25f * (float) (b % 5), 0.5f * (float) (b % 3));
+                                      plain.process (expected, done, (std::size_t) block.getNumSamples(), frame, param.sampleRate);
+                                      drive.process (block, frame);
+                                      done += (std::size_t) block.getNumSamples();
+                                  });
+
+    for (int c = 0; c < param.channels; ++c)
+    {
+        const long differs = firstDifferentBits (out[(std::size_t) c], expected[(std::size_t) c]);
+        EXPECT_EQ (differs, -1) << "channel " << c << ": " << out[(std::size_t) c][(std::size_t) std::max (differs, 0L)]
+                                << " against " << expected[(std::size_t) c][(std::size_t) std::max (differs, 0L)];
+    }
+
+    for (int c = 0; c < 2; ++c)
+    {
+        EXPECT_EQ (drive.low[c], plain.low[c]);
+        EXPECT_EQ (drive.dcPrevOutput[c], plain.prevOut[c]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, DriveAgainstPlainFormulas,
+                          ::testing::Values (PlainCase { 48000.0, 2, 512 }, PlainCase { 48000.0, 1, 512 }, PlainCase { 44100.0, 2, 1 },
+                                             PlainCase { 44100.0, 2, 67 }, PlainCase { 44100.0, 1, 130 }, PlainCase { 8000.0, 2, 3 }),
+                          [] (const auto& testInfo)
+                          {
+                              return std::to_string ((int) testInfo.param.sampleRate) + "Hz_" + (testInfo.param.channels == 2 ? "stereo" : "mono")
+                                     + "_block" + std::to_string (testInfo.param.blockSize);
+                          });
+// The drive's tanh is a rational approximation within 4.2e-7 of the exact value: through both
+// stages, the mix and the DC blocker, the whole drive stays within 1e-5 of the same drive with the
+// exact tanh, at the largest gains and edge.
+TEST (Drive, StaysCloseToTheDriveWithTheExactTanh)
+{
+    for (const float edge : { 0.0f, 0.5f, 1.0f })
+    {
+        SCOPED_TRACE (edge);
+        PlainDrive lanes, exact;
+        exact.tanhOf = PlainDrive::exactTanh;
+
+        std::vector<std::vector<float>> input { noise (48000, 0.8f, 90), sine (61.7, rate, 0.9f, 48000) };
+        auto viaLanes = input, viaExact = input;
+        const auto frame = driveFrame (1.0f, 32.0f, edge, 0.5f);
+
+        for (std::size_t start = 0; start < 48000; start += 480)
+        {
+            lanes.process (viaLanes, start, 480, frame, rate);
+            exact.process (viaExact, start, 480, frame, rate);
+        }
+
+        for (std::size_t c = 0; c < input.size(); ++c)
+        {
+            double worst = 0.0;
+
+            for (std::size_t n = 0; n < viaLanes[c].size(); ++n)
+                worst = std::max (worst, (double) std::abs (viaLanes[c][n] - viaExact[c][n]));
+
+            EXPECT_LT (worst, 1.0e-5) << "channel " << c;
         }
     }
 }

@@ -240,3 +240,101 @@ TEST (FastSinLanes, EqualsFastSinBitForBitInBothLanes)
     }
 }
 } // namespace
+
+namespace
+{
+// The rational four-lane tanh the drive uses, against the exact value over a dense sweep (each
+// argument in every lane beside awkward neighbours), with its stated bounds: 4.2e-7 absolute,
+// 3e-7 relative for normal arguments below 0.5, never beyond +-1, odd, and NaN, infinities and
+// signed zero handled.
+TEST (TanhRationalLanes, StaysWithinItsBoundOfTanhInEveryLane)
+{
+    const float neighbours[4] = { nan, 40.0f, -0.0f, 1.0e-40f };
+
+    double worst = 0.0, worstRelative = 0.0;
+    float worstAt = 0.0f, worstRelativeAt = 0.0f;
+
+    for (float x = -20.0f; x <= 20.0f; x += 0.000731f)
+    {
+        for (int lane = 0; lane < floatLaneCount; ++lane)
+        {
+            alignas (16) float in[4], out[4], mirrored[4];
+            std::copy (std::begin (neighbours), std::end (neighbours), in);
+            in[lane] = x;
+            storeLanes (out, tanhRationalLanes (loadLanes (in)));
+            in[lane] = -x;
+            storeLanes (mirrored, tanhRationalLanes (loadLanes (in)));
+
+            const double exact = std::tanh ((double) x);
+            const double error = std::abs ((double) out[lane] - exact);
+
+            if (error > worst)
+            {
+                worst = error;
+                worstAt = x;
+            }
+
+            if (std::abs (x) < 0.5f && x != 0.0f && error / std::abs (exact) > worstRelative)
+            {
+                worstRelative = error / std::abs (exact);
+                worstRelativeAt = x;
+            }
+
+            ASSERT_LE (std::abs (out[lane]), 1.0f) << "x = " << x;
+            ASSERT_EQ (mirrored[lane], -out[lane]) << "x = " << x;
+        }
+    }
+
+    EXPECT_LT (worst, 4.2e-7) << "worst at x = " << worstAt;
+    EXPECT_LT (worstRelative, 3.0e-7) << "worst at x = " << worstRelativeAt;
+
+    // Close to tanhLanes, the exponential form, everywhere.
+    for (float x = -10.0f; x <= 10.0f; x += 0.00137f)
+        ASSERT_NEAR (tanhRationalLanes (splatLanes (x))[0], tanhLanes (splatLanes (x))[0], 5.0e-7) << "x = " << x;
+
+    alignas (16) float specials[4] = { inf, -inf, nan, -0.0f }, results[4];
+    storeLanes (results, tanhRationalLanes (loadLanes (specials)));
+    EXPECT_NEAR (results[0], 1.0f, 1.0e-7f);
+    EXPECT_NEAR (results[1], -1.0f, 1.0e-7f);
+    EXPECT_TRUE (std::isnan (results[2]));
+    EXPECT_EQ (results[3], 0.0f);
+    EXPECT_TRUE (std::signbit (results[3]));
+}
+} // namespace
+
+namespace
+{
+// The four-lane read of a circular line against the interpolation written out: positions inside
+// the line, on the last sample (whose neighbour is the first), at exactly the length (which
+// wraps to the first sample) and at 0, in every lane and beside each other.
+TEST (ReadLineLanes, InterpolatesNeighboursAndWrapsAtTheEnd)
+{
+    constexpr int length = 11;
+    float line[length];
+    for (int i = 0; i < length; ++i)
+        line[i] = 0.5f + (float) (i * i) * 0.37f;
+
+    const auto expected = [&line] (float position)
+    {
+        const int whole = (int) position;
+        const int i = whole % length;
+        const float frac = position - (float) whole;
+        return line[i] + frac * (line[(i + 1) % length] - line[i]);
+    };
+
+    const float positions[] = { 0.0f, 0.25f, 3.5f, 9.999f, 10.0f, 10.75f, 11.0f, 5.0f, 1.0e-7f };
+
+    for (const float a : positions)
+        for (const float b : positions)
+        {
+            alignas (16) float in[4] = { a, b, positions[2], b }, out[4];
+            storeLanes (out, readLineLanes (line, length, loadLanes (in)));
+
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                const float want = expected (in[lane]);
+                ASSERT_EQ (std::memcmp (&out[lane], &want, sizeof (float)), 0) << "position " << in[lane] << ": " << out[lane] << " vs " << want;
+            }
+        }
+}
+} // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 using namespace zvvell::test;
@@ -88,7 +90,8 @@ struct PlainEnvelopeFilter
             if (--countdown <= 0)
             {
                 countdown = 8;
-                const float position = std::clamp (frame.filterBase + frame.filterDepth * (1.0f - std::exp (-sensitivity * envelope)), 0.0f, 1.0f);
+                // max before min: a NaN envelope gives position 0 (std::clamp would pass the NaN on).
+                const float position = std::min (1.0f, std::max (0.0f, frame.filterBase + frame.filterDepth * (1.0f - std::exp (-sensitivity * envelope))));
                 for (auto& filter : filters)
                     filter.setCutoffFrequency (std::min (85.0f * std::pow (top / 85.0f, position), top));
             }
@@ -96,15 +99,29 @@ struct PlainEnvelopeFilter
             for (int ch = 0; ch < chans; ++ch)
             {
                 float& sample = io[(std::size_t) ch][n];
-                sample += frame.filterAmount * (1.65f * filters[(std::size_t) ch].processSample (0, sample) - sample);
+                lastBandPass[ch] = filters[(std::size_t) ch].processSample (0, sample);
+                sample += frame.filterAmount * (1.65f * lastBandPass[ch] - sample);
             }
         }
+
+        // A non-finite sample clears the envelope, the countdown and the filters' state.
+        if (! (std::isfinite (envelope) && std::isfinite (lastBandPass[0]) && std::isfinite (lastBandPass[1])))
+        {
+            for (auto& filter : filters)
+                filter.reset();
+
+            envelope = 0.0f;
+            countdown = 0;
+        }
+
+        lastBandPass[0] = lastBandPass[1] = 0.0f;
     }
 
     double rate;
     std::array<juce::dsp::StateVariableTPTFilter<float>, 2> filters;
     float envelope = 0.0f;
     int countdown = 0;
+    float lastBandPass[2] {};
 };
 
 struct PlainCase
@@ -113,6 +130,7 @@ struct PlainCase
     int channels;
     int blockSize;
     float depth;
+    bool nanInInput = false;
 };
 
 class EnvelopeFilterAgainstPlainFormulas : public ::testing::TestWithParam<PlainCase>
@@ -120,7 +138,9 @@ class EnvelopeFilterAgainstPlainFormulas : public ::testing::TestWithParam<Plain
 };
 
 // Blocks shorter and longer than the stretch the envelope is worked out ahead of the filters,
-// one or two channels, a sweeping band and a fixed one, with the resonance changing every block.
+// one or two channels, a sweeping band and a fixed one, with the resonance changing every block:
+// the same samples to the bit. With a NaN in the input both start again from a cleared envelope
+// and filters.
 TEST_P (EnvelopeFilterAgainstPlainFormulas, MatchesSampleBySample)
 {
     const auto param = GetParam();
@@ -139,6 +159,9 @@ TEST_P (EnvelopeFilterAgainstPlainFormulas, MatchesSampleBySample)
         input.push_back (signal);
     }
 
+    if (param.nanInInput)
+        input[0][length / 3] = std::numeric_limits<float>::quiet_NaN();
+
     auto expected = input;
     std::size_t done = 0;
     int blockIndex = 0;
@@ -150,11 +173,22 @@ TEST_P (EnvelopeFilterAgainstPlainFormulas, MatchesSampleBySample)
                                       done += (std::size_t) block.getNumSamples();
                                   });
 
+    if (! param.nanInInput)
+        for (int c = 0; c < param.channels; ++c)
+            for (std::size_t n = 0; n < length; ++n)
+                ASSERT_NEAR (out[(std::size_t) c][n], expected[(std::size_t) c][n], 1.0e-6f) << "channel " << c << ", sample " << n;
+
     for (int c = 0; c < param.channels; ++c)
-        for (std::size_t n = 0; n < length; ++n)
-            ASSERT_NEAR (out[(std::size_t) c][n], expected[(std::size_t) c][n], 1.0e-6f) << "channel " << c << ", sample " << n;
+    {
+        const long differs = firstDifferentBits (out[(std::size_t) c], expected[(std::size_t) c]);
+        EXPECT_EQ (differs, -1) << "channel " << c << ": " << out[(std::size_t) c][(std::size_t) std::max (differs, 0L)]
+                                << " against " << expected[(std::size_t) c][(std::size_t) std::max (differs, 0L)];
+    }
 
     EXPECT_EQ (filter.filters[0].getCutoffFrequency(), plain.filters[0].getCutoffFrequency());
+    EXPECT_EQ (filter.filters[1].getCutoffFrequency(), plain.filters[1].getCutoffFrequency());
+    EXPECT_EQ (filter.envelope, plain.envelope);
+    EXPECT_EQ (filter.controlCountdown, plain.countdown);
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, EnvelopeFilterAgainstPlainFormulas,
@@ -164,12 +198,15 @@ INSTANTIATE_TEST_SUITE_P (Cases, EnvelopeFilterAgainstPlainFormulas,
                                              PlainCase { 44100.0, 1, 16, 0.6f },
                                              PlainCase { 44100.0, 2, 17, 1.0f },
                                              PlainCase { 8000.0, 1, 3000, 0.5f },
-                                             PlainCase { 48000.0, 2, 256, 0.0f }),
+                                             PlainCase { 48000.0, 2, 256, 0.0f },
+                                             PlainCase { 48000.0, 2, 512, 0.6f, true },
+                                             PlainCase { 44100.0, 2, 61, 1.0f, true },
+                                             PlainCase { 8000.0, 1, 130, 0.5f, true }),
                           [] (const auto& testInfo)
                           {
                               return std::to_string ((int) testInfo.param.sampleRate) + "Hz_" + (testInfo.param.channels == 2 ? "stereo" : "mono")
                                      + "_block" + std::to_string (testInfo.param.blockSize) + (testInfo.param.depth < 0.0f ? "_depthMinus" : "_depth")
-                                     + std::to_string ((int) std::abs (testInfo.param.depth * 10.0f));
+                                     + std::to_string ((int) std::abs (testInfo.param.depth * 10.0f)) + (testInfo.param.nanInInput ? "_withNaN" : "");
                           });
 
 // The cutoff moves only every 8 samples, starting with the first sample after a reset, and the

@@ -1,3 +1,4 @@
+#include "engine/ModuleMath.h"
 #include "engine/OctaverState.h"
 #include "support/ModuleSignals.h"
 
@@ -121,4 +122,101 @@ TEST (Octaver, NoteLossAndReturn)
     EXPECT_LT (runBlock (false), 1.0e-4f);
     EXPECT_NEAR (runBlock (true), 0.25f * 0.6f * 0.72f, 0.005f);
 }
+// The octaver written out sample by sample from its formulas (the engine's fast sine, envelope,
+// glides and phase wrap, one step at a time), to hold the block loop against bit for bit.
+struct PlainOctaver
+{
+    void process (std::vector<std::vector<float>>& io, std::size_t start, std::size_t count, const EngineFrame& frame, float pitchHz, bool valid,
+                  float pitchWeight, double sampleRate)
+    {
+        using namespace zvvell::effects;
+        const float attack = timeCoefficient (2.0, sampleRate), release = timeCoefficient (105.0, sampleRate);
+        const float target = pitchHz * std::clamp (frame.octaveRatio, 0.25f, 2.0f);
+        const bool locked = valid && target >= 12.0f;
+        const float frequencyGlide = glideStep (18.0, sampleRate), weightGlide = glideStep (locked ? 4.0 : 35.0, sampleRate);
+        const float gain = 0.72f * frame.octaverAmount;
+
+        for (std::size_t n = start; n < start + count; ++n)
+        {
+            const float x = io.size() == 2 ? (io[0][n] + io[1][n]) / 2.0f : io[0][n];
+            envelope = followPeak (envelope, std::abs (x), attack, release);
+            frequency += (std::clamp (target, 12.0f, 1000.0f) - frequency) * frequencyGlide;
+            weight += ((locked ? pitchWeight : 0.0f) - weight) * weightGlide;
+            const float out = (float) fastSin (phase) * envelope * weight * gain;
+            phase = wrapPhase (phase + twoPi / sampleRate * frequency);
+
+            for (auto& channel : io)
+                channel[n] += out;
+        }
+    }
+
+    double phase = 0.0;
+    float frequency = 55.0f, envelope = 0.0f, weight = 0.0f;
+};
+
+struct PlainCase
+{
+    double sampleRate;
+    int channels;
+    int blockSize;
+};
+
+class OctaverAgainstPlainFormulas : public ::testing::TestWithParam<PlainCase>
+{
+};
+
+// Blocks of one sample, of odd lengths and longer than a stretch of the block loop, one or two
+// channels; the tracked pitch holds for long runs of blocks (so the glides arrive and stop
+// moving) and then jumps, the note is lost and found again, and the ratio goes below 12 Hz.
+TEST_P (OctaverAgainstPlainFormulas, MatchesSampleBySampleBitForBit)
+{
+    const auto param = GetParam();
+    OctaverState octaver;
+    octaver.prepare (param.sampleRate, param.blockSize);
+    PlainOctaver plain;
+
+    const auto length = (std::size_t) (3.0 * param.sampleRate);
+    std::vector<std::vector<float>> input;
+    for (int c = 0; c < param.channels; ++c)
+    {
+        auto signal = sine (82.4 * (c + 1), param.sampleRate, 0.5f, length);
+        for (std::size_t n = 0; n < length; ++n)
+            signal[n] *= (float) std::exp (-3.0 * std::fmod ((double) n / param.sampleRate, 0.5));
+        input.push_back (signal);
+    }
+
+    auto expected = input;
+    std::size_t done = 0;
+    const auto out = runInBlocks (input, param.blockSize, [&] (juce::AudioBuffer<float>& block)
+                                  {
+                                      const double t = (double) done / param.sampleRate;
+                                      const float pitch = t < 1.0 ? 82.4f : (t < 1.7 ? 110.0f : 41.2f);
+                                      const bool valid = ! (t > 1.2 && t < 1.3);
+                                      const float ratio = t < 2.4 ? 0.5f : 0.25f;
+                                      plain.process (expected, done, (std::size_t) block.getNumSamples(), octaverFrame (ratio), pitch, valid, 0.8f, param.sampleRate);
+                                      octaver.process (block, octaverFrame (ratio), pitch, valid, 0.8f);
+                                      done += (std::size_t) block.getNumSamples();
+                                  });
+
+    for (int c = 0; c < param.channels; ++c)
+    {
+        const long differs = firstDifferentBits (out[(std::size_t) c], expected[(std::size_t) c]);
+        EXPECT_EQ (differs, -1) << "channel " << c << ": " << out[(std::size_t) c][(std::size_t) std::max (differs, 0L)]
+                                << " against " << expected[(std::size_t) c][(std::size_t) std::max (differs, 0L)];
+    }
+
+    EXPECT_EQ (octaver.phase, plain.phase);
+    EXPECT_EQ (octaver.frequencyHz, plain.frequency);
+    EXPECT_EQ (octaver.weight, plain.weight);
+    EXPECT_EQ (octaver.envelope, plain.envelope);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, OctaverAgainstPlainFormulas,
+                          ::testing::Values (PlainCase { 48000.0, 2, 512 }, PlainCase { 48000.0, 1, 63 }, PlainCase { 44100.0, 2, 1 },
+                                             PlainCase { 44100.0, 2, 130 }, PlainCase { 8000.0, 1, 3 }),
+                          [] (const auto& testInfo)
+                          {
+                              return std::to_string ((int) testInfo.param.sampleRate) + "Hz_" + (testInfo.param.channels == 2 ? "stereo" : "mono")
+                                     + "_block" + std::to_string (testInfo.param.blockSize);
+                          });
 } // namespace

@@ -170,6 +170,10 @@ class SpaceAgainstPlainFormulas : public ::testing::TestWithParam<PlainCase>
 // Blocks of any length, one or two channels, and taps from the shortest to the longest (at
 // 100 Hz the line holds 77 samples: at 12 ms every tap is held at 1 sample, at 650 ms the longest
 // lies at 72.3), over several passes round the line with the settings changing every block.
+// The block loop reads the taps of a stretch of samples before it writes any of them, in
+// stretches shorter than the shortest tap; the rates give stretches of every size it uses
+// (48 kHz: 64 samples; 6 kHz at 12 ms: 40; 2 kHz: 12; 1 kHz and below: none, sample by sample),
+// and the result is the same to the bit.
 TEST_P (SpaceAgainstPlainFormulas, MatchesSampleBySample)
 {
     const auto param = GetParam();
@@ -198,6 +202,15 @@ TEST_P (SpaceAgainstPlainFormulas, MatchesSampleBySample)
         for (std::size_t n = 0; n < length; ++n)
             ASSERT_NEAR (out[(std::size_t) c][n], expected[(std::size_t) c][n], 1.0e-5f) << "channel " << c << ", sample " << n;
 
+    for (int c = 0; c < param.channels; ++c)
+        EXPECT_EQ (firstDifferentBits (out[(std::size_t) c], expected[(std::size_t) c]), -1) << "channel " << c;
+
+    for (int c = 0; c < 2; ++c)
+    {
+        EXPECT_EQ (space.dampingState[c], plain.dampingState[c]);
+        EXPECT_EQ (space.lowCutState[c], plain.lowCutState[c]);
+    }
+
     EXPECT_EQ (space.writeIndex, plain.write);
 
     // The class's own read agrees with the plain one anywhere in the line.
@@ -218,7 +231,13 @@ INSTANTIATE_TEST_SUITE_P (Cases, SpaceAgainstPlainFormulas,
                                              PlainCase { 8000.0, 1, 2, 12.0f },
                                              PlainCase { 100.0, 2, 3, 12.0f },
                                              PlainCase { 100.0, 1, 5, 650.0f },
-                                             PlainCase { 100.0, 2, 64, 650.0f }),
+                                             PlainCase { 100.0, 2, 64, 650.0f },
+                                             PlainCase { 48000.0, 1, 512, 12.0f },
+                                             PlainCase { 44100.0, 2, 100, 650.0f },
+                                             PlainCase { 6000.0, 2, 37, 12.0f },
+                                             PlainCase { 6000.0, 1, 300, 12.0f },
+                                             PlainCase { 2000.0, 2, 64, 12.0f },
+                                             PlainCase { 1000.0, 2, 64, 12.0f }),
                           [] (const auto& testInfo)
                           {
                               return std::to_string ((int) testInfo.param.sampleRate) + "Hz_" + (testInfo.param.channels == 2 ? "stereo" : "mono")

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -89,5 +90,16 @@ inline std::vector<float> noise (std::size_t length, float amplitude, juce::int6
         v = amplitude * (2.0f * random.nextFloat() - 1.0f);
 
     return x;
+}
+
+// Index of the first sample whose bit pattern differs between two signals of equal length (so
+// -0 differs from +0 and NaNs compare by their bits), or -1 when every sample is the same.
+inline long firstDifferentBits (const std::vector<float>& a, const std::vector<float>& b)
+{
+    for (std::size_t i = 0; i < std::min (a.size(), b.size()); ++i)
+        if (std::memcmp (&a[i], &b[i], sizeof (float)) != 0)
+            return (long) i;
+
+    return a.size() == b.size() ? -1 : (long) std::min (a.size(), b.size());
 }
 } // namespace zvvell::test
