@@ -276,7 +276,7 @@ struct VoiceChunk
 };
 } // namespace
 
-int VellVoice::prepareChunk (const RenderSettings& settings, int length, float* envelopeOut, float* driveOut) noexcept
+int VellVoice::prepareChunk (const RenderSettings& settings, int length, float* envelopeOut, float* saturatedOut) noexcept
 {
     alignas (16) float phases[chunkSize], subPhases[chunkSize], saws[chunkSize], noises[chunkSize], levels[chunkSize];
     int count = length;
@@ -326,14 +326,14 @@ int VellVoice::prepareChunk (const RenderSettings& settings, int length, float* 
 
     switch (settings.character)
     {
-        case 0: mixChunk<0> (phases, subPhases, saws, noises, padded, soulGain, subGain, chaos, drive, driveOut); break;
-        case 1: mixChunk<1> (phases, subPhases, saws, noises, padded, soulGain, subGain, chaos, drive, driveOut); break;
-        case 2: mixChunk<2> (phases, subPhases, saws, noises, padded, soulGain, subGain, chaos, drive, driveOut); break;
-        default: mixChunk<3> (phases, subPhases, saws, noises, padded, soulGain, subGain, chaos, drive, driveOut); break;
+        case 0: mixChunk<0> (phases, subPhases, saws, noises, padded, soulGain, subGain, chaos, drive, saturatedOut); break;
+        case 1: mixChunk<1> (phases, subPhases, saws, noises, padded, soulGain, subGain, chaos, drive, saturatedOut); break;
+        case 2: mixChunk<2> (phases, subPhases, saws, noises, padded, soulGain, subGain, chaos, drive, saturatedOut); break;
+        default: mixChunk<3> (phases, subPhases, saws, noises, padded, soulGain, subGain, chaos, drive, saturatedOut); break;
     }
 
     for (int k = 0; k < count; k += 4)
-        zvvell::effects::storeLanes (driveOut + k, zvvell::effects::tanhLanes (zvvell::effects::loadLanes (driveOut + k)));
+        zvvell::effects::storeLanes (saturatedOut + k, zvvell::effects::tanhLanes (zvvell::effects::loadLanes (saturatedOut + k)));
 
     return count;
 }

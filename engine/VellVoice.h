@@ -41,7 +41,7 @@ public:
 
     // Renders `count` voices into the buffer as one pass over the block: the same signal each
     // voice's renderNextBlock adds, added in the same voice order, except that the saturation's tanh
-    // runs four samples at a time (tanhLanes, within 3.4e-7 of fastTanh) and the filters of several
+    // runs four samples at a time (tanhLanes: it and fastTanh each lie within 2e-7 of tanh) and the filters of several
     // voices step together in the lanes of a register. Inactive voices are skipped.
     static void renderVoices (VellVoice* const* voices, int count, juce::AudioBuffer<float>& output, int startSample, int numSamples);
 
@@ -74,11 +74,11 @@ private:
     // Reads the six parameters and sets the filter's cutoff and resonance for this render.
     RenderSettings beginRender() noexcept;
 
-    // The fast path's first stage for up to `length` samples: the envelope, the phases, the noise
-    // and the saturation's input (saturation x oscillators), written to `envelopeOut` and
-    // `driveOut`. Returns how many samples the voice plays: `length`, or fewer when its envelope
-    // ends, in which case the note is cleared after the sample that ended it.
-    int prepareChunk (const RenderSettings& settings, int length, float* envelopeOut, float* driveOut) noexcept;
+    // The fast path's first stage for up to `length` samples: the envelope, the phases, the noise,
+    // the mix and the saturation (tanh of the driven mix), written to `envelopeOut` and
+    // `saturatedOut`. Returns how many samples the voice plays: `length`, or fewer when its
+    // envelope ends; the note is cleared when the envelope has ended.
+    int prepareChunk (const RenderSettings& settings, int length, float* envelopeOut, float* saturatedOut) noexcept;
 
     juce::AudioProcessorValueTreeState& parameters;
     std::atomic<float>* characterValue = nullptr;
