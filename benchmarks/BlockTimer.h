@@ -28,8 +28,17 @@ inline const std::vector<float>& bassSignal()
     return signal;
 }
 
-// Copies the next block of the bass signal into every channel of the buffer.
-inline void fillNextBlock (juce::AudioBuffer<float>& buffer, std::size_t& position)
+// Which channels of a block carry the bass: every one, or the left one only with the others
+// silent (a mono track on a stereo input).
+enum class Input
+{
+    everyChannel,
+    leftOnly
+};
+
+// Copies the next block of the bass signal into every channel of the buffer, or into channel 0
+// with the others cleared.
+inline void fillNextBlock (juce::AudioBuffer<float>& buffer, std::size_t& position, Input input = Input::everyChannel)
 {
     const auto& signal = bassSignal();
     const int n = buffer.getNumSamples();
@@ -38,7 +47,12 @@ inline void fillNextBlock (juce::AudioBuffer<float>& buffer, std::size_t& positi
         position = 0;
 
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        buffer.copyFrom (ch, 0, signal.data() + position, n);
+    {
+        if (ch == 0 || input == Input::everyChannel)
+            buffer.copyFrom (ch, 0, signal.data() + position, n);
+        else
+            buffer.clear (ch, 0, n);
+    }
 
     position += (std::size_t) n;
 }
@@ -47,7 +61,7 @@ inline void fillNextBlock (juce::AudioBuffer<float>& buffer, std::size_t& positi
 // reports the real-time factor ("x_realtime": seconds of audio per second of processing) and how
 // the slowest blocks compare with the median one.
 template <typename Process>
-void timeBlocks (benchmark::State& state, juce::AudioBuffer<float>& buffer, Process&& process)
+void timeBlocks (benchmark::State& state, juce::AudioBuffer<float>& buffer, Process&& process, Input input = Input::everyChannel)
 {
     std::vector<double> blockSeconds;
     blockSeconds.reserve (1 << 20);
@@ -56,7 +70,7 @@ void timeBlocks (benchmark::State& state, juce::AudioBuffer<float>& buffer, Proc
 
     for (auto _ : state)
     {
-        fillNextBlock (buffer, position);
+        fillNextBlock (buffer, position, input);
 
         const auto start = std::chrono::steady_clock::now();
         process (buffer);

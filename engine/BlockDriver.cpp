@@ -3,6 +3,7 @@
 #include "engine/ZVVellAudioProcessor.h"
 
 #include "engine/InputConditioning.h"
+#include "engine/LaneMath.h"
 #include "engine/WidthAndBlend.h"
 
 #include <algorithm>
@@ -17,6 +18,28 @@ constexpr int minimumScratchSize = 8192;
 void silenceNonFiniteSamples (juce::AudioBuffer<float>& buffer, int channel, int numSamples) noexcept
 {
     const float* read = buffer.getReadPointer (channel);
+
+    // x x 0 is 0 for every finite x and NaN otherwise, so the sum of those products, four lanes
+    // at a time, is NaN exactly when a sample is not finite: the search for the first one only
+    // runs then.
+    using namespace zvvell::effects;
+    FloatLanes check {};
+    const int whole = numSamples - numSamples % floatLaneCount;
+
+    for (int i = 0; i < whole; i += floatLaneCount)
+        check += loadLanes (read + i) * 0.0f;
+
+    bool clean = true;
+
+    for (int lane = 0; lane < floatLaneCount; ++lane)
+        clean = clean && check[lane] == 0.0f;
+
+    for (int i = whole; i < numSamples; ++i)
+        clean = clean && std::isfinite (read[i]);
+
+    if (clean)
+        return;
+
     int first = 0;
 
     while (first < numSamples && std::isfinite (read[first]))

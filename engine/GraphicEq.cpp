@@ -3,7 +3,10 @@
 #include "engine/FloatLanes.h"
 #include "engine/ModuleMath.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include <xmmintrin.h>
 
 namespace zvvell::effects
 {
@@ -84,48 +87,135 @@ void GraphicEq::updateCoefficients (double sampleRate, const std::array<float, n
 
 namespace
 {
-// The five bands of channel 0 and channel 1 at once in lanes 0 and 1: the same operations
-// in the same order as the one-channel cascade, so each lane's result is the same to the bit.
+// One transposed direct form II step in every lane: the plain cascade's operations in its order.
+// A lane whose `keep` is all ones keeps its state (its band has no sample at this step).
+struct BiquadLanes
+{
+    FloatLanes b0, b1, b2, a1, a2, z1, z2;
+
+    FloatLanes step (FloatLanes x) noexcept
+    {
+        const FloatLanes y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = b2 * x - a2 * y;
+        return y;
+    }
+
+    FloatLanes step (FloatLanes x, FloatLanes keep) noexcept
+    {
+        const FloatLanes y = b0 * x + z1;
+        const FloatLanes nextZ1 = b1 * x - a1 * y + z2;
+        const FloatLanes nextZ2 = b2 * x - a2 * y;
+        z1 = _mm_or_ps (_mm_and_ps (keep, z1), _mm_andnot_ps (keep, nextZ1));
+        z2 = _mm_or_ps (_mm_and_ps (keep, z2), _mm_andnot_ps (keep, nextZ2));
+        return y;
+    }
+};
+
+// The five bands of both channels as a pipeline: the ten filters sit in the lanes of three
+// registers, band-major (lo = [L0 R0 L1 R1], mid = [L2 R2 L3 R3], hi = [L4 R4 - -]), and at step t
+// band b filters sample t - b, taking the output band b - 1 gave at step t - 1. So the ten
+// filters of a step are independent and run side by side, where the plain cascade passes each
+// sample through the five bands one after another. Each lane does the plain cascade's operations
+// in its order, so every output and state is the same to the bit. A band whose sample lies outside
+// the block (in the first and last four steps) keeps its state.
 void runBothChannels (float* data0, float* data1, int numSamples, GraphicEqSlot (&slots)[GraphicEq::numChannels][GraphicEq::numBands]) noexcept
 {
     constexpr int numBands = GraphicEq::numBands;
-    FloatLanes b0[numBands], b1[numBands], b2[numBands], a1[numBands], a2[numBands], z1[numBands], z2[numBands];
+    constexpr int latency = numBands - 1;
 
-    for (int b = 0; b < numBands; ++b)
-    {
-        const auto& left = slots[0][b];
-        const auto& right = slots[1][b];
-        b0[b] = FloatLanes { left.b0, right.b0, 0.0f, 0.0f };
-        b1[b] = FloatLanes { left.b1, right.b1, 0.0f, 0.0f };
-        b2[b] = FloatLanes { left.b2, right.b2, 0.0f, 0.0f };
-        a1[b] = FloatLanes { left.a1, right.a1, 0.0f, 0.0f };
-        a2[b] = FloatLanes { left.a2, right.a2, 0.0f, 0.0f };
-        z1[b] = FloatLanes { left.z1, right.z1, 0.0f, 0.0f };
-        z2[b] = FloatLanes { left.z2, right.z2, 0.0f, 0.0f };
-    }
+    // Register r, lane l: band 2r + l / 2 of channel l % 2; the hi register's last two lanes are
+    // spare (zero coefficients and state, never read).
+    BiquadLanes bands[3] {};
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        FloatLanes x { data0[i], data1[i], 0.0f, 0.0f };
-
-        for (int b = 0; b < numBands; ++b)
-        {
-            const FloatLanes y = b0[b] * x + z1[b];
-            z1[b] = b1[b] * x - a1[b] * y + z2[b];
-            z2[b] = b2[b] * x - a2[b] * y;
-            x = y;
-        }
-
-        data0[i] = x[0];
-        data1[i] = x[1];
-    }
-
-    for (int b = 0; b < numBands; ++b)
+    for (int band = 0; band < numBands; ++band)
     {
         for (int c = 0; c < GraphicEq::numChannels; ++c)
         {
-            slots[c][b].z1 = flushed (z1[b][c]);
-            slots[c][b].z2 = flushed (z2[b][c]);
+            auto& r = bands[band / 2];
+            const int lane = 2 * (band % 2) + c;
+            const auto& slot = slots[c][band];
+            r.b0[lane] = slot.b0, r.b1[lane] = slot.b1, r.b2[lane] = slot.b2;
+            r.a1[lane] = slot.a1, r.a2[lane] = slot.a2;
+            r.z1[lane] = slot.z1, r.z2[lane] = slot.z2;
+        }
+    }
+
+    BiquadLanes lo = bands[0], mid = bands[1], hi = bands[2];
+    FloatLanes yLo {}, yMid {}, yHi {};
+
+    // The inputs of a step: the new sample pair, and the outputs of the step before moved one band on.
+    const auto inputs = [&] (int t, FloatLanes& xLo, FloatLanes& xMid, FloatLanes& xHi)
+    {
+        const FloatLanes fresh = t < numSamples ? FloatLanes { data0[t], data1[t], 0.0f, 0.0f } : FloatLanes {};
+        xLo = _mm_movelh_ps (fresh, yLo);
+        xMid = _mm_shuffle_ps (yLo, yMid, _MM_SHUFFLE (1, 0, 3, 2));
+        xHi = _mm_movehl_ps (FloatLanes {}, yMid);
+    };
+
+    // The first and last four steps, where some bands have no sample.
+    const auto edgeStep = [&] (int t)
+    {
+        FloatLanes keep[3];
+
+        for (int r = 0; r < 3; ++r)
+        {
+            IntLanes bits {};
+
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                const int band = 2 * r + lane / 2;
+                bits[lane] = band < numBands && t - band >= 0 && t - band < numSamples ? 0 : -1;
+            }
+
+            keep[r] = (FloatLanes) bits;
+        }
+
+        FloatLanes xLo, xMid, xHi;
+        inputs (t, xLo, xMid, xHi);
+        yLo = lo.step (xLo, keep[0]);
+        yMid = mid.step (xMid, keep[1]);
+        yHi = hi.step (xHi, keep[2]);
+
+        if (t >= latency)
+        {
+            data0[t - latency] = yHi[0];
+            data1[t - latency] = yHi[1];
+        }
+    };
+
+    const int steps = numSamples + latency;
+    int t = 0;
+
+    for (; t < latency; ++t)
+        edgeStep (t);
+
+    // Every band has a sample at the steps latency .. numSamples - 1.
+    for (; t < numSamples; ++t)
+    {
+        const FloatLanes xLo = _mm_movelh_ps (FloatLanes { data0[t], data1[t], 0.0f, 0.0f }, yLo);
+        const FloatLanes xMid = _mm_shuffle_ps (yLo, yMid, _MM_SHUFFLE (1, 0, 3, 2));
+        const FloatLanes xHi = _mm_movehl_ps (FloatLanes {}, yMid);
+        yLo = lo.step (xLo);
+        yMid = mid.step (xMid);
+        yHi = hi.step (xHi);
+        data0[t - latency] = yHi[0];
+        data1[t - latency] = yHi[1];
+    }
+
+    for (; t < steps; ++t)
+        edgeStep (t);
+
+    bands[0] = lo, bands[1] = mid, bands[2] = hi;
+
+    for (int band = 0; band < numBands; ++band)
+    {
+        for (int c = 0; c < GraphicEq::numChannels; ++c)
+        {
+            const auto& r = bands[band / 2];
+            const int lane = 2 * (band % 2) + c;
+            slots[c][band].z1 = flushed (r.z1[lane]);
+            slots[c][band].z2 = flushed (r.z2[lane]);
         }
     }
 }

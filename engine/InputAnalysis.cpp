@@ -109,23 +109,26 @@ void ZVVellAudioProcessor::analyse (const juce::AudioBuffer<float>& buffer, int 
         range = d > 0.0f ? std::min (d, 30.0f) : 0.0f;
     }
 
-    inputLevelDb.store (level);
-    dynamicRangeDb.store (range);
+    // The published values are independent readings: relaxed stores (plain moves) are enough, and
+    // sequentially consistent ones would each cost a full fence, one for every waveform point.
+    constexpr auto relaxed = std::memory_order_relaxed;
+    inputLevelDb.store (level, relaxed);
+    dynamicRangeDb.store (range, relaxed);
 
     // 3. Noise floor
-    float noiseFloor = noiseFloorDb.load();
+    float noiseFloor = noiseFloorDb.load (relaxed);
 
     if (level < -42.0f)
     {
         noiseFloor = finiteOrZero (0.96f * noiseFloor + 0.04f * level);
-        noiseFloorDb.store (noiseFloor);
+        noiseFloorDb.store (noiseFloor, relaxed);
     }
 
     // 4. Waveform
     for (int j = 0; j < numWaveformPoints; ++j)
     {
         const auto index = std::min ((std::int64_t) j * n / numWaveformPoints, (std::int64_t) n - 1);
-        waveform[(std::size_t) j].store (channel0[index]);
+        waveform[(std::size_t) j].store (channel0[index], relaxed);
     }
 
     // 5.-6. FFT input and, each time it is full, the spectral step. The samples go in runs up to
@@ -166,7 +169,7 @@ void ZVVellAudioProcessor::analyse (const juce::AudioBuffer<float>& buffer, int 
             const float a = work[spectrumBins[(std::size_t) m]] / (float) fftSize;
             const float v = a > 0.0f ? std::clamp ((std::max (20.0f * std::log10 (a), -90.0f) + 78.0f) / 66.0f, 0.0f, 1.0f) : 0.0f;
             auto& point = spectrum[(std::size_t) m];
-            point.store (finiteOrZero (0.74f * point.load() + 0.26f * v));
+            point.store (finiteOrZero (0.74f * point.load (relaxed) + 0.26f * v), relaxed);
         }
 
         for (std::size_t b = 0; b < zvvell::analysis::bands.size(); ++b)
@@ -179,7 +182,7 @@ void ZVVellAudioProcessor::analyse (const juce::AudioBuffer<float>& buffer, int 
 
             const float mean = (float) (sum / (bins.end - bins.first) / fftSize);
             const float v = mean > 0.0f ? std::clamp ((std::max (20.0f * std::log10 (mean), -90.0f) + 72.0f) / 60.0f, 0.0f, 1.0f) : 0.0f;
-            bandLevels[b].store (finiteOrZero (0.72f * bandLevels[b].load() + 0.28f * v));
+            bandLevels[b].store (finiteOrZero (0.72f * bandLevels[b].load (relaxed) + 0.28f * v), relaxed);
         }
     }
 

@@ -1,5 +1,6 @@
 #include "engine/InputConditioning.h"
 
+#include "engine/LaneMath.h"
 #include "engine/ModuleMath.h"
 
 #include <algorithm>
@@ -36,30 +37,83 @@ void conditionBlock (const float* input, float* outLeft, float* outRight, int nu
     float prevOutput = state.dcPrevOutput;
     float envelope = state.gateEnvelope;
 
-    for (int i = 0; i < numSamples; ++i)
+    // In chunks: first the recursive part (the DC blocker and the gate) sample by sample, then the
+    // shaper four samples at a time. Per sample this is
+    //     s = tanh (drive y); if |s| > knee: s = sign (s) (knee + (|s| - knee) slope)
+    //     out = (attackKeep y + shapedWeight s) makeUp
+    // with tanhLanes in place of fastTanh (the two agree within 4e-7).
+    constexpr int chunkSize = 64;
+    alignas (16) float gated[chunkSize];
+
+    const FloatLanes driveLanes = splatLanes (drive);
+    const FloatLanes kneeLanes = splatLanes (knee);
+    const FloatLanes slopeLanes = splatLanes (slopeAboveKnee);
+    const FloatLanes keepLanes = splatLanes (settings.attackKeep);
+    const FloatLanes weightLanes = splatLanes (shapedWeight);
+    const FloatLanes makeUpLanes = splatLanes (makeUp);
+    const FloatLanes signBit = splatLanes (-0.0f);
+
+    for (int start = 0; start < numSamples; start += chunkSize)
     {
-        const float x = input[i];
+        const int count = std::min (chunkSize, numSamples - start);
 
-        float y = 0.992f * prevOutput + x - prevInput;
-        prevOutput = y;
-        prevInput = x;
+        for (int i = 0; i < count; ++i)
+        {
+            const float x = input[start + i];
 
-        envelope = std::max (0.9985f * envelope, std::abs (y));
+            float y = 0.992f * prevOutput + x - prevInput;
+            prevOutput = y;
+            prevInput = x;
 
-        if (! (envelope > settings.gateThreshold))
-            y *= 0.12f;
+            envelope = std::max (0.9985f * envelope, std::abs (y));
 
-        float s = fastTanh (drive * y);
-        const float magnitude = std::abs (s);
+            if (! (envelope > settings.gateThreshold))
+                y *= 0.12f;
 
-        if (magnitude > knee)
-            s = std::copysign (knee + (magnitude - knee) * slopeAboveKnee, s);
+            gated[i] = y;
+        }
 
-        const float out = (settings.attackKeep * y + shapedWeight * s) * makeUp;
-        outLeft[i] = out;
+        const int whole = count - count % floatLaneCount;
 
-        if (outRight != nullptr)
-            outRight[i] = out;
+        for (int i = 0; i < whole; i += floatLaneCount)
+        {
+            const FloatLanes y = loadLanes (gated + i);
+            FloatLanes s = tanhLanes (driveLanes * y);
+            const FloatLanes magnitude = _mm_andnot_ps (signBit, s);
+            const FloatLanes above = _mm_cmpgt_ps (magnitude, kneeLanes);
+            const FloatLanes bent = _mm_or_ps (_mm_and_ps (signBit, s), kneeLanes + (magnitude - kneeLanes) * slopeLanes);
+            s = _mm_or_ps (_mm_and_ps (above, bent), _mm_andnot_ps (above, s));
+
+            const FloatLanes out = (keepLanes * y + weightLanes * s) * makeUpLanes;
+            storeLanes (outLeft + start + i, out);
+
+            if (outRight != nullptr)
+                storeLanes (outRight + start + i, out);
+        }
+
+        // The last samples of the chunk, padded to a whole register.
+        if (whole < count)
+        {
+            alignas (16) float tail[floatLaneCount] {}, shaped[floatLaneCount];
+            std::copy (gated + whole, gated + count, tail);
+            storeLanes (shaped, tanhLanes (driveLanes * loadLanes (tail)));
+
+            for (int i = whole; i < count; ++i)
+            {
+                const float y = gated[i];
+                float s = shaped[i - whole];
+                const float magnitude = std::abs (s);
+
+                if (magnitude > knee)
+                    s = std::copysign (knee + (magnitude - knee) * slopeAboveKnee, s);
+
+                const float out = (settings.attackKeep * y + shapedWeight * s) * makeUp;
+                outLeft[start + i] = out;
+
+                if (outRight != nullptr)
+                    outRight[start + i] = out;
+            }
+        }
     }
 
     if (! (std::isfinite (prevInput) && std::isfinite (prevOutput) && std::isfinite (envelope)))

@@ -1,6 +1,7 @@
 #include "engine/PitchTracker.h"
 
 #include "engine/ModuleMath.h"
+#include "engine/PitchKernels.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -8,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+
+#include <immintrin.h>
 
 namespace zvvell::effects
 {
@@ -23,6 +26,7 @@ float centsBetween (float u, float w) noexcept
 
 using Lanes = juce::dsp::SIMDRegister<float>;
 constexpr int laneCount = (int) Lanes::size();
+static_assert (laneCount == 4, "the partial sums are laid out for four-float registers");
 
 Lanes lanesAt (const float* p) noexcept
 {
@@ -31,35 +35,18 @@ Lanes lanesAt (const float* p) noexcept
     return v;
 }
 
-// The sum of a[j] x b[j] over n values, in four vector registers of partial sums so that the loop
-// runs at the machine's width; the partial sums are added in a fixed order at the end, so the
-// result does not depend on where a and b lie in memory.
-float productSum (const float* a, const float* b, int n) noexcept
+// The end of every product sum: its four registers of partial sums added in a fixed order, then
+// across the lanes. One function for both forms, so they add up the same way.
+float finishSum (Lanes s0, Lanes s1, Lanes s2, Lanes s3) noexcept
 {
-    constexpr int step = 4 * laneCount;
-    const int whole = n - n % step;
-    Lanes s0 = Lanes::expand (0.0f), s1 = s0, s2 = s0, s3 = s0;
-
-    for (int j = 0; j < whole; j += step)
-    {
-        s0 += lanesAt (a + j) * lanesAt (b + j);
-        s1 += lanesAt (a + j + laneCount) * lanesAt (b + j + laneCount);
-        s2 += lanesAt (a + j + 2 * laneCount) * lanesAt (b + j + 2 * laneCount);
-        s3 += lanesAt (a + j + 3 * laneCount) * lanesAt (b + j + 3 * laneCount);
-    }
-
-    float tail = 0.0f;
-
-    for (int j = whole; j < n; ++j)
-        tail += a[j] * b[j];
-
-    return ((s0 + s1) + (s2 + s3)).sum() + tail;
+    return ((s0 + s1) + (s2 + s3)).sum();
 }
 
-// productSum (a, b[m], n) for m = 0 .. lags - 1 in one pass, each summed in exactly the same
-// order as there, sharing the loads of a.
+// The SSE2 form: for each lag, four vector registers of partial sums, so that the loop runs at the
+// machine's width; the partial sums are added in a fixed order at the end, so the result does
+// not depend on where a and b lie in memory. Several lags share the loads of a.
 template <int lags>
-void productSums (const float* a, const float* const* b, int n, float* sums) noexcept
+void productSumsSse2 (const float* a, const float* const* b, int n, float* sums) noexcept
 {
     constexpr int step = 4 * laneCount;
     const int whole = n - n % step;
@@ -93,9 +80,87 @@ void productSums (const float* a, const float* const* b, int n, float* sums) noe
 
 #pragma GCC unroll 4
     for (int m = 0; m < lags; ++m)
-        sums[m] = ((s[m][0] + s[m][1]) + (s[m][2] + s[m][3])).sum() + tails[m];
+        sums[m] = finishSum (s[m][0], s[m][1], s[m][2], s[m][3]) + tails[m];
 }
+
+// The AVX form: the same sixteen partial sums per lag, two four-float registers side by side in
+// each eight-float register (the low half holds the first, the high half the second), each lane
+// given the same products in the same order (a multiply, then an add: no fused multiply-add).
+template <int lags>
+__attribute__ ((target ("avx"))) void productSumsAvx (const float* a, const float* const* b, int n, float* sums) noexcept
+{
+    constexpr int step = 4 * laneCount;
+    const int whole = n - n % step;
+    __m256 first[(std::size_t) lags], second[(std::size_t) lags]; // partial sums 0-7 and 8-15
+
+#pragma GCC unroll 4
+    for (int m = 0; m < lags; ++m)
+        first[m] = second[m] = _mm256_setzero_ps();
+
+    for (int j = 0; j < whole; j += step)
+    {
+        const __m256 a0 = _mm256_loadu_ps (a + j);
+        const __m256 a1 = _mm256_loadu_ps (a + j + 2 * laneCount);
+
+#pragma GCC unroll 4
+        for (int m = 0; m < lags; ++m)
+        {
+            first[m] = _mm256_add_ps (first[m], _mm256_mul_ps (a0, _mm256_loadu_ps (b[m] + j)));
+            second[m] = _mm256_add_ps (second[m], _mm256_mul_ps (a1, _mm256_loadu_ps (b[m] + j + 2 * laneCount)));
+        }
+    }
+
+    float tails[(std::size_t) lags] {};
+
+    for (int j = whole; j < n; ++j)
+    {
+#pragma GCC unroll 4
+        for (int m = 0; m < lags; ++m)
+            tails[m] += a[j] * b[m][j];
+    }
+
+#pragma GCC unroll 4
+    for (int m = 0; m < lags; ++m)
+    {
+        alignas (32) float partial[4 * laneCount];
+        _mm256_store_ps (partial, first[m]);
+        _mm256_store_ps (partial + 2 * laneCount, second[m]);
+        sums[m] = finishSum (lanesAt (partial), lanesAt (partial + laneCount), lanesAt (partial + 2 * laneCount),
+                             lanesAt (partial + 3 * laneCount))
+                + tails[m];
+    }
+}
+
+using ProductSums = void (*) (const float*, const float* const*, int, int, float*) noexcept;
+
+// The form this machine runs, chosen once at load.
+const ProductSums productSums = pitchkernels::haveAvx() ? pitchkernels::productSumsAvx : pitchkernels::productSumsSse2;
 } // namespace
+
+namespace pitchkernels
+{
+void productSumsSse2 (const float* a, const float* const* b, int lags, int n, float* sums) noexcept
+{
+    if (lags == 3)
+        zvvell::effects::productSumsSse2<3> (a, b, n, sums);
+    else
+        zvvell::effects::productSumsSse2<1> (a, b, n, sums);
+}
+
+void productSumsAvx (const float* a, const float* const* b, int lags, int n, float* sums) noexcept
+{
+    if (lags == 3)
+        zvvell::effects::productSumsAvx<3> (a, b, n, sums);
+    else
+        zvvell::effects::productSumsAvx<1> (a, b, n, sums);
+}
+
+bool haveAvx() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx");
+}
+} // namespace pitchkernels
 
 void PitchTracker::prepare (double newSampleRate) noexcept
 {
@@ -326,14 +391,19 @@ void PitchTracker::analyse (float inputLevelDb, float t) noexcept
         for (int m = 0; m < lagsPerPass; ++m)
             b[m] = samplesFrom (firstK - lag0 - m);
 
-        productSums<lagsPerPass> (a, b, count, sumAB);
+        productSums (a, b, lagsPerPass, count, sumAB);
 
         for (int m = 0; m < lagsPerPass; ++m)
             r[lag0 + m] = normalised (sumAB[m], energyFrom (firstK - lag0 - m));
     }
 
     for (; lag0 <= lastLag; ++lag0)
-        r[lag0] = normalised (productSum (a, samplesFrom (firstK - lag0), count), energyFrom (firstK - lag0));
+    {
+        const float* b = samplesFrom (firstK - lag0);
+        float sumAB = 0.0f;
+        productSums (a, &b, 1, count, &sumAB);
+        r[lag0] = normalised (sumAB, energyFrom (firstK - lag0));
+    }
 
     // 5. The strongest lag
     float best = -1.0f;

@@ -58,21 +58,29 @@ void SynthLayerState::process (juce::AudioBuffer<float>& buffer)
     float* ch0 = buffer.getWritePointer (0);
     float* ch1 = chans > 1 ? buffer.getWritePointer (1) : nullptr;
 
+    // The state runs in locals: as members, every write to the channels could alias them, so each
+    // sample would store and reload all five.
+    float env = envelope;
+    float hz = frequencyHz;
+    float lockWeight = weight;
+    float lp = lowPass;
+    double ph = phase;
+
     for (int i = 0; i < numSamples; ++i)
     {
         const float x = monoSum (ch0, ch1, i);
 
-        envelope = followPeak (envelope, std::abs (x), attack, release);
-        frequencyHz += (glideTargetHz - frequencyHz) * frequencyGlide;
-        weight += (targetWeight - weight) * weightGlide;
+        env = followPeak (env, std::abs (x), attack, release);
+        hz += (glideTargetHz - hz) * frequencyGlide;
+        lockWeight += (targetWeight - lockWeight) * weightGlide;
 
         // sin of the phase and of twice the phase, side by side in one register.
         alignas (16) double sines[2];
-        _mm_store_pd (sines, fastSinLanes (_mm_set_pd (2.0 * phase, phase)));
+        _mm_store_pd (sines, fastSinLanes (_mm_set_pd (2.0 * ph, ph)));
         const auto s1 = (float) sines[0];
-        const auto u = (float) (phase / twoPi);
+        const auto u = (float) (ph / twoPi);
         float saw = 2.0f * u - 1.0f;
-        const float d = std::min (frequencyHz * inverseRate, 0.45f);
+        const float d = std::min (hz * inverseRate, 0.45f);
 
         if (d > 0.0f)
         {
@@ -89,18 +97,24 @@ void SynthLayerState::process (juce::AudioBuffer<float>& buffer)
         }
 
         const auto s2 = (float) sines[1];
-        const float fade = std::clamp ((nyquistLimit - 2.0f * frequencyHz) / fadeWidth, 0.0f, 1.0f);
+        const float fade = std::clamp ((nyquistLimit - 2.0f * hz) / fadeWidth, 0.0f, 1.0f);
         const float osc = s1 + waveMix * (saw - s1) + 0.35f * harmonic * fade * s2;
 
-        lowPass += (osc * envelope * weight - lowPass) * lowPassCoefficient;
-        phase = wrapPhase (phase + phaseScale * frequencyHz);
+        lp += (osc * env * lockWeight - lp) * lowPassCoefficient;
+        ph = wrapPhase (ph + phaseScale * hz);
 
-        const float out = lowPass * amount;
+        const float out = lp * amount;
         ch0[i] += out;
 
         if (ch1 != nullptr)
             ch1[i] += out;
     }
+
+    envelope = env;
+    frequencyHz = hz;
+    weight = lockWeight;
+    lowPass = lp;
+    phase = ph;
 
     if (! stateIsFinite())
         reset();

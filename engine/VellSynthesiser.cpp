@@ -1,7 +1,33 @@
 #include "engine/VellSynthesiser.h"
 
-#include <utility>
+#include "engine/VellVoice.h"
+
 #include <array>
+#include <typeinfo>
+#include <utility>
+
+void VellSynthesiser::renderVoices (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples)
+{
+    // Only a list of plain VellVoices renders together (a type check per voice, no cast search);
+    // any other list renders voice by voice.
+    std::array<VellVoice*, maxVoices> vellVoices {};
+    const int count = voices.size();
+    bool together = count <= maxVoices;
+
+    for (int i = 0; together && i < count; ++i)
+    {
+        auto* voice = voices.getUnchecked (i);
+        together = typeid (*voice) == typeid (VellVoice);
+
+        if (together)
+            vellVoices[(size_t) i] = static_cast<VellVoice*> (voice);
+    }
+
+    if (together)
+        VellVoice::renderVoices (vellVoices.data(), count, outputAudio, startSample, numSamples);
+    else
+        juce::Synthesiser::renderVoices (outputAudio, startSample, numSamples);
+}
 
 #if JUCE_MAJOR_VERSION < 8
 

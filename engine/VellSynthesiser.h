@@ -8,10 +8,16 @@
 // frees the storage, so every stolen voice allocates on the audio thread. This class chooses the
 // voice by the same rules without touching the heap. JUCE 8 keeps the storage, so there the base
 // class's choice is used unchanged.
+//
+// Its voices render together (VellVoice::renderVoices) when every voice is a VellVoice.
 class VellSynthesiser : public juce::Synthesiser
 {
 public:
     static constexpr int maxVoices = 32;
+
+protected:
+    void renderVoices (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples) override;
+    using juce::Synthesiser::renderVoices;
 
 #if JUCE_MAJOR_VERSION < 8
 protected:

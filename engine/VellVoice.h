@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "engine/TptLowPass.h"
+
 #include <atomic>
 
 // The one sound of the built-in synthesiser: it plays every note on every channel.
@@ -37,8 +39,17 @@ public:
     void renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
     using juce::SynthesiserVoice::renderNextBlock;
 
+    // Renders `count` voices into the buffer as one pass over the block: the same signal each
+    // voice's renderNextBlock adds, added in the same voice order, except that the saturation's tanh
+    // runs four samples at a time (tanhLanes: it and fastTanh each lie within 2e-7 of tanh) and the filters of several
+    // voices step together in the lanes of a register. Inactive voices are skipped.
+    static void renderVoices (VellVoice* const* voices, int count, juce::AudioBuffer<float>& output, int startSample, int numSamples);
+
     // The frequency the voice sounds at, in Hz.
     double getFrequency() const noexcept { return frequency; }
+
+    // Seeds the noise generator, so that a run repeats exactly (tests).
+    void setNoiseSeed (juce::int64 seed) noexcept { noiseGenerator.setSeed (seed); }
 
     // The highest filter cutoff the voice uses, as a fraction of its sample rate. The filter's
     // coefficient tan (pi fc / rate) turns negative past half the rate and the filter diverges.
@@ -46,6 +57,28 @@ public:
 
 private:
     static double noteFrequency (double note) noexcept;
+
+    // What one render call reads from the parameters, worked out once.
+    struct RenderSettings
+    {
+        int character = 0;
+        float chaos = 0.0f;
+        float saturation = 1.0f;
+        float soulGain = 0.0f;
+        float subGain = 0.0f;
+        float outputGain = 0.0f;
+        double increment = 0.0;
+        double subIncrement = 0.0;
+    };
+
+    // Reads the six parameters and sets the filter's cutoff and resonance for this render.
+    RenderSettings beginRender() noexcept;
+
+    // The fast path's first stage for up to `length` samples: the envelope, the phases, the noise,
+    // the mix and the saturation (tanh of the driven mix), written to `envelopeOut` and
+    // `saturatedOut`. Returns how many samples the voice plays: `length`, or fewer when its
+    // envelope ends; the note is cleared when the envelope has ended.
+    int prepareChunk (const RenderSettings& settings, int length, float* envelopeOut, float* saturatedOut) noexcept;
 
     juce::AudioProcessorValueTreeState& parameters;
     std::atomic<float>* characterValue = nullptr;
@@ -57,7 +90,8 @@ private:
 
     juce::ADSR envelope;
     juce::ADSR::Parameters envelopeSettings;
-    juce::dsp::StateVariableTPTFilter<float> filter;
+    zvvell::effects::TptLowPass filter; // the low-pass of juce::dsp::StateVariableTPTFilter, inline
+    double filterRate = 44100.0;
     juce::Random noiseGenerator;
 
     double phase = 0.0;

@@ -125,7 +125,7 @@ TEST (GraphicEq, StereoChannelsMatchEachChannelAlone)
     const Gains gains { 9.0f, -6.0f, 4.0f, -3.0f, 12.0f };
     const std::vector<std::vector<float>> input { noise (3000, 0.8f, 10), noise (3000, 0.8f, 11) };
 
-    for (const int blockSize : { 1, 7, 512 })
+    for (const int blockSize : { 1, 2, 3, 4, 5, 7, 512 })
     {
         SCOPED_TRACE (blockSize);
         GraphicEq both, left, right;

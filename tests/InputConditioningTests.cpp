@@ -2,11 +2,13 @@
 // (blend 0, output 0 dB, input 0 dB), and directly where a state must be forced.
 
 #include "engine/InputConditioning.h"
+#include "engine/ModuleMath.h"
 #include "support/ProcessorHarness.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -214,5 +216,102 @@ TEST (InputConditioning, AStateDrivenNonFiniteRecoversByTheNextBlock)
     zvvell::effects::conditionBlock (tone.data(), afterWild.data(), nullptr, (int) tone.size(), settings, state);
     zvvell::effects::conditionBlock (tone.data(), fromRest.data(), nullptr, (int) tone.size(), settings, rest);
     EXPECT_EQ (afterWild, fromRest);
+}
+
+// The conditioning sample by sample with fastTanh: the form the block version must follow.
+void plainConditionBlock (const float* input, float* out, int numSamples, const zvvell::effects::ConditioningSettings& settings,
+                          zvvell::effects::ConditioningState& state)
+{
+    const float drive = 1.0f + 3.5f * settings.grit;
+    const float shapedWeight = 1.0f - 0.45f * settings.attackKeep;
+    const float makeUp = 0.82f + 0.28f * settings.power;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float x = input[i];
+        float y = 0.992f * state.dcPrevOutput + x - state.dcPrevInput;
+        state.dcPrevOutput = y;
+        state.dcPrevInput = x;
+        state.gateEnvelope = std::max (0.9985f * state.gateEnvelope, std::abs (y));
+
+        if (! (state.gateEnvelope > settings.gateThreshold))
+            y *= 0.12f;
+
+        float s = zvvell::effects::fastTanh (drive * y);
+
+        if (std::abs (s) > 0.22f)
+            s = std::copysign (0.22f + (std::abs (s) - 0.22f) * 0.32f, s);
+
+        out[i] = (settings.attackKeep * y + shapedWeight * s) * makeUp;
+    }
+}
+
+TEST (InputConditioning, BlockFormFollowsThePlainFormWithinTheTanhBound)
+{
+    // The shaper's tanh runs four samples at a time (tanhLanes) where the plain form calls fastTanh
+    // per sample: both lie within 2e-7 of tanh, the knee's bend has a slope of at most 1 and the
+    // shaped part is weighted by at most 1 x 1.1, so an output may differ by 4.4e-7. The state (DC
+    // blocker and gate) does not depend on the shaper and stays equal to the bit. Swept over the
+    // settings, with a sweep of levels through the gate and the knee, in blocks of odd lengths.
+    constexpr float bound = 4.4e-7f;
+    float loudest = 0.0f;
+
+    for (float grit : { 0.0f, 0.55f, 1.0f })
+    {
+        for (float keep : { 0.0f, 0.8f, 1.0f })
+        {
+            for (float gateDb : { -80.0f, -45.0f, -30.0f })
+            {
+                const auto settings = zvvell::effects::ConditioningSettings::fromParameters (gateDb, grit, 1.0f, keep);
+                zvvell::effects::ConditioningState fastState, plainState;
+                int position = 0;
+
+                for (int length : { 1, 3, 64, 65, 127, 512, 7, 1, 3, 64, 65, 127, 512, 7, 333, 1000 })
+                {
+                    std::vector<float> in ((size_t) length), fast ((size_t) length), plain ((size_t) length);
+
+                    for (int i = 0; i < length; ++i, ++position)
+                    {
+                        // A rising and falling sweep, from -100 dB to +6 dB, of a 70 Hz tone.
+                        const float level = std::pow (10.0f, (-100.0f + 106.0f * std::abs (std::sin (0.003f * (float) position))) / 20.0f);
+                        in[(size_t) i] = level * std::sin (0.00916f * (float) position);
+                    }
+
+                    zvvell::effects::conditionBlock (in.data(), fast.data(), nullptr, length, settings, fastState);
+                    plainConditionBlock (in.data(), plain.data(), length, settings, plainState);
+
+                    for (int i = 0; i < length; ++i)
+                    {
+                        const float difference = std::abs (fast[(size_t) i] - plain[(size_t) i]);
+                        loudest = std::max (loudest, std::abs (plain[(size_t) i]));
+                        ASSERT_LE (difference, bound) << "grit " << grit << ", keep " << keep << ", gate " << gateDb << ", sample " << i;
+                    }
+
+                    ASSERT_EQ (fastState.dcPrevInput, plainState.dcPrevInput);
+                    ASSERT_EQ (fastState.dcPrevOutput, plainState.dcPrevOutput);
+                    ASSERT_EQ (fastState.gateEnvelope, plainState.gateEnvelope);
+                }
+            }
+        }
+    }
+
+    // The sweep went well past the knee, where the shaper bends.
+    EXPECT_GT (loudest, 0.5f);
+}
+
+TEST (InputConditioning, BothOutputsGetTheSameValuesAndMayAliasTheInput)
+{
+    const auto settings = zvvell::effects::ConditioningSettings::fromParameters (-62.0f, 0.55f, 0.55f, 0.8f);
+    const auto tone = zvvell::test::makeSine (55.0, 48000.0, 0.6f, 203);
+
+    zvvell::effects::ConditioningState separateState, aliasedState;
+    std::vector<float> left (tone.size()), right (tone.size(), 9.0f);
+    zvvell::effects::conditionBlock (tone.data(), left.data(), right.data(), (int) tone.size(), settings, separateState);
+
+    auto inPlace = tone;
+    zvvell::effects::conditionBlock (inPlace.data(), inPlace.data(), nullptr, (int) tone.size(), settings, aliasedState);
+
+    EXPECT_EQ (left, right);
+    EXPECT_EQ (inPlace, left);
 }
 } // namespace
