@@ -163,4 +163,38 @@ inline FloatLanes readLineLanes (const float* line, int length, FloatLanes posit
 
     return first + frac * (second - first);
 }
+
+// sin of four single-precision values, for oscillator phases (|x| up to a few tens of radians):
+// within 1.5e-7 of the exact sine for |x| <= 64 (the dense sweep in the tests checks it). The
+// argument is reduced to y = x - k pi, |y| <= pi/2, with pi split in three parts (the first two
+// short enough that k times them is exact for |k| < 2^10), then sin y comes from its Taylor series
+// to degree 13 (truncation below 7e-10) and the sign flips for odd k. The plain form is
+// std::sin ((double) x) rounded to float. Beyond |x| = 2^10 pi the reduction loses accuracy;
+// NaN and +-inf give NaN.
+inline FloatLanes sinLanes (FloatLanes x) noexcept
+{
+    const auto constant = [] (float v) { return _mm_set1_ps (v); };
+
+    // Adding and removing 1.5 x 2^23 rounds to the nearest integer.
+    const FloatLanes shifter = constant (12582912.0f);
+    const FloatLanes k = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (x, constant (0.318309886183790672f)), shifter), shifter);
+
+    FloatLanes y = _mm_sub_ps (x, _mm_mul_ps (k, constant (3.140625f)));
+    y = _mm_sub_ps (y, _mm_mul_ps (k, constant (9.67502593994140625e-4f)));
+    y = _mm_sub_ps (y, _mm_mul_ps (k, constant (1.509957990978376432e-7f)));
+
+    const FloatLanes y2 = _mm_mul_ps (y, y);
+    const auto step = [&y2, &constant] (float c, FloatLanes p) { return _mm_add_ps (constant (c), _mm_mul_ps (y2, p)); };
+    FloatLanes p = constant (1.0f / 6227020800.0f);
+    p = step (-1.0f / 39916800.0f, p);
+    p = step (1.0f / 362880.0f, p);
+    p = step (-1.0f / 5040.0f, p);
+    p = step (1.0f / 120.0f, p);
+    p = step (-1.0f / 6.0f, p);
+    const FloatLanes s = _mm_add_ps (y, _mm_mul_ps (_mm_mul_ps (y, y2), p));
+
+    // An odd k flips the sign: its lowest bit moved to the sign bit.
+    const __m128i odd = _mm_slli_epi32 (_mm_cvtps_epi32 (k), 31);
+    return _mm_xor_ps (s, _mm_castsi128_ps (odd));
+}
 } // namespace zvvell::effects

@@ -126,20 +126,21 @@ VellVoice::RenderSettings VellVoice::beginRender() noexcept
 namespace
 {
 // The argument of the character's extra sine ("JOKER" and "FUTURE"), from the phase in single
-// precision.
-template <int character>
-float extraSineArgument (float phase) noexcept
+// precision (a float or four in lanes).
+template <int character, typename Value>
+Value extraSineArgument (Value phase) noexcept
 {
     return character == 2 ? 3.0f * phase : 1.005f * phase;
 }
 
 // The oscillators and the noise mixed and coloured by the character (0..2, 3 for any other): the
 // saturation's input before the drive. s1 and s2 are the sines of the phase and the sub phase,
-// extraSine the sine of extraSineArgument (read by characters 2 and 3 only).
-template <int character>
-float colouredMix (float soulGain, float subGain, float chaos, float s1, float s2, float saw, float noise, float extraSine) noexcept
+// extraSine the sine of extraSineArgument (read by characters 2 and 3 only). Value is a float or
+// FloatLanes (four samples, each lane the float computation).
+template <int character, typename Value>
+Value colouredMix (float soulGain, float subGain, float chaos, Value s1, Value s2, Value saw, Value noise, Value extraSine) noexcept
 {
-    float x = 0.32f * s1 + soulGain * saw + subGain * s2;
+    Value x = 0.32f * s1 + soulGain * saw + subGain * s2;
 
     if constexpr (character == 0)
         x += 0.035f * noise;
@@ -165,36 +166,25 @@ float colouredMix (int character, float soulGain, float subGain, float chaos, fl
     }
 }
 
-// The fast path's mix of a chunk, four samples at a time (`count` a multiple of 4): the sines of the
-// phase and sub phase of each sample side by side in one register (fastSinLanes equals fastSin),
-// four such independent evaluations at once, then the mix and the drive.
+// The fast path's mix, drive and saturation of a chunk, four samples at a time (`count` a multiple
+// of 4): the sines of four phases, of four sub phases and of four extra arguments each in one
+// register (sinLanes, single precision, where the plain loop rounds fastSin's double result), the
+// mix and the drive in lanes as in the plain loop, then the tanh.
 template <int character>
-void mixChunk (const float* phases, const float* subPhases, const float* saws, const float* noises, int count,
-               float soulGain, float subGain, float chaos, float saturation, float* driveOut) noexcept
+void saturateChunk (const float* phases, const float* subPhases, const float* saws, const float* noises, int count,
+                    float soulGain, float subGain, float chaos, float saturation, float* saturatedOut) noexcept
 {
-    using zvvell::effects::fastSinLanes;
+    using zvvell::effects::FloatLanes;
+    using zvvell::effects::loadLanes;
+    using zvvell::effects::sinLanes;
 
     for (int k = 0; k < count; k += 4)
     {
-        alignas (16) double sines[4][2];
-        alignas (16) double extra[4] {};
-
-        for (int q = 0; q < 4; ++q)
-            _mm_store_pd (sines[q], fastSinLanes (_mm_set_pd (subPhases[k + q], phases[k + q])));
-
-        if constexpr (character >= 2)
-        {
-            for (int q = 0; q < 4; q += 2)
-                _mm_store_pd (extra + q, fastSinLanes (_mm_set_pd (extraSineArgument<character> (phases[k + q + 1]),
-                                                                   extraSineArgument<character> (phases[k + q]))));
-        }
-
-        for (int q = 0; q < 4; ++q)
-        {
-            const float x = colouredMix<character> (soulGain, subGain, chaos, (float) sines[q][0], (float) sines[q][1],
-                                                    saws[k + q], noises[k + q], (float) extra[q]);
-            driveOut[k + q] = saturation * x;
-        }
+        const FloatLanes phase = loadLanes (phases + k);
+        const FloatLanes extra = character >= 2 ? sinLanes (extraSineArgument<character> (phase)) : FloatLanes {};
+        const FloatLanes x = colouredMix<character> (soulGain, subGain, chaos, sinLanes (phase), sinLanes (loadLanes (subPhases + k)),
+                                                     loadLanes (saws + k), loadLanes (noises + k), extra);
+        zvvell::effects::storeLanes (saturatedOut + k, zvvell::effects::tanhLanes (saturation * x));
     }
 }
 } // namespace
@@ -243,7 +233,7 @@ void VellVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSamp
 //==============================================================================
 // The fast path. The plain loop above runs each voice sample by sample, its filter a chain of
 // dependent operations; here each voice first works out a chunk of its saturation inputs (the
-// oscillators, noise and envelope in order, the sines in pairs, the tanh four at a time), then
+// oscillators, noise and envelope in order, then the sines, mix and tanh four samples at a time), then
 // the filters of up to twelve voices step together, four to a register, and finally each voice
 // adds its chunk into the buffer in voice order.
 
@@ -315,8 +305,7 @@ int VellVoice::prepareChunk (const RenderSettings& settings, int length, float* 
     if (! envelope.isActive())
         clearCurrentNote();
 
-    // The mix and the drive, then the tanh, four samples at a time; the lanes past `count` hold
-    // zeros.
+    // The mix, the drive and the tanh, four samples at a time; the lanes past `count` hold zeros.
     const int padded = (count + 3) / 4 * 4;
 
     for (int k = count; k < padded; ++k)
@@ -326,14 +315,11 @@ int VellVoice::prepareChunk (const RenderSettings& settings, int length, float* 
 
     switch (settings.character)
     {
-        case 0: mixChunk<0> (phases, subPhases, saws, noises, padded, soulGain, subGain, chaos, drive, saturatedOut); break;
-        case 1: mixChunk<1> (phases, subPhases, saws, noises, padded, soulGain, subGain, chaos, drive, saturatedOut); break;
-        case 2: mixChunk<2> (phases, subPhases, saws, noises, padded, soulGain, subGain, chaos, drive, saturatedOut); break;
-        default: mixChunk<3> (phases, subPhases, saws, noises, padded, soulGain, subGain, chaos, drive, saturatedOut); break;
+        case 0: saturateChunk<0> (phases, subPhases, saws, noises, padded, soulGain, subGain, chaos, drive, saturatedOut); break;
+        case 1: saturateChunk<1> (phases, subPhases, saws, noises, padded, soulGain, subGain, chaos, drive, saturatedOut); break;
+        case 2: saturateChunk<2> (phases, subPhases, saws, noises, padded, soulGain, subGain, chaos, drive, saturatedOut); break;
+        default: saturateChunk<3> (phases, subPhases, saws, noises, padded, soulGain, subGain, chaos, drive, saturatedOut); break;
     }
-
-    for (int k = 0; k < count; k += 4)
-        zvvell::effects::storeLanes (saturatedOut + k, zvvell::effects::tanhLanes (zvvell::effects::loadLanes (saturatedOut + k)));
 
     return count;
 }

@@ -40,9 +40,10 @@ public:
     using juce::SynthesiserVoice::renderNextBlock;
 
     // Renders `count` voices into the buffer as one pass over the block: the same signal each
-    // voice's renderNextBlock adds, added in the same voice order, except that the saturation's tanh
-    // runs four samples at a time (tanhLanes: it and fastTanh each lie within 2e-7 of tanh) and the filters of several
-    // voices step together in the lanes of a register. Inactive voices are skipped.
+    // voice's renderNextBlock adds, added in the same voice order, except that the sines and the
+    // saturation's tanh run four samples at a time in single precision (sinLanes lies within 1.5e-7
+    // of sin, tanhLanes and fastTanh each within 2e-7 of tanh) and the filters of several voices
+    // step together in the lanes of a register. Inactive voices are skipped.
     static void renderVoices (VellVoice* const* voices, int count, juce::AudioBuffer<float>& output, int startSample, int numSamples);
 
     // The frequency the voice sounds at, in Hz.

@@ -338,3 +338,71 @@ TEST (ReadLineLanes, InterpolatesNeighboursAndWrapsAtTheEnd)
         }
 }
 } // namespace
+
+namespace
+{
+using namespace zvvell::effects;
+
+float sinLane (float x, int lane, const float (&neighbours)[4])
+{
+    alignas (16) float in[4], out[4];
+    std::copy (std::begin (neighbours), std::end (neighbours), in);
+    in[lane] = x;
+    storeLanes (out, sinLanes (loadLanes (in)));
+    return out[lane];
+}
+
+// The four-lane single-precision sine against the exact sine: a dense sweep over the arguments
+// oscillators pass (phases 0..2 pi, three times that for the voices' extra sine) and on to
+// |x| = 64, every float in the stretches around 0, pi/2, pi and 2 pi (where the reduction's result
+// is smallest or the sign flips), each argument in a lane of its own among awkward neighbours.
+TEST (SinLanes, StaysWithinItsBoundOfSinUpToSixtyFourRadians)
+{
+    const float neighbours[4] = { nan, inf, 1.0e6f, -0.0f };
+    constexpr double bound = 1.5e-7;
+    double worst = 0.0;
+    float worstAt = 0.0f;
+    int lane = 0;
+
+    const auto check = [&] (float x)
+    {
+        const double error = std::abs ((double) sinLane (x, lane, neighbours) - std::sin ((double) x));
+        lane = (lane + 1) % floatLaneCount;
+
+        if (error > worst)
+        {
+            worst = error;
+            worstAt = x;
+        }
+    };
+
+    for (float x = -64.0f; x <= 64.0f; x += 0.0000713f * std::max (1.0f, std::abs (x)))
+        check (x);
+
+    for (const double centre : { 0.0, pi / 2.0, pi, 1.5 * pi, twoPi, -pi, 3.0 * twoPi })
+    {
+        float x = (float) centre;
+
+        for (int n = 0; n < 20000; ++n)
+            x = std::nextafter (x, -inf);
+
+        for (int n = 0; n < 40000; ++n, x = std::nextafter (x, inf))
+            check (x);
+    }
+
+    EXPECT_LE (worst, bound) << "worst at x = " << worstAt;
+
+    // Small arguments keep their value (sin x = x there).
+    for (const float x : { 1.0e-30f, -3.0e-8f, 1.0e-4f })
+        EXPECT_NEAR (sinLane (x, 1, neighbours) / x, 1.0f, 2.0e-7f) << "x = " << x;
+}
+
+TEST (SinLanes, NonFiniteArgumentsGiveNaN)
+{
+    alignas (16) float in[4] = { nan, inf, -inf, -nan }, out[4];
+    storeLanes (out, sinLanes (loadLanes (in)));
+
+    for (int lane = 0; lane < floatLaneCount; ++lane)
+        EXPECT_TRUE (std::isnan (out[lane])) << "lane " << lane;
+}
+} // namespace
