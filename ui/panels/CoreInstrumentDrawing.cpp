@@ -9,8 +9,8 @@
 
 #include <cmath>
 
-// The round instrument in the middle of the core panel: halo, disc and bolts, the two ring meters,
-// the inner dial with its trace, pupil and texts, the readouts around it and the chain strip.
+// The round instrument in the middle of the core panel: the two ring meters, the middle ring's
+// rings, the inner dial with its trace, pupil and texts, the readouts around it and the chain strip.
 
 namespace
 {
@@ -24,24 +24,12 @@ using zvvell::panels::saneValue;
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
 constexpr float pi = juce::MathConstants<float>::pi;
 
-// A point at angle theta clockwise from twelve o'clock.
-juce::Point<float> clockPoint (juce::Point<float> c, float r, float theta)
-{
-    return { c.x + r * std::sin (theta), c.y - r * std::cos (theta) };
-}
-
 // A point at a standard angle (clockwise from three o'clock in screen coordinates).
 juce::Point<float> standardPoint (juce::Point<float> c, float r, float a)
 {
     return { c.x + r * std::cos (a), c.y + r * std::sin (a) };
 }
 
-void strokeArc (juce::Graphics& g, juce::Point<float> c, float rx, float ry, float from, float to, float width)
-{
-    juce::Path arc;
-    arc.addCentredArc (c.x, c.y, rx, ry, 0.0f, from, to, true);
-    strokeMitered (g, arc, width);
-}
 
 bool isMajorTick (int j, int lastTick)
 {
@@ -154,53 +142,6 @@ void VellifyCoreComponent::paintMeterTicks (juce::Graphics& g, bool allLit)
         drawTickMeter (g, c, levelTicks, allLit ? levelTicks : 0, radii.levelIn, radii.levelOut, Palette::magenta);
 
     drawTickMeter (g, c, stabilityTicks, allLit ? stabilityTicks : 0, radii.stabilityIn, radii.stabilityOut, Palette::cyan);
-}
-
-// The halo around the disc, kept off the chain strip, which covers it in the picture: its rings
-// blended into bands of one colour each and filled at once as a radial gradient with a sharp step
-// (half a pixel wide, like an anti-aliased edge) between two bands.
-void VellifyCoreComponent::paintHalo (juce::Graphics& g, float s, juce::Colour accent)
-{
-    HaloBand bands[maxHaloBands];
-    const int count = haloBands (accent, inputLevel, transient, wavePeak, bands);
-    const auto c = coreArea.getCentre();
-    const float inner = 0.5f * coreArea.getWidth();
-    const float outer = inner + haloReach * s;
-
-    if (count == 0 || ! (outer > 0.0f))
-        return;
-
-    juce::ColourGradient gradient;
-    gradient.isRadial = true;
-    gradient.point1 = c;
-    gradient.point2 = c.translated (outer, 0.0f);
-
-    const double soft = 0.25 / static_cast<double> (outer);
-    const auto at = [&] (float distance) { return juce::jlimit (0.0, 1.0, static_cast<double> ((inner + distance * s) / outer)); };
-    gradient.addColour (0.0, bands[0].colour);
-
-    for (int i = 0; i < count; ++i)
-    {
-        const double from = at (bands[i].from), to = at (bands[i].to);
-        const double margin = std::min (soft, 0.25 * (to - from));
-        gradient.addColour (from + margin, bands[i].colour);
-        gradient.addColour (to - margin, bands[i].colour);
-    }
-
-    gradient.addColour (1.0, bands[count - 1].colour);
-
-    juce::Graphics::ScopedSaveState clip (g);
-    g.reduceClipRegion (haloPath.getBounds().getSmallestIntegerContainer());
-    const float corner = 5.0f * s;
-    const auto left = static_cast<int> (std::ceil (readoutArea.getX() + corner));
-    const auto right = static_cast<int> (std::floor (readoutArea.getRight() - corner));
-    const auto top = static_cast<int> (std::ceil (readoutArea.getY()));
-    const auto bottom = static_cast<int> (std::floor (readoutArea.getBottom()));
-    if (right > left && bottom > top)
-        g.excludeClipRegion ({ left, top, right - left, bottom - top });
-
-    g.setGradientFill (gradient);
-    g.fillPath (haloPath);
 }
 
 void VellifyCoreComponent::rebuildTickSprites()
@@ -465,85 +406,6 @@ void VellifyCoreComponent::paintDial (juce::Graphics& g, float s, juce::Colour a
     }
 
     paintDialTexts (g, s, accent);
-}
-
-// The disc with its rim, arcs and bolts, and the ring meters' round body: nothing of it moves.
-void VellifyCoreComponent::paintDiscLayer (juce::Graphics& g, float s, float stroke)
-{
-    const auto core = coreArea;
-    const auto c = core.getCentre();
-
-    {
-        juce::ColourGradient disc (juce::Colour (0xff87939d), core.getTopLeft(), Palette::edgeDark, core.getBottomRight(), false);
-        disc.addColour (0.16, juce::Colour (0xff414a54));
-        disc.addColour (0.43, juce::Colour (0xff1b222a));
-        disc.addColour (0.72, Palette::panelBottom);
-        g.setGradientFill (disc);
-        g.fillEllipse (core);
-    }
-
-    g.setColour (tint (Palette::coldWhite, 0.22f));
-    g.drawEllipse (inset (core, stroke), stroke);
-
-    g.setColour (tint (Palette::coldWhite, 0.24f));
-    strokeArc (g, c, 0.485f * core.getWidth(), 0.485f * core.getHeight(), 4.02f, 5.92f, 2.0f * s);
-    g.setColour (tint (juce::Colours::black, 0.68f));
-    strokeArc (g, c, 0.475f * core.getWidth(), 0.475f * core.getHeight(), 0.82f, 2.38f, 3.2f * s);
-
-    const float bolt = 7.0f * s;
-    for (int i = 0; i < 8; ++i)
-    {
-        const auto p = clockPoint (c, 0.45f * core.getWidth(), static_cast<float> (i) * pi / 4.0f);
-        g.setColour (Palette::deepBlack);
-        dot (g, p, bolt);
-        g.setColour (tint (Palette::edgeLight, 0.42f));
-        const float ring = 0.84f * bolt;
-        g.drawEllipse (p.x - 0.5f * ring, p.y - 0.5f * ring, ring, ring, std::max (s, 0.6f));
-        g.setColour (tint (Palette::coldWhite, 0.28f));
-        g.drawLine (p.x - 0.22f * bolt, p.y, p.x + 0.22f * bolt, p.y, std::max (0.7f * s, 0.5f));
-    }
-
-    g.setColour (Palette::deepBlack);
-    g.fillEllipse (outerRingArea);
-    g.setColour (tint (Palette::edgeLight, 0.38f));
-    g.drawEllipse (outerRingArea, 2.0f * s);
-}
-
-// The inner dial's body with its shadow rings and glass: nothing of it moves.
-void VellifyCoreComponent::paintDialBody (juce::Graphics& g, float s)
-{
-    const auto r3 = innerRingArea;
-
-    {
-        juce::ColourGradient body (juce::Colour (0xff26323c), r3.getTopLeft(), juce::Colour (0xff030609), r3.getBottomRight(), false);
-        body.addColour (0.32, juce::Colour (0xff111a22));
-        body.addColour (0.7, Palette::chassisBlack);
-        g.setGradientFill (body);
-        g.fillEllipse (r3);
-    }
-
-    g.setColour (tint (juce::Colours::black, 0.58f));
-    for (int l = 1; l <= 4; ++l)
-        g.drawEllipse (inset (r3, 1.7f * static_cast<float> (l) * s), 0.75f * static_cast<float> (l) * s);
-
-    if (! (r3.getWidth() > 0.0f && r3.getHeight() > 0.0f))
-        return;
-
-    juce::Path clip;
-    clip.addRoundedRectangle (r3, r3.getWidth() * 0.5f);
-    g.reduceClipRegion (clip);
-
-    const auto w = r3.getWidth(), h = r3.getHeight();
-    const juce::Rectangle<float> glass (r3.getX() + 0.035f * w, r3.getY() + 0.035f * h,
-                                        std::max (0.93f * w, 0.0f), std::max (0.39f * h, 0.0f));
-    juce::ColourGradient shine (tint (Palette::coldWhite, 0.1344f), 0.0f, glass.getY(),
-                                tint (Palette::coldWhite, 0.0f), 0.0f, glass.getBottom(), false);
-    shine.addColour (0.3, tint (Palette::coldWhite, 0.0624f));
-    g.setGradientFill (shine);
-    g.fillRoundedRectangle (glass, 0.36f * w);
-
-    g.setColour (tint (Palette::coldWhite, 0.1536f));
-    g.drawLine (glass.getX() + 0.5f * w, glass.getY() + 0.5f, glass.getRight() - 0.5f * w, glass.getY() + 0.5f, 0.75f);
 }
 
 void VellifyCoreComponent::paintDialTexts (juce::Graphics& g, float s, juce::Colour accent)
