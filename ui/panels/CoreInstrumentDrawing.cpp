@@ -30,7 +30,6 @@ juce::Point<float> standardPoint (juce::Point<float> c, float r, float a)
     return { c.x + r * std::cos (a), c.y + r * std::sin (a) };
 }
 
-
 bool isMajorTick (int j, int lastTick)
 {
     return j == 0 || j == lastTick || j % 5 == 0;
