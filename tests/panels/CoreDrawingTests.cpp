@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace
 {
 using namespace zvvell::panels::core;
@@ -83,6 +85,124 @@ TEST (CoreDrawing, BandArcsAppearOnlyWithSignal)
         arc.clear();
     const auto withoutArcs = f.render();
     EXPECT_GT (zvvell::test::countDifferentPixels (withArcs, withoutArcs, arcBounds), 50);
+}
+
+TEST (CoreDrawing, EachHaloBandBlendsLikeTheRingsOverlappingThere)
+{
+    struct Case { float inputLevel, transient, wavePeak; };
+
+    // The halo's rings drawn one over the other in their order, at a distance d (in units of the
+    // scale) beyond the disc's edge, over a background colour.
+    const auto layered = [] (float d, juce::Colour accent, const Case& c)
+    {
+        std::array<float, 3> rgb { 0.1f, 0.2f, 0.3f };
+        const auto over = [&] (juce::Colour colour, float alpha)
+        {
+            alpha = juce::jlimit (0.0f, 1.0f, alpha);
+            const float src[3] = { colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue() };
+            for (std::size_t i = 0; i < 3; ++i)
+                rgb[i] = rgb[i] * (1.0f - alpha) + src[i] * alpha;
+        };
+
+        for (int n = 6; n >= 1; --n)
+            if (d <= 11.0f + 16.0f * static_cast<float> (n) / 6.0f)
+                over (Palette::magenta, (1.0f - 0.5f * static_cast<float> (n) / 6.0f) * (0.006f + 0.022f * c.inputLevel + 0.04f * c.transient));
+        for (int n = 3; n >= 1; --n)
+            if (d <= 3.0f + 8.0f * static_cast<float> (n) / 3.0f)
+                over (accent, (1.0f - 0.34f * static_cast<float> (n) / 3.0f) * (0.014f + 0.035f * c.wavePeak + 0.078f * c.transient));
+        if (std::abs (d - 17.0f) <= 0.5f * (7.0f + 9.0f * c.transient))
+            over (Palette::magenta, 0.02f + 0.07f * c.inputLevel + 0.055f * c.transient);
+        if (std::abs (d - 5.0f) <= 0.5f * (4.0f + 4.0f * c.wavePeak))
+            over (accent, 0.05f + 0.15f * c.wavePeak);
+        return rgb;
+    };
+
+    for (const auto accent : { Palette::magenta, Palette::cyan })
+        for (const auto& c : { Case { 0.0f, 0.0f, 0.0f }, Case { 0.8f, 0.3f, 0.6f }, Case { 1.0f, 1.0f, 1.0f } })
+        {
+            HaloBand bands[maxHaloBands];
+            const int count = haloBands (accent, c.inputLevel, c.transient, c.wavePeak, bands);
+            ASSERT_GT (count, 0);
+
+            // The bands tile the halo from the disc's edge to its reach.
+            EXPECT_EQ (bands[0].from, 0.0f);
+            EXPECT_EQ (bands[count - 1].to, haloReach);
+
+            for (int b = 0; b < count; ++b)
+            {
+                SCOPED_TRACE (juce::String (b) + " " + accent.toString() + " " + juce::String (c.transient));
+                if (b > 0)
+                    EXPECT_EQ (bands[b].from, bands[b - 1].to);
+
+                // Anywhere inside the band, one fill gives what the rings give.
+                for (const float where : { 0.1f, 0.5f, 0.9f })
+                {
+                    const float d = bands[b].from + where * (bands[b].to - bands[b].from);
+                    const auto expected = layered (d, accent, c);
+                    const auto zone = bands[b].colour;
+                    const float alpha = zone.getFloatAlpha();
+                    const float filled[3] = { 0.1f * (1.0f - alpha) + zone.getFloatRed() * alpha,
+                                              0.2f * (1.0f - alpha) + zone.getFloatGreen() * alpha,
+                                              0.3f * (1.0f - alpha) + zone.getFloatBlue() * alpha };
+                    for (std::size_t i = 0; i < 3; ++i)
+                        EXPECT_NEAR (filled[i], expected[i], 2.5f / 255.0f) << d;
+                }
+            }
+        }
+}
+
+// Where the major tick j of the level meter lies, half way along its inner extension.
+juce::Point<int> levelTickProbe (VellifyCoreComponent& core, int j)
+{
+    const auto c = Access::core (core).getCentre();
+    const float w1 = Access::outerRing (core).getWidth();
+    const float r = 0.418f * w1;
+    const float theta = juce::MathConstants<float>::twoPi * static_cast<float> (j) / 95.0f;
+    return juce::Point<float> (c.x + r * std::sin (theta), c.y - r * std::cos (theta)).toInt();
+}
+
+TEST (CoreDrawing, TheLevelMeterLightsItsTicksUpToTheEnergy)
+{
+    struct Case { float energy; int lastLit; };
+    for (const auto& c : { Case { 0.0f, 0 }, Case { 49.0f / 95.0f, 49 }, Case { 50.0f / 95.0f, 50 }, Case { 1.0f, 95 } })
+    {
+        SCOPED_TRACE (c.energy);
+        CoreFixture f;
+        f.feedSignal();
+        f.ticks (5);
+        Access::energy (*f.core) = c.energy;
+        const auto image = f.render();
+
+        for (const int j : { 5, 20, 45, 50, 55, 90 })
+        {
+            const auto pixel = image.getPixelAt (levelTickProbe (*f.core, j).x, levelTickProbe (*f.core, j).y);
+            const bool lit = pixel.getRed() - pixel.getGreen() > 80;
+            EXPECT_EQ (lit, j <= c.lastLit) << "tick " << j << " " << pixel.toString();
+        }
+    }
+}
+
+TEST (CoreDrawing, TheDiscCoversWhatTheSceneDrawsUnderIt)
+{
+    CoreFixture f;
+    f.feedSignal();
+    f.ticks (20);
+    ASSERT_FALSE (Access::outerTrace (*f.core).isEmpty());
+
+    const auto withTrace = f.render();
+    Access::outerTrace (*f.core).clear();
+    const auto withoutTrace = f.render();
+
+    const auto core = Access::core (*f.core);
+    const auto c = core.getCentre();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < withTrace.getHeight(); ++y)
+        for (int x = 0; x < withTrace.getWidth(); ++x)
+            if (withTrace.getPixelAt (x, y) != withoutTrace.getPixelAt (x, y))
+                ++(c.getDistanceFrom ({ static_cast<float> (x), static_cast<float> (y) }) < 0.5f * core.getWidth() - 2.0f ? inside : outside);
+
+    EXPECT_EQ (inside, 0);
+    EXPECT_GT (outside, 100);
 }
 
 TEST (CoreDrawing, ReadoutWidthStaysWithinItsLimits)

@@ -14,6 +14,12 @@ namespace zvvell::panels
 class CachedLayer
 {
 public:
+    CachedLayer() = default;
+
+    // A layer that covers every pixel of its area with opaque paint can be kept as RGB, which is
+    // copied onto the target instead of blended.
+    explicit CachedLayer (juce::Image::PixelFormat formatToUse) : format (formatToUse) {}
+
     template <typename DrawLayer>
     void draw (juce::Graphics& g, juce::Rectangle<int> area, std::uint64_t key, DrawLayer&& drawLayer)
     {
@@ -27,7 +33,7 @@ public:
         if (layer.isNull() || key != layerKey || pixelScale != layerPixelScale || layer.getWidth() != width
             || layer.getHeight() != height)
         {
-            layer = juce::Image (juce::Image::ARGB, width, height, true);
+            layer = juce::Image (format, width, height, true);
             juce::Graphics lg (layer);
             lg.addTransform (juce::AffineTransform::scale (pixelScale).translated (static_cast<float> (-area.getX()) * pixelScale,
                                                                                    static_cast<float> (-area.getY()) * pixelScale));
@@ -47,6 +53,7 @@ public:
     void clear() { layer = {}; }
 
 private:
+    juce::Image::PixelFormat format = juce::Image::ARGB;
     juce::Image layer;
     std::uint64_t layerKey = 0;
     float layerPixelScale = 0.0f;

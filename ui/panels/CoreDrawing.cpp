@@ -9,8 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
-// The core panel's paint: plate, header, the stage scene and the outer trace. The instrument in
-// the middle is drawn by CoreInstrumentDrawing.cpp.
+// The core panel's paint and what lies under or around the instrument: the scene layer that never
+// moves (plate, header, chain strip, disc, unlit meters, the dial's body), the stage scene, the
+// outer trace and the halo. The instrument's moving parts are drawn by CoreInstrumentDrawing.cpp.
 
 namespace
 {
@@ -36,63 +37,257 @@ void VellifyCoreComponent::paint (juce::Graphics& g)
     const auto accent = panelAccent (learningActive);
     const auto modeColour = modeAccent (processor.rawParameter (zvvell::params::mode));
     const float paintEnergy = signalPresent ? energy : 0.0f;
-    paintBackground (g, accent);
+
+    // The chain strip in the scene layer names the engine.
+    const auto engineName = processor.getEngineName();
+    if (engineName != chainEngineName)
+    {
+        chainEngineName = engineName;
+        sceneLayer.clear();
+        litMeterLayer.clear();
+    }
+
+    sceneLayer.draw (g, getLocalBounds(), sceneKey(), [this] (juce::Graphics& lg) { paintStaticScene (lg, false); });
 
     if (stageArea.getWidth() > 0.0f && stageArea.getHeight() > 0.0f)
         paintStage (g, s, accent, modeColour, paintEnergy);
 
-    // Outer trace with its sparks, over the stage edge.
-    g.setColour (tint (Palette::magenta, 0.018f + 0.08f * paintEnergy));
-    strokeRounded (g, outerTracePath, 5.2f * s);
-    g.setColour (tint (juce::Colour (0xffff86ad), 0.1f + 0.54f * paintEnergy));
-    strokeRounded (g, outerTracePath, 0.95f * s);
+    // Outer trace with its sparks, over the stage edge and under the disc.
+    {
+        juce::Graphics::ScopedSaveState clip (g);
+        g.reduceClipRegion (outerTracePath.getBounds().expanded (3.0f * s + 2.0f).getSmallestIntegerContainer());
+        g.reduceClipRegion (panelOutsideDisc);
 
-    g.setColour (tint (juce::Colour (0xffffd0df), 0.2f + 0.42f * transient));
-    for (std::size_t k = 0; k < sparkCount; ++k)
-        if (! sparkOnInnerTrace[k])
-            dot (g, sparks[k], (1.2f + 1.8f * transient) * s);
+        g.setColour (tint (Palette::magenta, 0.018f + 0.08f * paintEnergy));
+        strokeRounded (g, outerTracePath, 5.2f * s);
+        g.setColour (tint (juce::Colour (0xffff86ad), 0.1f + 0.54f * paintEnergy));
+        strokeRounded (g, outerTracePath, 0.95f * s);
 
-    paintInstrument (g, s, metrics.stroke, accent, modeColour, paintEnergy);
+        for (std::size_t k = 0; k < sparkCount; ++k)
+            if (! sparkOnInnerTrace[k])
+                dotSprites.draw (g, juce::Colour (0xffffd0df), 0.2f + 0.42f * transient, sparks[k], (1.2f + 1.8f * transient) * s);
+    }
+
+    paintInstrument (g, s, accent, modeColour, paintEnergy);
 }
 
-void VellifyCoreComponent::paintBackground (juce::Graphics& g, juce::Colour accent)
+std::uint64_t VellifyCoreComponent::sceneKey() const
+{
+    return zvvell::panels::layerKey (zvvell::visual::metricsFor (*this).scale, zvvell::locale::current, learningActive ? 1 : 0);
+}
+
+// Everything of the panel that does not move, in its drawing order: plate, stage shade, header,
+// chain strip, the disc with its bolts and the ring meters' body, both ring meters (unlit but for
+// their first tick, or all lit), and the inner dial's body. What the moving layers draw between
+// these in the picture never overlaps them: the scene and the halo stay off the disc and the
+// chain strip, and the middle ring's rings lie between the meters and the dial.
+void VellifyCoreComponent::paintStaticScene (juce::Graphics& g, bool metersLit)
 {
     const auto metrics = zvvell::visual::metricsFor (*this);
+    const float s = metrics.scale;
+    const auto accent = panelAccent (learningActive);
+    const auto bounds = getLocalBounds().toFloat();
 
-    backgroundLayer.draw (g, getLocalBounds(), zvvell::panels::layerKey (metrics.scale, zvvell::locale::current, learningActive ? 1 : 0),
-                          [&] (juce::Graphics& cache)
+    g.fillAll (Palette::chassisBlack);
+    zvvell::visual::drawPremiumPanel (g, bounds, metrics, accent, true, 0.34f);
+
+    // Stage shade below the header strip.
+    const auto shade = inset (bounds, 4.0f * s);
+    const float strip = std::min (shade.getHeight(), metrics.headerHeight);
+    const juce::Rectangle<float> area (shade.getX(), shade.getY() + strip, shade.getWidth(), shade.getHeight() - strip);
+
+    if (! area.isEmpty())
     {
-        const float s = metrics.scale;
-        const auto bounds = getLocalBounds().toFloat();
+        juce::ColourGradient gradient (tint (Palette::chassisBlack, 0.2f), area.getCentreX(), area.getY(),
+                                       tint (Palette::deepBlack, 0.5f), area.getCentreX(), area.getBottom(), false);
+        gradient.addColour (0.5, tint (juce::Colour (0xff111922), 0.42f));
+        g.setGradientFill (gradient);
+        g.fillRect (area);
+    }
 
-        cache.fillAll (Palette::chassisBlack);
-        zvvell::visual::drawPremiumPanel (cache, bounds, metrics, accent, true, 0.34f);
+    zvvell::visual::drawTechnicalHeader (g, bounds, zvvell::locale::tr ("VELLIFY / ADAPTIVE NEURAL CORE", "VELLIFY / NÚCLEO NEURAL ADAPTATIVO"),
+                                         metrics, accent);
 
-        // Stage shade below the header strip.
-        const auto shade = inset (bounds, 4.0f * s);
-        const float strip = std::min (shade.getHeight(), metrics.headerHeight);
-        const juce::Rectangle<float> area (shade.getX(), shade.getY() + strip, shade.getWidth(), shade.getHeight() - strip);
+    paintChainStrip (g, s, metrics.stroke);
+    paintDiscLayer (g, s, metrics.stroke);
+    paintMeterTicks (g, metersLit);
 
-        if (! area.isEmpty())
-        {
-            juce::ColourGradient gradient (tint (Palette::chassisBlack, 0.2f), area.getCentreX(), area.getY(),
-                                           tint (Palette::deepBlack, 0.5f), area.getCentreX(), area.getBottom(), false);
-            gradient.addColour (0.5, tint (juce::Colour (0xff111922), 0.42f));
-            cache.setGradientFill (gradient);
-            cache.fillRect (area);
-        }
+    {
+        juce::Graphics::ScopedSaveState dialClip (g);
+        paintDialBody (g, s);
+    }
 
-        zvvell::visual::drawTechnicalHeader (cache, bounds, zvvell::locale::tr ("VELLIFY / ADAPTIVE NEURAL CORE", "VELLIFY / NÚCLEO NEURAL ADAPTATIVO"),
-                                             metrics, accent);
-    });
+    // The faint ring and cross line inside the dial: nothing drawn between the dial's body and
+    // them in the picture (the glass arcs, the spectrum dots) touches them.
+    const auto r3 = innerRingArea;
+    g.setColour (tint (Palette::edgeLight, 0.075f));
+    g.drawEllipse (inset (r3, 0.13f * r3.getWidth()), 0.7f * s);
+    g.setColour (tint (Palette::edgeLight, 0.052f));
+    g.drawLine (r3.getX() + 0.12f * r3.getWidth(), coreArea.getCentreY(), r3.getX() + 0.88f * r3.getWidth(),
+                coreArea.getCentreY(), 0.6f * s);
 }
 
+// The disc with its rim, arcs and bolts, and the ring meters' round body: nothing of it moves.
+void VellifyCoreComponent::paintDiscLayer (juce::Graphics& g, float s, float stroke)
+{
+    const auto core = coreArea;
+    const auto c = core.getCentre();
+
+    {
+        juce::ColourGradient disc (juce::Colour (0xff87939d), core.getTopLeft(), Palette::edgeDark, core.getBottomRight(), false);
+        disc.addColour (0.16, juce::Colour (0xff414a54));
+        disc.addColour (0.43, juce::Colour (0xff1b222a));
+        disc.addColour (0.72, Palette::panelBottom);
+        g.setGradientFill (disc);
+        g.fillEllipse (core);
+    }
+
+    g.setColour (tint (Palette::coldWhite, 0.22f));
+    g.drawEllipse (inset (core, stroke), stroke);
+
+    g.setColour (tint (Palette::coldWhite, 0.24f));
+    strokeArc (g, c, 0.485f * core.getWidth(), 0.485f * core.getHeight(), 4.02f, 5.92f, 2.0f * s);
+    g.setColour (tint (juce::Colours::black, 0.68f));
+    strokeArc (g, c, 0.475f * core.getWidth(), 0.475f * core.getHeight(), 0.82f, 2.38f, 3.2f * s);
+
+    const float bolt = 7.0f * s;
+    for (int i = 0; i < 8; ++i)
+    {
+        const auto p = clockPoint (c, 0.45f * core.getWidth(), static_cast<float> (i) * pi / 4.0f);
+        g.setColour (Palette::deepBlack);
+        dot (g, p, bolt);
+        g.setColour (tint (Palette::edgeLight, 0.42f));
+        const float ring = 0.84f * bolt;
+        g.drawEllipse (p.x - 0.5f * ring, p.y - 0.5f * ring, ring, ring, std::max (s, 0.6f));
+        g.setColour (tint (Palette::coldWhite, 0.28f));
+        g.drawLine (p.x - 0.22f * bolt, p.y, p.x + 0.22f * bolt, p.y, std::max (0.7f * s, 0.5f));
+    }
+
+    g.setColour (Palette::deepBlack);
+    g.fillEllipse (outerRingArea);
+    g.setColour (tint (Palette::edgeLight, 0.38f));
+    g.drawEllipse (outerRingArea, 2.0f * s);
+}
+
+// The inner dial's body with its shadow rings and glass: nothing of it moves.
+void VellifyCoreComponent::paintDialBody (juce::Graphics& g, float s)
+{
+    const auto r3 = innerRingArea;
+
+    {
+        juce::ColourGradient body (juce::Colour (0xff26323c), r3.getTopLeft(), juce::Colour (0xff030609), r3.getBottomRight(), false);
+        body.addColour (0.32, juce::Colour (0xff111a22));
+        body.addColour (0.7, Palette::chassisBlack);
+        g.setGradientFill (body);
+        g.fillEllipse (r3);
+    }
+
+    g.setColour (tint (juce::Colours::black, 0.58f));
+    for (int l = 1; l <= 4; ++l)
+        g.drawEllipse (inset (r3, 1.7f * static_cast<float> (l) * s), 0.75f * static_cast<float> (l) * s);
+
+    if (! (r3.getWidth() > 0.0f && r3.getHeight() > 0.0f))
+        return;
+
+    juce::Path clip;
+    clip.addRoundedRectangle (r3, r3.getWidth() * 0.5f);
+    g.reduceClipRegion (clip);
+
+    const auto w = r3.getWidth(), h = r3.getHeight();
+    const juce::Rectangle<float> glass (r3.getX() + 0.035f * w, r3.getY() + 0.035f * h,
+                                        std::max (0.93f * w, 0.0f), std::max (0.39f * h, 0.0f));
+    juce::ColourGradient shine (tint (Palette::coldWhite, 0.1344f), 0.0f, glass.getY(),
+                                tint (Palette::coldWhite, 0.0f), 0.0f, glass.getBottom(), false);
+    shine.addColour (0.3, tint (Palette::coldWhite, 0.0624f));
+    g.setGradientFill (shine);
+    g.fillRoundedRectangle (glass, 0.36f * w);
+
+    g.setColour (tint (Palette::coldWhite, 0.1536f));
+    g.drawLine (glass.getX() + 0.5f * w, glass.getY() + 0.5f, glass.getRight() - 0.5f * w, glass.getY() + 0.5f, 0.75f);
+}
+
+void VellifyCoreComponent::rebuildClipPaths()
+{
+    const float s = zvvell::visual::metricsFor (*this).scale;
+
+    stageOutsideDisc.clear();
+    stageOutsideDisc.setUsingNonZeroWinding (false);
+    stageOutsideDisc.addRectangle (stageArea.toNearestInt().toFloat());
+
+    panelOutsideDisc.clear();
+    panelOutsideDisc.setUsingNonZeroWinding (false);
+    panelOutsideDisc.addRectangle (getLocalBounds().toFloat());
+
+    if (coreArea.getWidth() > 0.0f && coreArea.getHeight() > 0.0f)
+    {
+        stageOutsideDisc.addEllipse (coreArea);
+        panelOutsideDisc.addEllipse (coreArea);
+    }
+
+    haloPath.clear();
+    haloPath.setUsingNonZeroWinding (false);
+    haloPath.addEllipse (inflate (coreArea, haloReach * s));
+    if (coreArea.getWidth() > 0.0f && coreArea.getHeight() > 0.0f)
+        haloPath.addEllipse (coreArea);
+}
+
+// The halo around the disc, kept off the chain strip, which covers it in the picture: its rings
+// blended into bands of one colour each and filled at once as a radial gradient with a sharp step
+// (half a pixel wide, like an anti-aliased edge) between two bands.
+void VellifyCoreComponent::paintHalo (juce::Graphics& g, float s, juce::Colour accent)
+{
+    HaloBand zones[maxHaloBands];
+    const int count = haloBands (accent, inputLevel, transient, wavePeak, zones);
+    const auto c = coreArea.getCentre();
+    const float inner = 0.5f * coreArea.getWidth();
+    const float outer = inner + haloReach * s;
+
+    if (count == 0 || ! (outer > 0.0f))
+        return;
+
+    juce::ColourGradient gradient;
+    gradient.isRadial = true;
+    gradient.point1 = c;
+    gradient.point2 = c.translated (outer, 0.0f);
+
+    const double soft = 0.25 / static_cast<double> (outer);
+    const auto at = [&] (float distance) { return juce::jlimit (0.0, 1.0, static_cast<double> ((inner + distance * s) / outer)); };
+    gradient.addColour (0.0, zones[0].colour);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const double from = at (zones[i].from), to = at (zones[i].to);
+        const double margin = std::min (soft, 0.25 * (to - from));
+        gradient.addColour (from + margin, zones[i].colour);
+        gradient.addColour (to - margin, zones[i].colour);
+    }
+
+    gradient.addColour (1.0, zones[count - 1].colour);
+
+    juce::Graphics::ScopedSaveState clip (g);
+    g.reduceClipRegion (haloPath.getBounds().getSmallestIntegerContainer());
+    const float corner = 5.0f * s;
+    const auto left = static_cast<int> (std::ceil (readoutArea.getX() + corner));
+    const auto right = static_cast<int> (std::floor (readoutArea.getRight() - corner));
+    const auto top = static_cast<int> (std::ceil (readoutArea.getY()));
+    const auto bottom = static_cast<int> (std::floor (readoutArea.getBottom()));
+    if (right > left && bottom > top)
+        g.excludeClipRegion ({ left, top, right - left, bottom - top });
+
+    g.setGradientFill (gradient);
+    g.fillPath (haloPath);
+}
+
+// The stage scene. What lies wholly under the disc is left out; what crosses the disc's edge is
+// drawn clipped to the stage without the disc, the rest clipped to the stage's rectangle only (a
+// rectangle clip is far cheaper). The band arcs run well outside the disc, so the dust that
+// crosses its edge can be drawn after them.
 void VellifyCoreComponent::paintStage (juce::Graphics& g, float s, juce::Colour accent, juce::Colour modeColour, float paintEnergy)
 {
-    juce::Graphics::ScopedSaveState clip (g);
+    juce::Graphics::ScopedSaveState stageClip (g);
     g.reduceClipRegion (stageArea.toNearestInt());
 
-    paintDust (g, s, accent, modeColour, paintEnergy);
+    paintDust (g, s, accent, modeColour, paintEnergy, false);
 
     for (int j = 0; j < 5; ++j)
     {
@@ -102,6 +297,10 @@ void VellifyCoreComponent::paintStage (juce::Graphics& g, float s, juce::Colour 
         g.setColour (tint (j > 2 ? accent : modeColour, (0.028f + 0.155f * bands[j]) * paintEnergy));
         strokeRounded (g, bandArcPaths[j], (0.52f + 0.34f * bands[j]) * s);
     }
+
+    juce::Graphics::ScopedSaveState discClip (g);
+    g.reduceClipRegion (stageOutsideDisc);
+    paintDust (g, s, accent, modeColour, paintEnergy, true);
 
     g.setColour (tint (modeColour, 0.014f + 0.045f * paintEnergy * stability));
     strokeRounded (g, connectionPath, std::max (0.62f * s, 0.48f));
@@ -115,8 +314,11 @@ void VellifyCoreComponent::paintStage (juce::Graphics& g, float s, juce::Colour 
     paintParticles (g, s, accent, modeColour);
 }
 
-void VellifyCoreComponent::paintDust (juce::Graphics& g, float s, juce::Colour accent, juce::Colour modeColour, float paintEnergy)
+void VellifyCoreComponent::paintDust (juce::Graphics& g, float s, juce::Colour accent, juce::Colour modeColour, float paintEnergy,
+                                      bool acrossDiscEdge)
 {
+    const auto discCentre = coreArea.getCentre();
+    const float discRadius = 0.5f * coreArea.getWidth();
     const float jitter = (1.0f - stability) * paintEnergy * (0.008f + 0.018f * noise);
     const float phi = flowPhase;
     const float height = stageArea.getHeight();
@@ -169,12 +371,16 @@ void VellifyCoreComponent::paintDust (juce::Graphics& g, float s, juce::Colour a
 
         const auto colour = (learningActive || reverse) ? modeColour : accent;
         const float q = (1.0f + 1.35f * p.speed) * s;
+        const bool halo = i % 19 == 0 && alpha > 0.03f;
 
-        if (i % 19 == 0 && alpha > 0.03f)
-        {
-            g.setColour (tint (colour, 0.22f * alpha));
-            dot (g, { x, y }, 3.2f * q);
-        }
+        // Wholly under the disc, across its edge, or clear of it.
+        const float reach = (halo ? 1.6f : 0.71f) * q + 1.0f;
+        const float fromCentre = discCentre.getDistanceFrom ({ x, y });
+        if (fromCentre + reach < discRadius || (fromCentre - reach <= discRadius) != acrossDiscEdge)
+            continue;
+
+        if (halo)
+            dotSprites.draw (g, colour, 0.22f * alpha, { x, y }, 3.2f * q);
 
         g.setColour (tint (colour, alpha));
         g.fillRect (x - 0.5f * q, y - 0.5f * q, q, q);
@@ -200,17 +406,14 @@ void VellifyCoreComponent::paintParticles (juce::Graphics& g, float s, juce::Col
 
             if (particleHasHalo (q.twinkle, q.glow))
             {
-                g.setColour (tint (colour, 0.3f * q.glow));
-                dot (g, point, 3.6f * d);
+                dotSprites.draw (g, colour, 0.3f * q.glow, point, 3.6f * d);
             }
 
-            g.setColour (tint (colour, q.glow));
-            dot (g, point, d);
+            dotSprites.draw (g, colour, q.glow, point, d);
 
             if (q.twinkle > 0.84f)
             {
-                g.setColour (tint (Palette::coldWhite, 0.54f * q.glow));
-                dot (g, point, 0.34f * d);
+                dotSprites.draw (g, Palette::coldWhite, 0.54f * q.glow, point, 0.34f * d);
             }
         }
     }

@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "ui/panels/CoreRules.h"
 
@@ -31,6 +32,20 @@ inline void strokeRounded (juce::Graphics& g, const juce::Path& path, float widt
 inline void strokeMitered (juce::Graphics& g, const juce::Path& path, float width)
 {
     g.strokePath (path, juce::PathStrokeType (width, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
+
+// A point at angle theta clockwise from twelve o'clock.
+inline juce::Point<float> clockPoint (juce::Point<float> c, float r, float theta)
+{
+    return { c.x + r * std::sin (theta), c.y - r * std::cos (theta) };
+}
+
+// Strokes a centred elliptical arc (JUCE's arc angles) with mitered joints and butt ends.
+inline void strokeArc (juce::Graphics& g, juce::Point<float> c, float rx, float ry, float from, float to, float width)
+{
+    juce::Path arc;
+    arc.addCentredArc (c.x, c.y, rx, ry, 0.0f, from, to, true);
+    strokeMitered (g, arc, width);
 }
 
 // Edges moved inwards by k on all four sides, width and height not below 0.

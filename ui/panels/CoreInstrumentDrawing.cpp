@@ -9,8 +9,8 @@
 
 #include <cmath>
 
-// The round instrument in the middle of the core panel: halo, disc and bolts, the two ring meters,
-// the inner dial with its trace, pupil and texts, the readouts around it and the chain strip.
+// The round instrument in the middle of the core panel: the two ring meters, the middle ring's
+// rings, the inner dial with its trace, pupil and texts, the readouts around it and the chain strip.
 
 namespace
 {
@@ -24,59 +24,54 @@ using zvvell::panels::saneValue;
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
 constexpr float pi = juce::MathConstants<float>::pi;
 
-// A point at angle theta clockwise from twelve o'clock.
-juce::Point<float> clockPoint (juce::Point<float> c, float r, float theta)
-{
-    return { c.x + r * std::sin (theta), c.y - r * std::cos (theta) };
-}
-
 // A point at a standard angle (clockwise from three o'clock in screen coordinates).
 juce::Point<float> standardPoint (juce::Point<float> c, float r, float a)
 {
     return { c.x + r * std::cos (a), c.y + r * std::sin (a) };
 }
 
-void strokeArc (juce::Graphics& g, juce::Point<float> c, float rx, float ry, float from, float to, float width)
+bool isMajorTick (int j, int lastTick)
 {
-    juce::Path arc;
-    arc.addCentredArc (c.x, c.y, rx, ry, 0.0f, from, to, true);
-    strokeMitered (g, arc, width);
+    return j == 0 || j == lastTick || j % 5 == 0;
+}
+
+// Where tick j of a meter runs, from its inner to its outer end.
+juce::Line<float> tickLine (juce::Point<float> c, int j, int lastTick, float rIn, float rOut)
+{
+    const float theta = twoPi * static_cast<float> (j) / static_cast<float> (lastTick);
+    const float majorIn = rIn - 0.32f * (rOut - rIn);
+    return { clockPoint (c, isMajorTick (j, lastTick) ? majorIn : rIn, theta), clockPoint (c, rOut, theta) };
+}
+
+void drawTick (juce::Graphics& g, juce::Line<float> line, bool major, bool on, juce::Colour colour)
+{
+    if (! major)
+    {
+        g.setColour (on ? tint (colour, 0.9f) : tint (Palette::mutedText, 0.22f));
+        g.drawLine (line, 0.8f);
+    }
+    else if (! on)
+    {
+        g.setColour (tint (Palette::mutedText, 0.42f));
+        g.drawLine (line, 1.35f);
+    }
+    else
+    {
+        const auto outer = line.getEnd();
+        g.setColour (tint (colour, 0.12f));
+        g.drawLine (line, 3.6f);
+        g.setColour (tint (colour, 0.9f));
+        g.drawLine (line, 1.35f);
+        g.setColour (tint (Palette::coldWhite, 0.48f));
+        g.fillRect (outer.x - 0.65f, outer.y - 0.65f, 1.3f, 1.3f);
+    }
 }
 
 // A ring of ticks around the centre, of which ticks 0..lit are lit in colour.
 void drawTickMeter (juce::Graphics& g, juce::Point<float> c, int lastTick, int lit, float rIn, float rOut, juce::Colour colour)
 {
-    const float majorIn = rIn - 0.32f * (rOut - rIn);
-
     for (int j = 0; j <= lastTick; ++j)
-    {
-        const float theta = twoPi * static_cast<float> (j) / static_cast<float> (lastTick);
-        const bool major = j == 0 || j == lastTick || j % 5 == 0;
-        const bool on = j <= lit;
-        const auto outer = clockPoint (c, rOut, theta);
-        const auto inner = clockPoint (c, major ? majorIn : rIn, theta);
-        const juce::Line<float> line (inner, outer);
-
-        if (! major)
-        {
-            g.setColour (on ? tint (colour, 0.9f) : tint (Palette::mutedText, 0.22f));
-            g.drawLine (line, 0.8f);
-        }
-        else if (! on)
-        {
-            g.setColour (tint (Palette::mutedText, 0.42f));
-            g.drawLine (line, 1.35f);
-        }
-        else
-        {
-            g.setColour (tint (colour, 0.12f));
-            g.drawLine (line, 3.6f);
-            g.setColour (tint (colour, 0.9f));
-            g.drawLine (line, 1.35f);
-            g.setColour (tint (Palette::coldWhite, 0.48f));
-            g.fillRect (outer.x - 0.65f, outer.y - 0.65f, 1.3f, 1.3f);
-        }
-    }
+        drawTick (g, tickLine (c, j, lastTick, rIn, rOut), isMajorTick (j, lastTick), j <= lit, colour);
 }
 
 int litTicks (bool signal, float value, int lastTick)
@@ -86,80 +81,218 @@ int litTicks (bool signal, float value, int lastTick)
 
     return std::max (0, juce::roundToInt (static_cast<float> (lastTick) * std::min (finiteOr (value, 0.0f), 1.0f)));
 }
-} // namespace
 
-void VellifyCoreComponent::paintInstrument (juce::Graphics& g, float s, float stroke, juce::Colour accent,
-                                            juce::Colour modeColour, float paintEnergy)
+// The two ring meters' radii, from the outer ring's width: the level meter outside, the stability
+// meter inside it.
+struct MeterRadii
 {
-    const auto core = coreArea;
-    const auto c = core.getCentre();
-
-    // Halo. Inside the disc it would be covered by the disc's opaque body, so the filled halos
-    // leave out an ellipse two pixels inside the disc's edge.
+    explicit MeterRadii (float w1)
+        : levelIn (0.43f * w1), levelOut (std::max (0.48f * w1, levelIn)),
+          stabilityIn (0.385f * w1), stabilityOut (std::max (0.405f * w1, stabilityIn))
     {
-        const auto hidden = inset (core, 2.0f);
-        const bool withHole = hidden.getWidth() > 0.0f && hidden.getHeight() > 0.0f;
-        juce::Path& halo = haloPath;
-        halo.setUsingNonZeroWinding (false);
-
-        const auto fillHalo = [&] (juce::Rectangle<float> area)
-        {
-            halo.clear();
-            halo.addEllipse (area);
-
-            if (withHole)
-                halo.addEllipse (hidden);
-
-            g.fillPath (halo);
-        };
-
-        for (int n = 6; n >= 1; --n)
-        {
-            const float f = static_cast<float> (n);
-            g.setColour (tint (Palette::magenta, (1.0f - 0.5f * f / 6.0f) * (0.006f + 0.022f * inputLevel + 0.04f * transient)));
-            fillHalo (inflate (core, (11.0f + 16.0f * f / 6.0f) * s));
-        }
-
-        for (int n = 3; n >= 1; --n)
-        {
-            const float f = static_cast<float> (n);
-            g.setColour (tint (accent, (1.0f - 0.34f * f / 3.0f) * (0.014f + 0.035f * wavePeak + 0.078f * transient)));
-            fillHalo (inflate (core, (3.0f + 8.0f * f / 3.0f) * s));
-        }
-
-        g.setColour (tint (Palette::magenta, 0.02f + 0.07f * inputLevel + 0.055f * transient));
-        g.drawEllipse (inflate (core, 17.0f * s), (7.0f + 9.0f * transient) * s);
-        g.setColour (tint (accent, 0.05f + 0.15f * wavePeak));
-        g.drawEllipse (inflate (core, 5.0f * s), (4.0f + 4.0f * wavePeak) * s);
     }
 
-    const auto r1 = outerRingArea;
+    static float majorStart (float rIn, float rOut) { return rIn - 0.32f * (rOut - rIn); }
+
+    float levelIn, levelOut, stabilityIn, stabilityOut;
+};
+
+constexpr int levelTicks = 95;
+constexpr int stabilityTicks = 71;
+
+// The sector of a ring meter that covers its ticks 1..lit, bounded half way between ticks.
+void addLitSector (juce::Path& path, juce::Point<float> c, float rInner, float rOuter, int lit, int lastTick)
+{
+    if (lit <= 0 || ! (rOuter > 0.0f))
+        return;
+
+    const float step = twoPi / static_cast<float> (lastTick);
+    const float from = lit >= lastTick ? 0.0f : 0.5f * step;
+    const float to = lit >= lastTick ? twoPi : (static_cast<float> (lit) + 0.5f) * step;
+    path.addPieSegment (c.x - rOuter, c.y - rOuter, 2.0f * rOuter, 2.0f * rOuter, from, to,
+                        juce::jlimit (0.0f, 1.0f, rInner / rOuter));
+}
+
+// A ring of the given line width on a square: the band between the circles half the width inside
+// and outside its edge.
+void fillRing (juce::Graphics& g, juce::Path& path, juce::Rectangle<float> area, float width)
+{
+    if (! (width > 0.0f))
+        return;
+
+    path.clear();
+    path.setUsingNonZeroWinding (false);
+    path.addEllipse (inflate (area, 0.5f * width));
+
+    const auto hole = inset (area, 0.5f * width);
+    if (hole.getWidth() > 0.0f && hole.getHeight() > 0.0f)
+        path.addEllipse (hole);
+
+    g.fillPath (path);
+}
+} // namespace
+
+void VellifyCoreComponent::paintMeterTicks (juce::Graphics& g, bool allLit)
+{
+    const auto c = coreArea.getCentre();
+    const MeterRadii radii (outerRingArea.getWidth());
+
+    if (allLit || ! levelTicksClearOfDial)
+        drawTickMeter (g, c, levelTicks, allLit ? levelTicks : 0, radii.levelIn, radii.levelOut, Palette::magenta);
+
+    drawTickMeter (g, c, stabilityTicks, allLit ? stabilityTicks : 0, radii.stabilityIn, radii.stabilityOut, Palette::cyan);
+}
+
+void VellifyCoreComponent::rebuildTickSprites()
+{
+    levelTickSprites.clear();
+
+    const auto c = coreArea.getCentre();
+    const MeterRadii radii (outerRingArea.getWidth());
+    levelTicksClearOfDial = MeterRadii::majorStart (radii.levelIn, radii.levelOut) > 0.5f * innerRingArea.getWidth();
+
+    if (! levelTicksClearOfDial)
+        return;
+
+    levelTickSprites.resize (static_cast<std::size_t> (levelTicks) + 1);
+
+    for (int j = 0; j <= levelTicks; ++j)
+    {
+        const auto line = tickLine (c, j, levelTicks, radii.levelIn, radii.levelOut);
+        const auto area = juce::Rectangle<float> (line.getStart(), line.getEnd()).expanded (2.5f).getSmallestIntegerContainer();
+        auto& sprite = levelTickSprites[static_cast<std::size_t> (j)];
+        sprite.origin = area.getPosition();
+
+        for (const bool on : { false, true })
+        {
+            juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+            juce::Graphics lg (image);
+            lg.setOrigin (-area.getPosition());
+            drawTick (lg, line, isMajorTick (j, levelTicks), on, Palette::magenta);
+            (on ? sprite.lit : sprite.unlit) = image;
+        }
+    }
+}
+
+// The level meter's ticks, from their images when the context is not scaled.
+void VellifyCoreComponent::paintLevelTicks (juce::Graphics& g, int lit)
+{
+    if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f
+        || levelTickSprites.size() != static_cast<std::size_t> (levelTicks) + 1)
+    {
+        const MeterRadii radii (outerRingArea.getWidth());
+        drawTickMeter (g, coreArea.getCentre(), levelTicks, lit, radii.levelIn, radii.levelOut, Palette::magenta);
+        return;
+    }
+
+    juce::Graphics::ScopedSaveState opaque (g);
+    g.setOpacity (1.0f);
+
+    for (int j = 0; j <= levelTicks; ++j)
+    {
+        const auto& sprite = levelTickSprites[static_cast<std::size_t> (j)];
+        g.drawImageAt (j <= lit ? sprite.lit : sprite.unlit, sprite.origin.x, sprite.origin.y);
+    }
+}
+
+// The meters' lit ticks: the level meter's drawn tick by tick where they stay clear of the dial
+// (the scene layer leaves them out then), otherwise copied from the layer that has them all lit.
+void VellifyCoreComponent::paintLitMeters (juce::Graphics& g)
+{
+    int levelLit = litTicks (signalPresent, energy, levelTicks);
+    const int stabilityLit = litTicks (signalPresent, stability, stabilityTicks);
+
+    if (levelTicksClearOfDial)
+    {
+        paintLevelTicks (g, levelLit);
+        levelLit = 0;
+    }
+
+    if (levelLit == 0 && stabilityLit == 0)
+        return;
+
+    const auto c = coreArea.getCentre();
+    const MeterRadii radii (outerRingArea.getWidth());
+    const float levelStart = MeterRadii::majorStart (radii.levelIn, radii.levelOut);
+    const float stabilityStart = MeterRadii::majorStart (radii.stabilityIn, radii.stabilityOut);
+    const float between = 0.5f * (radii.stabilityOut + levelStart);
+    const float reach = radii.levelOut + 2.5f;
+
+    auto& sectors = scratchPath;
+    sectors.clear();
+    sectors.setUsingNonZeroWinding (true);
+    addLitSector (sectors, c, between, reach, levelLit, levelTicks);
+
+    // The stability meter lies under the dial's opaque body (all but its outermost pixels, in the
+    // body's anti-aliased edge) unless the panel is much taller than wide.
+    if (radii.stabilityOut + 1.0f >= 0.5f * innerRingArea.getWidth() - 1.0f)
+        addLitSector (sectors, c, std::max (stabilityStart - 2.5f, 0.0f), between, stabilityLit, stabilityTicks);
+
+    if (sectors.isEmpty())
+        return;
+
+    const auto area = juce::Rectangle<float> (2.0f * reach, 2.0f * reach).withCentre (c).expanded (2.0f)
+                          .getSmallestIntegerContainer().getIntersection (getLocalBounds());
+
+    juce::Graphics::ScopedSaveState clip (g);
+    g.reduceClipRegion (area);
+    g.reduceClipRegion (sectors);
+    litMeterLayer.draw (g, area, sceneKey(), [this] (juce::Graphics& lg) { paintStaticScene (lg, true); });
+}
+
+void VellifyCoreComponent::paintInstrument (juce::Graphics& g, float s, juce::Colour accent, juce::Colour modeColour,
+                                            float paintEnergy)
+{
+    const auto c = coreArea.getCentre();
     const auto r2 = middleRingArea;
     const auto r3 = innerRingArea;
 
-    // Disc, bolts and the ring meters' body, then the meters.
-    discLayer.draw (g, inflate (core, 4.0f * s + 2.0f).getSmallestIntegerContainer(), layerKey (s, 0, 0),
-                    [&] (juce::Graphics& lg) { paintDiscLayer (lg, s, stroke); });
+    paintHalo (g, s, accent);
+    paintLitMeters (g);
 
-    const float w1 = r1.getWidth();
-    drawTickMeter (g, c, 95, litTicks (signalPresent, energy, 95), 0.43f * w1, std::max (0.48f * w1, 0.43f * w1), Palette::magenta);
-    drawTickMeter (g, c, 71, litTicks (signalPresent, stability, 71), 0.385f * w1, std::max (0.405f * w1, 0.385f * w1), Palette::cyan);
+    // The middle ring's rings, each filled within the rings' square: a fill's cost follows the
+    // height of the clip.
+    {
+        juce::Graphics::ScopedSaveState ringClip (g);
+        g.reduceClipRegion (inflate (r2, 10.0f * s + 2.0f).getSmallestIntegerContainer());
+        g.setColour (tint (accent, 0.045f + 0.13f * inputLevel + 0.11f * transient));
+        fillRing (g, scratchPath, inflate (r2, 6.0f * s), (4.0f + 4.0f * transient) * s);
+        g.setColour (tint (Palette::magenta, 0.58f + 0.34f * wavePeak));
+        fillRing (g, scratchPath, r2, 3.0f * s);
+        g.setColour (tint (juce::Colour (0xffffd0df), 0.3f + 0.5f * transient));
+        fillRing (g, scratchPath, inset (r2, 1.5f * s), 0.8f * s);
+        g.setColour (tint (modeColour, 0.18f + 0.68f * stability));
+        fillRing (g, scratchPath, inset (r2, 7.0f * s), 1.45f * s);
+        g.setColour (tint (juce::Colour (0xffb8fff0), 0.1f + 0.42f * stability));
+        fillRing (g, scratchPath, inset (r2, 8.5f * s), 0.65f * s);
+    }
 
-    g.setColour (tint (accent, 0.045f + 0.13f * inputLevel + 0.11f * transient));
-    g.drawEllipse (inflate (r2, 6.0f * s), (4.0f + 4.0f * transient) * s);
-    g.setColour (tint (Palette::magenta, 0.58f + 0.34f * wavePeak));
-    g.drawEllipse (r2, 3.0f * s);
-    g.setColour (tint (juce::Colour (0xffffd0df), 0.3f + 0.5f * transient));
-    g.drawEllipse (inset (r2, 1.5f * s), 0.8f * s);
-    g.setColour (tint (modeColour, 0.18f + 0.68f * stability));
-    g.drawEllipse (inset (r2, 7.0f * s), 1.45f * s);
-    g.setColour (tint (juce::Colour (0xffb8fff0), 0.1f + 0.42f * stability));
-    g.drawEllipse (inset (r2, 8.5f * s), 0.65f * s);
+    for (int n = 0; n < 24; ++n)
+    {
+        const float v = spectrum[(11 * n) & 63];
+        const auto p = clockPoint (c, 0.49f * r2.getWidth(), twoPi * static_cast<float> (n) / 24.0f + 0.035f * flowPhase);
+        dotSprites.draw (g, n % 5 < 3 ? modeColour : accent, 0.035f + 0.62f * v * energy, p, (0.9f + 2.2f * v) * s);
+    }
 
-    // Inner dial: body and glass from their layer, then the glass arcs over them.
-    dialLayer.draw (g, inflate (r3, 2.0f).getSmallestIntegerContainer(), layerKey (s, 0, 0),
-                    [&] (juce::Graphics& lg) { paintDialBody (lg, s); });
+    // Everything of the dial lies inside its square: its fills there cost less.
+    {
+        juce::Graphics::ScopedSaveState dialClip (g);
+        g.reduceClipRegion (inflate (r3, 2.0f).getSmallestIntegerContainer());
+        paintDial (g, s, accent, modeColour, paintEnergy);
+    }
 
+    if (stageArea.getWidth() > 0.0f && stageArea.getHeight() > 0.0f)
+        paintReadouts (g, s);
+}
+
+// The inner dial's moving parts: glass arcs, rings, sparkles, the inner trace, the pupil with its
+// spokes and hexagon, and the texts.
+void VellifyCoreComponent::paintDial (juce::Graphics& g, float s, juce::Colour accent, juce::Colour modeColour, float paintEnergy)
+{
+    const auto c = coreArea.getCentre();
+    const auto r3 = innerRingArea;
+
+    // The glass arcs over the dial's body.
     if (r3.getWidth() > 0.0f && r3.getHeight() > 0.0f)
     {
         g.setColour (tint (Palette::coldWhite, 0.06f + 0.035f * wavePeak));
@@ -168,20 +301,8 @@ void VellifyCoreComponent::paintInstrument (juce::Graphics& g, float s, float st
         strokeArc (g, c, 0.405f * r3.getWidth(), 0.405f * r3.getHeight(), 4.04f, 5.7f, s);
     }
 
-    for (int n = 0; n < 24; ++n)
-    {
-        const float v = spectrum[(11 * n) & 63];
-        const auto p = clockPoint (c, 0.49f * r2.getWidth(), twoPi * static_cast<float> (n) / 24.0f + 0.035f * flowPhase);
-        g.setColour (tint (n % 5 < 3 ? modeColour : accent, 0.035f + 0.62f * v * energy));
-        dot (g, p, (0.9f + 2.2f * v) * s);
-    }
-
-    g.setColour (tint (Palette::edgeLight, 0.075f));
-    g.drawEllipse (inset (r3, 0.13f * r3.getWidth()), 0.7f * s);
     g.setColour (tint (accent, 0.04f + 0.055f * energy));
-    g.drawEllipse (inset (r3, 0.25f * r3.getWidth()), 0.6f * s);
-    g.setColour (tint (Palette::edgeLight, 0.052f));
-    g.drawLine (r3.getX() + 0.12f * r3.getWidth(), c.y, r3.getX() + 0.88f * r3.getWidth(), c.y, 0.6f * s);
+    fillRing (g, scratchPath, inset (r3, 0.25f * r3.getWidth()), 0.6f * s);
 
     if (signalPresent)
     {
@@ -203,12 +324,10 @@ void VellifyCoreComponent::paintInstrument (juce::Graphics& g, float s, float st
 
             if (v > 0.58f)
             {
-                g.setColour (tint (colour, 0.2f * a));
-                dot (g, p, 3.0f * q);
+                dotSprites.draw (g, colour, 0.2f * a, p, 3.0f * q);
             }
 
-            g.setColour (tint (colour, a));
-            dot (g, p, q);
+            dotSprites.draw (g, colour, a, p, q);
         }
     }
 
@@ -217,26 +336,30 @@ void VellifyCoreComponent::paintInstrument (juce::Graphics& g, float s, float st
     g.setColour (tint (juce::Colour (0xff8afff0), 0.3f + 0.6f * paintEnergy));
     strokeRounded (g, innerTracePath, 1.12f * s);
 
-    g.setColour (tint (Palette::magenta, 0.24f + 0.4f * transient));
     for (std::size_t k = 0; k < sparkCount; ++k)
         if (sparkOnInnerTrace[k])
-            dot (g, sparks[k], (1.25f + 1.9f * transient) * s);
+            dotSprites.draw (g, Palette::magenta, 0.24f + 0.4f * transient, sparks[k], (1.25f + 1.9f * transient) * s);
 
-    // Pupil.
+    // Pupil: its shadow, body, inner ring and dark centre do not move and come from their layer;
+    // the accent ring around it touches none of them.
     const auto pupil = juce::Rectangle<float> (0.38f * r3.getWidth(), 0.38f * r3.getHeight()).withCentre (c);
-    g.setColour (tint (juce::Colours::black, 0.28f));
-    g.fillEllipse (pupil.translated (0.0f, 2.0f * s));
-    g.setGradientFill (juce::ColourGradient (tint (Palette::coldWhite, 0.055f), pupil.getTopLeft(),
-                                             tint (Palette::deepBlack, 0.46f), pupil.getBottomRight(), false));
-    g.fillEllipse (pupil);
+    pupilLayer.draw (g, pupil.getUnion (pupil.translated (0.0f, 2.0f * s)).expanded (2.0f).getSmallestIntegerContainer(),
+                     layerKey (s, 0, 0), [&] (juce::Graphics& lg)
+    {
+        lg.setColour (tint (juce::Colours::black, 0.28f));
+        lg.fillEllipse (pupil.translated (0.0f, 2.0f * s));
+        lg.setGradientFill (juce::ColourGradient (tint (Palette::coldWhite, 0.055f), pupil.getTopLeft(),
+                                                  tint (Palette::deepBlack, 0.46f), pupil.getBottomRight(), false));
+        lg.fillEllipse (pupil);
+        lg.setColour (tint (Palette::coldWhite, 0.09f));
+        lg.drawEllipse (inset (pupil, 2.0f * s), 0.7f * s);
+        lg.setColour (tint (Palette::deepBlack, 0.68f));
+        dot (lg, c, 0.6f * pupil.getWidth() + 8.0f * s);
+    });
     g.setColour (tint (accent, 0.11f + 0.22f * energy));
     g.drawEllipse (pupil, s);
-    g.setColour (tint (Palette::coldWhite, 0.09f));
-    g.drawEllipse (inset (pupil, 2.0f * s), 0.7f * s);
 
     const float z = 0.3f * pupil.getWidth();
-    g.setColour (tint (Palette::deepBlack, 0.68f));
-    dot (g, c, 0.6f * pupil.getWidth() + 8.0f * s);
 
     for (int n = 3; n >= 1; --n)
     {
@@ -252,7 +375,7 @@ void VellifyCoreComponent::paintInstrument (juce::Graphics& g, float s, float st
         const auto outer = standardPoint (c, (0.73f + 0.3f * v) * z, a);
         g.setColour (tint (n % 3 != 0 ? modeColour : Palette::magenta, 0.22f + 0.65f * v));
         g.drawLine ({ standardPoint (c, 0.55f * z, a), outer }, (0.7f + 1.2f * v) * s);
-        dot (g, outer, 2.4f * s);
+        dotSprites.draw (g, n % 3 != 0 ? modeColour : Palette::magenta, 0.22f + 0.65f * v, outer, 2.4f * s);
     }
 
     {
@@ -272,8 +395,7 @@ void VellifyCoreComponent::paintInstrument (juce::Graphics& g, float s, float st
         g.fillPath (hexagon);
         g.setColour (tint (Palette::coldWhite, 0.72f));
         strokeMitered (g, hexagon, s);
-        g.setColour (tint (Palette::coldWhite, 0.82f));
-        dot (g, c, 4.0f * s);
+        dotSprites.draw (g, Palette::coldWhite, 0.82f, c, 4.0f * s);
     }
 
     if (learningActive)
@@ -283,90 +405,6 @@ void VellifyCoreComponent::paintInstrument (juce::Graphics& g, float s, float st
     }
 
     paintDialTexts (g, s, accent);
-
-    if (stageArea.getWidth() > 0.0f && stageArea.getHeight() > 0.0f)
-        paintReadouts (g, s);
-
-    paintChainStrip (g, s, stroke);
-}
-
-// The disc with its rim, arcs and bolts, and the ring meters' round body: nothing of it moves.
-void VellifyCoreComponent::paintDiscLayer (juce::Graphics& g, float s, float stroke)
-{
-    const auto core = coreArea;
-    const auto c = core.getCentre();
-
-    {
-        juce::ColourGradient disc (juce::Colour (0xff87939d), core.getTopLeft(), Palette::edgeDark, core.getBottomRight(), false);
-        disc.addColour (0.16, juce::Colour (0xff414a54));
-        disc.addColour (0.43, juce::Colour (0xff1b222a));
-        disc.addColour (0.72, Palette::panelBottom);
-        g.setGradientFill (disc);
-        g.fillEllipse (core);
-    }
-
-    g.setColour (tint (Palette::coldWhite, 0.22f));
-    g.drawEllipse (inset (core, stroke), stroke);
-
-    g.setColour (tint (Palette::coldWhite, 0.24f));
-    strokeArc (g, c, 0.485f * core.getWidth(), 0.485f * core.getHeight(), 4.02f, 5.92f, 2.0f * s);
-    g.setColour (tint (juce::Colours::black, 0.68f));
-    strokeArc (g, c, 0.475f * core.getWidth(), 0.475f * core.getHeight(), 0.82f, 2.38f, 3.2f * s);
-
-    const float bolt = 7.0f * s;
-    for (int i = 0; i < 8; ++i)
-    {
-        const auto p = clockPoint (c, 0.45f * core.getWidth(), static_cast<float> (i) * pi / 4.0f);
-        g.setColour (Palette::deepBlack);
-        dot (g, p, bolt);
-        g.setColour (tint (Palette::edgeLight, 0.42f));
-        const float ring = 0.84f * bolt;
-        g.drawEllipse (p.x - 0.5f * ring, p.y - 0.5f * ring, ring, ring, std::max (s, 0.6f));
-        g.setColour (tint (Palette::coldWhite, 0.28f));
-        g.drawLine (p.x - 0.22f * bolt, p.y, p.x + 0.22f * bolt, p.y, std::max (0.7f * s, 0.5f));
-    }
-
-    g.setColour (Palette::deepBlack);
-    g.fillEllipse (outerRingArea);
-    g.setColour (tint (Palette::edgeLight, 0.38f));
-    g.drawEllipse (outerRingArea, 2.0f * s);
-}
-
-// The inner dial's body with its shadow rings and glass: nothing of it moves.
-void VellifyCoreComponent::paintDialBody (juce::Graphics& g, float s)
-{
-    const auto r3 = innerRingArea;
-
-    {
-        juce::ColourGradient body (juce::Colour (0xff26323c), r3.getTopLeft(), juce::Colour (0xff030609), r3.getBottomRight(), false);
-        body.addColour (0.32, juce::Colour (0xff111a22));
-        body.addColour (0.7, Palette::chassisBlack);
-        g.setGradientFill (body);
-        g.fillEllipse (r3);
-    }
-
-    g.setColour (tint (juce::Colours::black, 0.58f));
-    for (int l = 1; l <= 4; ++l)
-        g.drawEllipse (inset (r3, 1.7f * static_cast<float> (l) * s), 0.75f * static_cast<float> (l) * s);
-
-    if (! (r3.getWidth() > 0.0f && r3.getHeight() > 0.0f))
-        return;
-
-    juce::Path clip;
-    clip.addRoundedRectangle (r3, r3.getWidth() * 0.5f);
-    g.reduceClipRegion (clip);
-
-    const auto w = r3.getWidth(), h = r3.getHeight();
-    const juce::Rectangle<float> glass (r3.getX() + 0.035f * w, r3.getY() + 0.035f * h,
-                                        std::max (0.93f * w, 0.0f), std::max (0.39f * h, 0.0f));
-    juce::ColourGradient shine (tint (Palette::coldWhite, 0.1344f), 0.0f, glass.getY(),
-                                tint (Palette::coldWhite, 0.0f), 0.0f, glass.getBottom(), false);
-    shine.addColour (0.3, tint (Palette::coldWhite, 0.0624f));
-    g.setGradientFill (shine);
-    g.fillRoundedRectangle (glass, 0.36f * w);
-
-    g.setColour (tint (Palette::coldWhite, 0.1536f));
-    g.drawLine (glass.getX() + 0.5f * w, glass.getY() + 0.5f, glass.getRight() - 0.5f * w, glass.getY() + 0.5f, 0.75f);
 }
 
 void VellifyCoreComponent::paintDialTexts (juce::Graphics& g, float s, juce::Colour accent)
@@ -459,35 +497,23 @@ void VellifyCoreComponent::paintChainStrip (juce::Graphics& g, float s, float st
 {
     using zvvell::locale::tr;
     const auto area = readoutArea;
-    const auto engineName = processor.getEngineName();
 
-    // Nothing of the strip moves but the engine's name and the language.
-    if (engineName != chainEngineName)
+    g.setColour (Palette::recessed);
+    g.fillRoundedRectangle (area, 5.0f * s);
+
+    const juce::String texts[] = { tr ("YOU", "VOCÊ"), "VELLIFY", tr ("ENGINE\n", "MOTOR\n") + chainEngineName,
+                                   "DNA", tr ("FINAL SOUND", "SOM FINAL") };
+    const float cell = area.getWidth() / 5.0f;
+
+    g.setFont (makeFont (6.8f * s, true));
+
+    for (int i = 0; i < 5; ++i)
     {
-        chainEngineName = engineName;
-        chainLayer.clear();
+        const juce::Rectangle<float> box (area.getX() + static_cast<float> (i) * cell + 4.0f * s, area.getY() + 15.0f * s,
+                                          std::max (cell - 8.0f * s, 0.0f), std::max (area.getHeight() - 30.0f * s, 0.0f));
+        g.setColour (tint (i == 1 || i == 3 ? Palette::magenta : Palette::cyan, 0.42f));
+        g.drawRoundedRectangle (box, 3.0f * s, stroke);
+        g.setColour (Palette::secondaryText);
+        g.drawFittedText (texts[i], box.toNearestInt(), juce::Justification::centred, 2, 0.74f);
     }
-
-    chainLayer.draw (g, inflate (area, 2.0f).getSmallestIntegerContainer(), layerKey (s, zvvell::locale::current, 0),
-                     [&] (juce::Graphics& lg)
-    {
-        lg.setColour (Palette::recessed);
-        lg.fillRoundedRectangle (area, 5.0f * s);
-
-        const juce::String texts[] = { tr ("YOU", "VOCÊ"), "VELLIFY", tr ("ENGINE\n", "MOTOR\n") + engineName,
-                                       "DNA", tr ("FINAL SOUND", "SOM FINAL") };
-        const float cell = area.getWidth() / 5.0f;
-
-        lg.setFont (makeFont (6.8f * s, true));
-
-        for (int i = 0; i < 5; ++i)
-        {
-            const juce::Rectangle<float> box (area.getX() + static_cast<float> (i) * cell + 4.0f * s, area.getY() + 15.0f * s,
-                                              std::max (cell - 8.0f * s, 0.0f), std::max (area.getHeight() - 30.0f * s, 0.0f));
-            lg.setColour (tint (i == 1 || i == 3 ? Palette::magenta : Palette::cyan, 0.42f));
-            lg.drawRoundedRectangle (box, 3.0f * s, stroke);
-            lg.setColour (Palette::secondaryText);
-            lg.drawFittedText (texts[i], box.toNearestInt(), juce::Justification::centred, 2, 0.74f);
-        }
-    });
 }

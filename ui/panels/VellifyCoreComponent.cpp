@@ -149,12 +149,16 @@ void VellifyCoreComponent::resized()
     middleRingArea = ring (outerRingArea, 15.0f * s);
     innerRingArea = ring (middleRingArea, 13.0f * s);
 
-    backgroundLayer.clear();
-    discLayer.clear();
-    dialLayer.clear();
+    sceneLayer.clear();
+    litMeterLayer.clear();
+    pupilLayer.clear();
     for (auto& layer : labelLayers)
         layer.clear();
-    chainLayer.clear();
+    rebuildClipPaths();
+    rebuildTickSprites();
+    dotSprites.rebuild ({ zvvell::visual::Palette::magenta, zvvell::visual::Palette::cyan, zvvell::visual::Palette::coldWhite,
+                          juce::Colour (0xffffd0df) },
+                        13.5f * s);
     rebuildDynamicPaths();
     rebuildWaveformPaths();
 }

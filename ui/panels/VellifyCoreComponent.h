@@ -2,10 +2,12 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/look/DotSprites.h"
 #include "ui/panels/CachedLayer.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class ZVVellAudioProcessor;
 
@@ -75,18 +77,27 @@ public:
 private:
     friend struct zvvell::panels::CoreTestAccess;
 
-    // Paint halves: the stage scene and the outer trace, then the instrument with its texts,
-    // readouts and chain strip.
-    void paintBackground (juce::Graphics& g, juce::Colour accent);
-    void paintStage (juce::Graphics& g, float s, juce::Colour accent, juce::Colour modeAccent, float paintEnergy);
-    void paintDust (juce::Graphics& g, float s, juce::Colour accent, juce::Colour modeAccent, float paintEnergy);
-    void paintParticles (juce::Graphics& g, float s, juce::Colour accent, juce::Colour modeAccent);
-    void paintInstrument (juce::Graphics& g, float s, float stroke, juce::Colour accent, juce::Colour modeAccent, float paintEnergy);
+    // Paint parts: what never moves (plate, header, chain strip, disc, unlit meters, dial body),
+    // the stage scene and the outer trace, then the moving parts of the instrument with its texts
+    // and readouts.
+    void paintStaticScene (juce::Graphics& g, bool metersLit);
+    void paintMeterTicks (juce::Graphics& g, bool allLit);
+    std::uint64_t sceneKey() const;
+    void paintStage (juce::Graphics& g, float s, juce::Colour accent, juce::Colour modeColour, float paintEnergy);
+    void paintDust (juce::Graphics& g, float s, juce::Colour accent, juce::Colour modeColour, float paintEnergy, bool acrossDiscEdge);
+    void paintParticles (juce::Graphics& g, float s, juce::Colour accent, juce::Colour modeColour);
+    void paintHalo (juce::Graphics& g, float s, juce::Colour accent);
+    void paintLitMeters (juce::Graphics& g);
+    void paintLevelTicks (juce::Graphics& g, int lit);
+    void rebuildTickSprites();
+    void paintInstrument (juce::Graphics& g, float s, juce::Colour accent, juce::Colour modeColour, float paintEnergy);
+    void paintDial (juce::Graphics& g, float s, juce::Colour accent, juce::Colour modeColour, float paintEnergy);
     void paintDialTexts (juce::Graphics& g, float s, juce::Colour accent);
     void paintReadouts (juce::Graphics& g, float s);
     void paintChainStrip (juce::Graphics& g, float s, float stroke);
     void paintDiscLayer (juce::Graphics& g, float s, float stroke);
     void paintDialBody (juce::Graphics& g, float s);
+    void rebuildClipPaths();
 
     ZVVellAudioProcessor& processor;
 
@@ -121,7 +132,26 @@ private:
     juce::Path outwardFilamentPath;
     juce::Path connectionPath;
     juce::Path bandArcPaths[5];
-    juce::Path haloPath; // reused by every paint
+
+    // Built with the layout: the stage and the whole panel without the disc (what lies under the
+    // opaque disc is never seen), and the ring around the disc that the halo covers.
+    juce::Path stageOutsideDisc;
+    juce::Path panelOutsideDisc;
+    juce::Path haloPath;
+    juce::Path scratchPath; // reused by every paint
+
+    // The level meter's ticks, each drawn lit and unlit into a small image at its place by
+    // resized(), when they stay clear of the dial's body (and the scene layer leaves them out).
+    struct TickSprite
+    {
+        juce::Point<int> origin;
+        juce::Image lit, unlit;
+    };
+    std::vector<TickSprite> levelTickSprites;
+    bool levelTicksClearOfDial = false;
+
+    // Every small dot of the scene and the dial, drawn for the scale by resized().
+    zvvell::visual::DotSprites dotSprites;
 
     juce::Rectangle<float> stageArea;
     juce::Rectangle<float> readoutArea;
@@ -139,15 +169,14 @@ private:
 
     // What does not move between ticks, drawn into images at the screen's pixel density and only
     // drawn again when the size or scale (resized() forgets them all) or what they show changes:
-    // the plate, stage shade and header (the accent follows learning, the title the language), the
-    // disc with its bolts and the outer ring's body, the inner dial's body with its glass, the
-    // readout labels (language, and whether a signal is present) and the chain strip (language and
-    // engine name).
-    zvvell::panels::CachedLayer backgroundLayer;
-    zvvell::panels::CachedLayer discLayer;
-    zvvell::panels::CachedLayer dialLayer;
+    // the plate, stage shade, header, chain strip, disc with its bolts, both ring meters unlit and
+    // the inner dial's body in one opaque layer (the accent follows learning, the texts the
+    // language and the engine's name); the same around the meters with every tick lit, of which a
+    // paint copies the lit sectors; the readout labels (language, and whether a signal is present).
+    zvvell::panels::CachedLayer sceneLayer { juce::Image::RGB };
+    zvvell::panels::CachedLayer litMeterLayer { juce::Image::RGB };
     zvvell::panels::CachedLayer labelLayers[5];
-    zvvell::panels::CachedLayer chainLayer;
+    zvvell::panels::CachedLayer pupilLayer; // the pupil's shadow, body, inner ring and dark centre
     juce::String chainEngineName;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VellifyCoreComponent)
