@@ -17,11 +17,14 @@ constexpr float startAngle = 1.2f * pi;   // JUCE's default rotary travel
 constexpr float endAngle = 2.8f * pi;
 const juce::Colour knobFill (0xffff2020);
 
-// A knob's slider with a 20 px value box below it, as the editor sets them up.
+// A knob's slider with a 20 px value box below it, as the editor sets them up. These tests record
+// what the drawing code draws, so the look and feel draws straight into their context instead of
+// copying its cached pictures (PictureCacheTests check those against this).
 struct KnobFixture : public ::testing::Test
 {
     KnobFixture()
     {
+        lookAndFeel.getPictureCache().setEnabled (false);
         slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
         slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 60, 20);
         slider.setColour (juce::Slider::rotarySliderFillColourId, knobFill);
@@ -186,6 +189,8 @@ const juce::Colour trackColour (0xffff3030);
 
 struct FaderFixture : public ::testing::Test
 {
+    FaderFixture() { lookAndFeel.getPictureCache().setEnabled (false); }
+
     // Draws the slider as JUCE would, at its current value, with the slider's own position.
     std::unique_ptr<RecordingCanvas> drawFader (juce::Slider& slider, float glow = 0.0f, std::optional<float> position = {})
     {

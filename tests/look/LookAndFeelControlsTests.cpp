@@ -15,9 +15,13 @@ namespace
 namespace lfColours = zvvell::visual::lookAndFeelColours;
 
 // Components are declared after the look and feel so they are destroyed first.
+// These tests record what the drawing code draws, so the look and feel draws straight into their
+// context instead of copying its cached pictures (PictureCacheTests check those against this).
 class LookAndFeelFixture : public ::testing::Test
 {
 protected:
+    LookAndFeelFixture() { lookAndFeel.getPictureCache().setEnabled (false); }
+
     ZVVellLookAndFeel lookAndFeel;
 };
 

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zvvell::editor
@@ -10,7 +11,7 @@ namespace zvvell::editor
 // once into an image and then copied on every paint, until the size or the key changes. The key
 // stands for everything else the plate depends on (scale, accent, title, language). A context
 // that scales (a high-density display) draws the plate directly. An opaque plate (one that fills
-// every pixel) is kept without alpha, which copies faster.
+// every pixel) is kept without alpha, which copies faster; so is the opaque interior of any other.
 class CachedPlate
 {
 public:
@@ -26,18 +27,66 @@ public:
         if (image.isNull() || image.getWidth() != width || image.getHeight() != height || key != cachedKey)
         {
             image = juce::Image (opaque ? juce::Image::RGB : juce::Image::ARGB, width, height, true);
-            juce::Graphics imageGraphics (image);
-            drawPlate (imageGraphics);
+            {
+                juce::Graphics imageGraphics (image);
+                drawPlate (imageGraphics);
+            }
             cachedKey = key;
+            splitOpaqueInterior();
         }
 
-        g.drawImageAt (image, 0, 0);
+        if (interior.isNull())
+        {
+            g.drawImageAt (image, 0, 0);
+            return;
+        }
+
+        // The see-through rim is blended; the opaque interior is only copied.
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.excludeClipRegion (interiorArea);
+            g.drawImageAt (image, 0, 0);
+        }
+
+        g.drawImageAt (interior, interiorArea.getX(), interiorArea.getY());
     }
 
-    void clear() { image = {}; }
+    void clear()
+    {
+        image = {};
+        interior = {};
+    }
 
 private:
-    juce::Image image;
+    // A plate with see-through corners and edges is kept whole with alpha, and its largest inset
+    // rectangle in which every pixel is opaque also without alpha, which copies without blending.
+    void splitOpaqueInterior()
+    {
+        interior = {};
+
+        if (image.getFormat() != juce::Image::ARGB)
+            return;
+
+        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+        int rim = 0;
+
+        for (int y = 0; y < data.height; ++y)
+            for (int x = 0; x < data.width; ++x)
+                if (data.getPixelColour (x, y).getAlpha() != 0xff)
+                    rim = std::max (rim, std::min ({ x, y, data.width - 1 - x, data.height - 1 - y }) + 1);
+
+        interiorArea = image.getBounds().reduced (rim);
+
+        if (interiorArea.getWidth() < 16 || interiorArea.getHeight() < 16)
+            return;
+
+        interior = juce::Image (juce::Image::RGB, interiorArea.getWidth(), interiorArea.getHeight(), false);
+        juce::Graphics ig (interior);
+        ig.drawImageAt (image, -interiorArea.getX(), -interiorArea.getY());
+    }
+
+    juce::Image image, interior;
+    juce::Rectangle<int> interiorArea;
     juce::int64 cachedKey = 0;
 };
 

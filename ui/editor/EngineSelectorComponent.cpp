@@ -180,21 +180,22 @@ void EngineSelectorComponent::paint (juce::Graphics& g)
     const auto joker = zvvell::editor::isJokerEngine (rawEngine());
     const auto accent = accentFor (joker);
 
-    plate.draw (g, getWidth(), getHeight(), zvvell::editor::plateKey (s, 0, accent), [&] (juce::Graphics& pg)
+    // The plate and its title change only with the engine's accent, the size and the language.
+    plate.draw (g, getWidth(), getHeight(), zvvell::editor::plateKey (s, zvvell::locale::current, accent), [&] (juce::Graphics& pg)
     {
         zvvell::visual::drawPremiumPanel (pg, { 0.0f, 0.0f, W, H }, metrics, accent, true, 0.22f);
+
+        const auto tw = std::max (0.0f, W - 20.0f * s);
+        const auto th = std::min (std::max (0.0f, H - 6.0f * s), 12.0f * s);
+        pg.setColour (Palette::mutedText.withAlpha (0.84f));
+        pg.setFont (zvvell::visual::makeFont (7.4f * s, true));
+        pg.drawText (joker ? tr ("JOKER / GESTURE ENGINE", "JOKER / MOTOR DE GESTOS") : tr ("VELL ENGINE MATRIX", "MATRIZ DOS MOTORES VELL"),
+                     juce::Rectangle<float> (10.0f * s, 3.0f * s, tw, th), juce::Justification::centredLeft, true);
+
+        const auto ruleY = 3.0f * s + th / 2.0f;
+        pg.setColour (accent.withAlpha (0.34f));
+        pg.drawLine (10.0f * s + tw - 58.0f * s, ruleY, 10.0f * s + tw, ruleY, std::max (0.6f, 0.8f * s));
     });
-
-    const auto tw = std::max (0.0f, W - 20.0f * s);
-    const auto th = std::min (std::max (0.0f, H - 6.0f * s), 12.0f * s);
-    g.setColour (Palette::mutedText.withAlpha (0.84f));
-    g.setFont (zvvell::visual::makeFont (7.4f * s, true));
-    g.drawText (joker ? tr ("JOKER / GESTURE ENGINE", "JOKER / MOTOR DE GESTOS") : tr ("VELL ENGINE MATRIX", "MATRIZ DOS MOTORES VELL"),
-                juce::Rectangle<float> (10.0f * s, 3.0f * s, tw, th), juce::Justification::centredLeft, true);
-
-    const auto ruleY = 3.0f * s + th / 2.0f;
-    g.setColour (accent.withAlpha (0.34f));
-    g.drawLine (10.0f * s + tw - 58.0f * s, ruleY, 10.0f * s + tw, ruleY, std::max (0.6f, 0.8f * s));
 }
 
 void EngineSelectorComponent::resized()

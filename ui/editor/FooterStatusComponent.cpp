@@ -131,16 +131,17 @@ void FooterStatusComponent::paint (juce::Graphics& g)
     const auto W = static_cast<float> (getWidth());
     const auto H = static_cast<float> (getHeight());
 
+    const auto layout = zvvell::editor::footerLayout (W, H, s);
+
+    // The plate and the title never change for a size.
     plate.draw (g, getWidth(), getHeight(), zvvell::editor::plateKey (s, 0, Palette::cyan), [&] (juce::Graphics& pg)
     {
         zvvell::visual::drawPremiumPanel (pg, { 0.0f, 0.0f, W, H }, metrics, Palette::cyan, false, 0.2f);
+
+        pg.setColour (Palette::cyan.withAlpha (0.72f));
+        pg.setFont (makeFont (9.0f * s, true));
+        pg.drawText ("PALVENTRA", layout.titleCell, juce::Justification::centredLeft, true);
     });
-
-    const auto layout = zvvell::editor::footerLayout (W, H, s);
-
-    g.setColour (Palette::cyan.withAlpha (0.72f));
-    g.setFont (makeFont (9.0f * s, true));
-    g.drawText ("PALVENTRA", layout.titleCell, juce::Justification::centredLeft, true);
 
     painted = readShown();
     everPainted = true;

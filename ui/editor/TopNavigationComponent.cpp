@@ -50,11 +50,6 @@ void TopNavigationComponent::paint (juce::Graphics& g)
     const auto W = static_cast<float> (getWidth());
     const auto H = static_cast<float> (getHeight());
 
-    plate.draw (g, getWidth(), getHeight(), zvvell::editor::plateKey (s, 0, Palette::cyan), [&] (juce::Graphics& pg)
-    {
-        zvvell::visual::drawPremiumPanel (pg, { 0.0f, 0.0f, W, H }, metrics, Palette::cyan, false, 0.35f);
-    });
-
     // The text column at the left: title, subtitle, credit and the status line below them.
     const auto x0 = 18.0f * s;
     const auto y0 = 10.0f * s;
@@ -65,44 +60,50 @@ void TopNavigationComponent::paint (juce::Graphics& g)
     const auto kh = std::min (ch - th - sh, 15.0f * s);
     const auto statusHeight = std::max (0.0f, ch - th - sh - kh);
 
-    g.setFont (makeFont (31.0f * s, true));
-    g.setColour (juce::Colours::black.withAlpha (0.82f));
-    drawFittedLine (g, "PALVENTRA", { x0 + 1.4f * s, y0 + 2.0f * s, cw, th }, juce::Justification::topLeft, 0.78f);
+    // Everything but the status line stays put for a size and language: drawn once with the plate.
+    plate.draw (g, getWidth(), getHeight(), zvvell::editor::plateKey (s, zvvell::locale::current, Palette::cyan), [&] (juce::Graphics& pg)
+    {
+        zvvell::visual::drawPremiumPanel (pg, { 0.0f, 0.0f, W, H }, metrics, Palette::cyan, false, 0.35f);
 
-    juce::ColourGradient face (Palette::coldWhite, x0, y0, juce::Colour (0xff839097), x0, y0 + th, false);
-    face.addColour (0.34, juce::Colours::white);
-    face.addColour (0.58, juce::Colour (0xffc1cbd0));
-    g.setGradientFill (face);
-    drawFittedLine (g, "PALVENTRA", { x0, y0, cw, th }, juce::Justification::topLeft, 0.78f);
+        pg.setFont (makeFont (31.0f * s, true));
+        pg.setColour (juce::Colours::black.withAlpha (0.82f));
+        drawFittedLine (pg, "PALVENTRA", { x0 + 1.4f * s, y0 + 2.0f * s, cw, th }, juce::Justification::topLeft, 0.78f);
 
-    g.setColour (Palette::coldWhite.withAlpha (0.16f));
-    g.drawLine (x0, y0 + s, x0 + 0.58f * cw, y0 + s, 0.7f * s);
-    g.setColour (Palette::cyan.withAlpha (0.58f));
-    g.drawLine (x0, y0 + th - s, x0 + 0.42f * cw, y0 + th - s, s);
+        juce::ColourGradient face (Palette::coldWhite, x0, y0, juce::Colour (0xff839097), x0, y0 + th, false);
+        face.addColour (0.34, juce::Colours::white);
+        face.addColour (0.58, juce::Colour (0xffc1cbd0));
+        pg.setGradientFill (face);
+        drawFittedLine (pg, "PALVENTRA", { x0, y0, cw, th }, juce::Justification::topLeft, 0.78f);
 
-    g.setColour (Palette::cyan);
-    g.setFont (makeFont (10.0f * s, true));
-    g.drawText ("HYBRID BASS ENGINE", juce::Rectangle<float> (x0, y0 + th, cw, sh), juce::Justification::centredLeft, true);
+        pg.setColour (Palette::coldWhite.withAlpha (0.16f));
+        pg.drawLine (x0, y0 + s, x0 + 0.58f * cw, y0 + s, 0.7f * s);
+        pg.setColour (Palette::cyan.withAlpha (0.58f));
+        pg.drawLine (x0, y0 + th - s, x0 + 0.42f * cw, y0 + th - s, s);
 
-    g.setColour (Palette::secondaryText);
-    g.setFont (makeFont (8.5f * s, true));
-    g.drawText ("by Kalden JoryVell", juce::Rectangle<float> (x0, y0 + th + sh, cw, kh), juce::Justification::centredLeft, true);
+        pg.setColour (Palette::cyan);
+        pg.setFont (makeFont (10.0f * s, true));
+        pg.drawText ("HYBRID BASS ENGINE", juce::Rectangle<float> (x0, y0 + th, cw, sh), juce::Justification::centredLeft, true);
+
+        pg.setColour (Palette::secondaryText);
+        pg.setFont (makeFont (8.5f * s, true));
+        pg.drawText ("by Kalden JoryVell", juce::Rectangle<float> (x0, y0 + th + sh, cw, kh), juce::Justification::centredLeft, true);
+
+        // The separator between the title zone and the controls the editor places over the header.
+        if (H - 10.0f > 10.0f)
+        {
+            pg.setColour (Palette::edgeLight.withAlpha (0.16f));
+            pg.fillRect (static_cast<float> (static_cast<int> (0.29f * W)), 10.0f, 1.0f, H - 20.0f);
+        }
+
+        pg.setColour (Palette::mutedText);
+        pg.setFont (makeFont (7.5f * s, true));
+        pg.drawText (tr ("COGNITIVE SNAPSHOT", "SNAPSHOT COGNITIVO"),
+                     juce::Rectangle<float> (W - 0.34f * W + 20.0f * s, y0, std::max (0.0f, 0.34f * W - 40.0f * s), std::min (ch, 15.0f * s)),
+                     juce::Justification::centredLeft, true);
+    });
 
     paintedStatus = shownStatus();
     g.setColour (Palette::mutedText);
     g.setFont (makeFont (7.5f * s, false));
     drawFittedLine (g, paintedStatus, { x0, y0 + th + sh + kh, cw, statusHeight }, juce::Justification::centredLeft, 0.72f);
-
-    // The separator between the title zone and the controls the editor places over the header.
-    if (H - 10.0f > 10.0f)
-    {
-        g.setColour (Palette::edgeLight.withAlpha (0.16f));
-        g.fillRect (static_cast<float> (static_cast<int> (0.29f * W)), 10.0f, 1.0f, H - 20.0f);
-    }
-
-    g.setColour (Palette::mutedText);
-    g.setFont (makeFont (7.5f * s, true));
-    g.drawText (tr ("COGNITIVE SNAPSHOT", "SNAPSHOT COGNITIVO"),
-                juce::Rectangle<float> (W - 0.34f * W + 20.0f * s, y0, std::max (0.0f, 0.34f * W - 40.0f * s), std::min (ch, 15.0f * s)),
-                juce::Justification::centredLeft, true);
 }

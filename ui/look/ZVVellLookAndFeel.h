@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/look/PictureCache.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The machined look of the system's standard controls: text buttons, combo boxes, labels, slider
@@ -43,6 +45,12 @@ public:
     // How strongly knobs and faders glow with the bass input, 0 .. 1. Written by the editor's timer.
     float inputGlow = 0.0f;
 
+    // The pictures of the controls' parts that do not move, drawn once and then copied
+    // (PictureCache.h). Turning it off draws every part straight into the context.
+    zvvell::visual::PictureCache& getPictureCache() noexcept { return pictures; }
+
 private:
+    zvvell::visual::PictureCache pictures;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZVVellLookAndFeel)
 };
