@@ -5,6 +5,7 @@
 #include "ui/editor/EditorTexts.h"
 
 #include <cmath>
+#include <cstring>
 
 using zvvell::visual::Palette;
 
@@ -52,26 +53,128 @@ void ZVVellAudioProcessorEditor::tick (double nowMs, const zvvell::editor::Point
     {
         bassVision.advanceMeters();
         vellifyCore.advanceAnimation (dt);
-        instrumentProfile.repaint();
-        tuner.syncPowerState();
+        repaintChangedProfileRows();
+        syncTunerWhenItsReadingChanged();
         engineSelector.refresh();
         snapshotPanel.refresh();
 
         const float level = processorRef.inputLevelDb.load (std::memory_order_relaxed);
         const float glow = std::isfinite (level) ? juce::jlimit (0.0f, 1.0f, (level + 60.0f) / 60.0f) : 0.0f;
 
-        // The knobs draw nothing else that moves on its own: repaint them when the glow changed.
-        if (glow != vellLookAndFeel.inputGlow)
-        {
-            vellLookAndFeel.inputGlow = glow;
-
-            for (auto& knob : macroKnobs)
-                knob.repaint();
-        }
+        vellLookAndFeel.inputGlow = glow;
+        repaintKnobsWhenTheGlowShows (glow);
     }
 
     updateModeButtons();
     updateLearnButton();
+}
+
+namespace
+{
+// True when the two sets of readings are the same bits, so that a NaN reading counts as unchanged.
+template <size_t n>
+bool sameReadings (const std::array<float, n>& a, const std::array<float, n>& b) noexcept
+{
+    return std::memcmp (a.data(), b.data(), sizeof (float) * n) == 0;
+}
+
+float load (const std::atomic<float>& value) noexcept
+{
+    return value.load (std::memory_order_relaxed);
+}
+
+bool sameTunerReading (const ChromaticTunerComponent::Reading& a, const ChromaticTunerComponent::Reading& b)
+{
+    return a.live == b.live && a.hasPitch == b.hasPitch && a.inTune == b.inTune
+           && sameReadings<2> ({ a.pitchHz, a.cents }, { b.pitchHz, b.cents })
+           && a.note == b.note && a.frequency == b.frequency && a.readout == b.readout;
+}
+
+// The smallest change of the knob glow worth a repaint: below it the rings and lit ticks change by
+// no more than two steps of an 8-bit colour, at their antialiased edges only.
+constexpr float glowStepThatShows = 1.0f / 128.0f;
+constexpr float glowRingThreshold = 0.03f;
+} // namespace
+
+void ZVVellAudioProcessorEditor::repaintChangedProfileRows()
+{
+    // The panel reads the processor when it paints; repaint a row only when its text or bar
+    // changes, and the whole panel when the learned-profile header does.
+    const auto& p = processorRef;
+    const std::array<float, 5> inputs { load (p.inputLevelDb), load (p.dynamicRangeDb), load (p.noiseFloorDb),
+                                        load (p.pitchConfidence), load (p.detectedPitchHz) };
+    const bool learned = p.learnedProfileReady.load (std::memory_order_relaxed);
+    auto& shown = profileShown;
+
+    if (shown.known && learned == shown.learned && sameReadings (inputs, shown.inputs))
+        return;
+
+    const InstrumentProfileComponent::Values values { inputs[0], inputs[1], inputs[2], inputs[3], inputs[4] };
+    const bool wholePanel = ! shown.known || learned != shown.learned;
+
+    for (int r = 0; r < InstrumentProfileComponent::numRows; ++r)
+    {
+        auto row = InstrumentProfileComponent::rowFor (r, values);
+        auto& before = shown.rows[(size_t) r];
+
+        if (! wholePanel && (row.value != before.value || row.bar != before.bar))
+        {
+            const auto bounds = instrumentProfile.getRowBounds (r);
+
+            // The row's text, its bar along the bottom and the rule just below it.
+            if (bounds.isEmpty())
+                instrumentProfile.repaint();
+            else
+                instrumentProfile.repaint (0, bounds.getY() - 1, instrumentProfile.getWidth(), bounds.getHeight() + 3);
+        }
+
+        before = std::move (row);
+    }
+
+    if (wholePanel)
+        instrumentProfile.repaint();
+
+    shown.known = true;
+    shown.learned = learned;
+    shown.inputs = inputs;
+}
+
+void ZVVellAudioProcessorEditor::syncTunerWhenItsReadingChanged()
+{
+    // The tuner repaints on every sync while its display is on: sync it only when the stored
+    // display switch or what the display shows can have changed.
+    const auto stored = processorRef.getStateProperty (zvvell::state::uiTunerDisplayEnabled);
+    const bool buttonOn = tuner.getPowerButton().getToggleState();
+    const bool on = stored.isVoid() ? buttonOn : static_cast<bool> (stored);
+    const std::array<float, 2> inputs { load (processorRef.inputLevelDb), load (processorRef.detectedPitchHz) };
+    auto& shown = tunerShown;
+
+    if (shown.known && on == buttonOn && on == shown.on && sameReadings (inputs, shown.inputs))
+        return;
+
+    auto reading = ChromaticTunerComponent::readingFor (on, inputs[0], inputs[1]);
+
+    if (! shown.known || on != buttonOn || on != shown.on || ! sameTunerReading (reading, shown.reading))
+        tuner.syncPowerState();
+
+    shown.known = true;
+    shown.on = on;
+    shown.inputs = inputs;
+    shown.reading = std::move (reading);
+}
+
+void ZVVellAudioProcessorEditor::repaintKnobsWhenTheGlowShows (float glow)
+{
+    const bool ringsChange = (glow > glowRingThreshold) != (knobGlowShown > glowRingThreshold);
+
+    if (! ringsChange && std::abs (glow - knobGlowShown) < glowStepThatShows)
+        return;
+
+    knobGlowShown = glow;
+
+    // Only the knob itself glows, not its value box.
+    for (auto& knob : macroKnobs)
+        knob.repaint (0, 0, knob.getWidth(), juce::jmax (0, knob.getHeight() - knob.getTextBoxHeight()));
 }
 
 void ZVVellAudioProcessorEditor::updateModeButtons()

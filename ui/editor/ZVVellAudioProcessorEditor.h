@@ -72,6 +72,9 @@ private:
     void setUpControls();
     void installPanelCallbacks();
     void writeMode (int buttonIndex);
+    void repaintChangedProfileRows();
+    void syncTunerWhenItsReadingChanged();
+    void repaintKnobsWhenTheGlowShows (float glow);
     void updateModeButtons();
     void updateLearnButton();
     void refillSnapshotBox();
@@ -106,6 +109,23 @@ private:
     bool advancedVisible = false;
     bool tipsEnabled = true;
     double lastTickMs = 0.0;
+    // What the tick last handed to the panels that read the processor when painted, so that a
+    // tick repaints them only when what they show has changed.
+    struct ProfileShown
+    {
+        bool known = false, learned = false;
+        std::array<float, 5> inputs {};
+        std::array<InstrumentProfileComponent::Row, InstrumentProfileComponent::numRows> rows;
+    } profileShown;
+
+    struct TunerShown
+    {
+        bool known = false, on = false;
+        std::array<float, 2> inputs {};
+        ChromaticTunerComponent::Reading reading;
+    } tunerShown;
+
+    float knobGlowShown = -1.0f;
     juce::WeakReference<juce::Component> hoverComponent;
     juce::String hoverText;
     juce::Point<float> hoverPosition;
