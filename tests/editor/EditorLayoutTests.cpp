@@ -22,13 +22,13 @@ TEST (EditorLayout, DefaultWindowPlacesEveryChild)
     // The header's buttons and language chooser are as wide as their longer texts need; the
     // control strip grows by what they gain into the mode strip, and the snapshot chooser keeps
     // its width.
-    EXPECT_EQ (l.tipsButton, R (1283, 42, 70, 33));
-    EXPECT_EQ (l.languageBox, R (1190, 42, 82, 33));
-    EXPECT_EQ (l.loadButton, R (1100, 42, 80, 33));
-    EXPECT_EQ (l.saveButton, R (1027, 42, 63, 33));
-    EXPECT_EQ (l.snapshotBox, R (806, 42, 210, 33));
-    EXPECT_EQ (l.modeButtons[0], R (424, 34, 182, 49));
-    EXPECT_EQ (l.modeButtons[1], R (612, 34, 182, 49));
+    EXPECT_EQ (l.tipsButton, R (1284, 42, 69, 33));
+    EXPECT_EQ (l.languageBox, R (1192, 42, 81, 33));
+    EXPECT_EQ (l.loadButton, R (1103, 42, 79, 33));
+    EXPECT_EQ (l.saveButton, R (1031, 42, 62, 33));
+    EXPECT_EQ (l.snapshotBox, R (810, 42, 210, 33));
+    EXPECT_EQ (l.modeButtons[0], R (424, 34, 184, 49));
+    EXPECT_EQ (l.modeButtons[1], R (614, 34, 184, 49));
     EXPECT_EQ (l.modeButtons[2], R (0, 0, 0, 0));
     EXPECT_EQ (l.footerStatus, R (12, 846, 1356, 42));
     EXPECT_EQ (l.dnaLab, R (12, 112, 1356, 727));

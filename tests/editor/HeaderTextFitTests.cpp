@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 using zvvell::testing::TextRecorder;
@@ -52,6 +55,14 @@ void expectDrawnWhole (juce::Component& control, const juce::String& text, const
     }
 
     EXPECT_EQ (drawn, glyphCodesOf (text, font));
+
+    // One row of glyphs for each line of the text: nothing wrapped.
+    std::vector<float> rows;
+    for (const auto& glyph : recorder.glyphs)
+        if (std::none_of (rows.begin(), rows.end(), [&] (float y) { return std::abs (y - glyph.baseline.y) < 1.0f; }))
+            rows.push_back (glyph.baseline.y);
+
+    EXPECT_EQ ((int) rows.size(), juce::StringArray::fromLines (text).size());
 
     for (const auto& line : juce::StringArray::fromLines (text))
     {

@@ -37,7 +37,7 @@ EditorLayout computeEditorLayout (int width, int height)
 
     // A control's piece of the strip: its share of the scale, but never narrower than the control's
     // texts need once the piece is reduced at both sides. What the pieces gain over their share
-    // widens the strip into the mode strip, so the snapshot chooser keeps its width.
+    // widens the strip into the mode strip, so the snapshot chooser keeps its width where it can.
     const auto piece = [&px] (float share, float reduction, int narrowest)
     {
         return juce::jmax (px (share), narrowest + 2 * px (reduction));
@@ -48,7 +48,12 @@ EditorLayout computeEditorLayout (int width, int height)
     const int savePiece = piece (52.0f, 3.0f, headerNarrowest.save);
     const int gained = tipsPiece - px (82.0f) + languagePiece - px (72.0f) + loadPiece - px (52.0f) + savePiece - px (52.0f);
 
-    auto controls = header.removeFromRight (juce::roundToInt (0.34f * A) + gained);
+    // The mode strip gives up only what its two buttons can spare; the snapshot chooser gives the rest.
+    const int share = juce::roundToInt (0.34f * A);
+    const int modeStripNarrowest = 2 * (headerNarrowest.modeButton + 2 * px (3.0f)) + 2 * px (6.0f) + 1;
+    const int spare = juce::jmax (0, header.getWidth() - share - modeStripNarrowest);
+
+    auto controls = header.removeFromRight (share + juce::jmin (gained, spare));
     auto modeStrip = header;
 
     l.tipsButton = controls.removeFromRight (tipsPiece).reduced (px (4.0f), px (22.0f));
