@@ -1,6 +1,7 @@
 #include "ui/editor/EditorLayout.h"
 #include "ui/editor/ZVVellAudioProcessorEditor.h"
 
+#include "tests/support/AnalysisFeeds.h"
 #include "tests/support/RecordingPeer.h"
 
 #include <benchmark/benchmark.h>
@@ -9,22 +10,7 @@
 
 namespace
 {
-// Analysis values of an input in silence: nothing moves from one tick to the next.
-void feedSilence (ZVVellAudioProcessor& p)
-{
-    p.inputLevelDb = -100.0f;
-    p.dynamicRangeDb = 0.0f;
-    p.noiseFloorDb = -100.0f;
-    p.detectedPitchHz = 0.0f;
-    p.pitchConfidence = 0.0f;
-
-    for (auto& v : p.bandLevels)
-        v = 0.0f;
-    for (auto& v : p.spectrum)
-        v = 0.0f;
-    for (auto& v : p.waveform)
-        v = 0.0f;
-}
+using zvvell::testing::feedSilence;
 
 // Live-looking analysis values that move a little every tick, as they do while a bass plays.
 void feedAnalysis (ZVVellAudioProcessor& p, int tick)

@@ -1,4 +1,5 @@
 #include "editor/EditorProbe.h"
+#include "support/AnalysisFeeds.h"
 #include "support/ImageProbes.h"
 #include "support/RecordingPeer.h"
 
@@ -12,23 +13,8 @@
 
 namespace
 {
+using zvvell::testing::feedSilence;
 using RecordedEditor = zvvell::testing::OnRecordingDesktop<ZVVellAudioProcessorEditor>;
-
-void feedSilence (ZVVellAudioProcessor& p)
-{
-    p.inputLevelDb = -100.0f;
-    p.dynamicRangeDb = 0.0f;
-    p.noiseFloorDb = -100.0f;
-    p.detectedPitchHz = 0.0f;
-    p.pitchConfidence = 0.0f;
-
-    for (auto& v : p.bandLevels)
-        v = 0.0f;
-    for (auto& v : p.spectrum)
-        v = 0.0f;
-    for (auto& v : p.waveform)
-        v = 0.0f;
-}
 
 // The largest difference of one colour channel between the two images within region.
 int largestChannelDifference (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> region)
