@@ -1,12 +1,17 @@
 #include "ui/editor/EditorLayout.h"
 #include "ui/editor/ZVVellAudioProcessorEditor.h"
 
+#include "tests/support/AnalysisFeeds.h"
+#include "tests/support/RecordingPeer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
 namespace
 {
+using zvvell::testing::feedSilence;
+
 // Live-looking analysis values that move a little every tick, as they do while a bass plays.
 void feedAnalysis (ZVVellAudioProcessor& p, int tick)
 {
@@ -25,36 +30,96 @@ void feedAnalysis (ZVVellAudioProcessor& p, int tick)
         p.waveform[i] = 0.6f * std::sin ((float) i * 0.2f + (float) tick);
 }
 
-// One editor tick followed by a paint of the whole window, the way a tick ends on screen when every
-// panel it advanced repaints. Arguments: 0 main page / 1 DNA Lab, 0 default size / 1 maximum size.
+using RecordedEditor = zvvell::testing::OnRecordingDesktop<ZVVellAudioProcessorEditor>;
+
+// An editor on a recording desktop at the default (0) or maximum (1) size, on the main page (0) or
+// the DNA Lab (1), after a warm-up tick and a first full paint.
+struct BenchEditor
+{
+    BenchEditor (bool dnaLab, bool maximum, bool liveInput = true)
+        : live (liveInput)
+    {
+        editor.setSize (maximum ? zvvell::editor::maximumWidth : zvvell::editor::defaultWidth,
+                        maximum ? zvvell::editor::maximumHeight : zvvell::editor::defaultHeight);
+        peer = &editor.show();
+        editor.showAdvanced (dnaLab);
+        image = juce::Image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+        step();
+        peer->paintEverything (image);
+    }
+
+    void step()
+    {
+        if (live)
+            feedAnalysis (processor, tick);
+        else
+            feedSilence (processor);
+
+        ++tick;
+        now += 33.0;
+        editor.tick (now, {});
+    }
+
+    std::string label (bool dnaLab, bool maximum) const
+    {
+        return (juce::String (dnaLab ? "DNA Lab " : "main page ") + (maximum ? "1800x1180" : "1380x900")
+                + (live ? "" : ", silence")).toStdString();
+    }
+
+    bool live = true;
+    ZVVellAudioProcessor processor;
+    RecordedEditor editor { processor };
+    zvvell::testing::RecordingPeer* peer = nullptr;
+    juce::Image image;
+    double now = 1000.0;
+    int tick = 0;
+};
+
+// One editor tick followed by the paint a window makes after it: only the region the tick asked to
+// repaint, clipped as the window clips it. Counter "repainted" is the share of the window's pixels
+// in that region. Arguments: 0 main page / 1 DNA Lab, 0 default size / 1 maximum size, 1 live
+// analysis values / 0 silence.
 void editorTickAndPaint (benchmark::State& state)
 {
     const bool dnaLab = state.range (0) != 0;
     const bool maximum = state.range (1) != 0;
-
-    ZVVellAudioProcessor processor;
-    std::unique_ptr<ZVVellAudioProcessorEditor> editor (static_cast<ZVVellAudioProcessorEditor*> (processor.createEditor()));
-    editor->setVisible (true);
-    editor->setSize (maximum ? zvvell::editor::maximumWidth : zvvell::editor::defaultWidth,
-                     maximum ? zvvell::editor::maximumHeight : zvvell::editor::defaultHeight);
-    editor->showAdvanced (dnaLab);
-
-    juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
-    double now = 1000.0;
-    int tick = 0;
+    BenchEditor b (dnaLab, maximum, state.range (2) != 0);
+    double pixels = 0.0;
 
     for (auto _ : state)
     {
-        feedAnalysis (processor, tick++);
-        now += 33.0;
-        editor->tick (now, {});
-        juce::Graphics g (image);
-        editor->paintEntireComponent (g, false);
-        benchmark::DoNotOptimize (image.getPixelAt (10, 10));
+        b.step();
+        const auto region = b.peer->paintPending (b.image);
+
+        for (const auto& r : region)
+            pixels += (double) r.getWidth() * (double) r.getHeight();
+
+        benchmark::DoNotOptimize (b.image.getPixelAt (10, 10));
     }
 
-    state.SetLabel ((juce::String (dnaLab ? "DNA Lab " : "main page ") + (maximum ? "1800x1180" : "1380x900")).toStdString());
+    state.counters["repainted"] = pixels / ((double) state.iterations() * b.image.getWidth() * b.image.getHeight());
+    state.SetLabel (b.label (dnaLab, maximum) + ", tick region");
+}
+
+// One editor tick followed by a paint of the whole window: the cost of an expose (the window
+// uncovered or resized), not of an ordinary tick.
+void editorTickAndExposePaint (benchmark::State& state)
+{
+    const bool dnaLab = state.range (0) != 0;
+    const bool maximum = state.range (1) != 0;
+    BenchEditor b (dnaLab, maximum);
+
+    for (auto _ : state)
+    {
+        b.step();
+        b.peer->paintEverything (b.image);
+        benchmark::DoNotOptimize (b.image.getPixelAt (10, 10));
+    }
+
+    state.SetLabel (b.label (dnaLab, maximum) + ", whole window");
 }
 } // namespace
 
-BENCHMARK (editorTickAndPaint)->Args ({ 0, 0 })->Args ({ 1, 0 })->Args ({ 0, 1 })->Args ({ 1, 1 })->Unit (benchmark::kMillisecond);
+BENCHMARK (editorTickAndPaint)->Args ({ 0, 0, 1 })->Args ({ 1, 0, 1 })->Args ({ 0, 1, 1 })->Args ({ 1, 1, 1 })
+                              ->Args ({ 0, 0, 0 })->Args ({ 1, 0, 0 })->Unit (benchmark::kMillisecond);
+BENCHMARK (editorTickAndExposePaint)->Args ({ 0, 0 })->Args ({ 1, 0 })->Args ({ 0, 1 })->Args ({ 1, 1 })->Unit (benchmark::kMillisecond);

@@ -19,13 +19,16 @@ TEST (EditorLayout, DefaultWindowPlacesEveryChild)
     EXPECT_EQ (l.bottomBandHeight, 218);
 
     EXPECT_EQ (l.topNavigation, R (12, 12, 1356, 93));
-    EXPECT_EQ (l.tipsButton, R (1289, 42, 64, 33));
-    EXPECT_EQ (l.languageBox, R (1221, 42, 57, 33));
-    EXPECT_EQ (l.loadButton, R (1171, 42, 40, 33));
-    EXPECT_EQ (l.saveButton, R (1121, 42, 40, 33));
-    EXPECT_EQ (l.snapshotBox, R (900, 42, 210, 33));
-    EXPECT_EQ (l.modeButtons[0], R (424, 34, 229, 49));
-    EXPECT_EQ (l.modeButtons[1], R (659, 34, 229, 49));
+    // The header's buttons and language chooser are as wide as their longer texts need; the
+    // control strip grows by what they gain into the mode strip, and the snapshot chooser keeps
+    // its width.
+    EXPECT_EQ (l.tipsButton, R (1284, 42, 69, 33));
+    EXPECT_EQ (l.languageBox, R (1192, 42, 81, 33));
+    EXPECT_EQ (l.loadButton, R (1103, 42, 79, 33));
+    EXPECT_EQ (l.saveButton, R (1031, 42, 62, 33));
+    EXPECT_EQ (l.snapshotBox, R (810, 42, 210, 33));
+    EXPECT_EQ (l.modeButtons[0], R (424, 34, 184, 49));
+    EXPECT_EQ (l.modeButtons[1], R (614, 34, 184, 49));
     EXPECT_EQ (l.modeButtons[2], R (0, 0, 0, 0));
     EXPECT_EQ (l.footerStatus, R (12, 846, 1356, 42));
     EXPECT_EQ (l.dnaLab, R (12, 112, 1356, 727));

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 using zvvell::test::HostedPanel;
 using zvvell::test::ProcessorHarness;
@@ -175,19 +176,20 @@ TEST_F (ProfileFixture, RefreshRepaintsOnlyWhatWouldReadDifferently)
     {
         const char* what;
         std::function<void()> change;
-        bool repaintsRows;
+        std::vector<int> rows; // the rows that read differently afterwards
     };
 
     const Step steps[] = {
-        { "nothing changed", [] {}, false },
-        { "a change below the shown tenth", [&] { processor.inputLevelDb.store (-24.04f); }, false },
-        { "the level reads differently", [&] { processor.inputLevelDb.store (-23.9f); }, true },
-        { "the note moves a tenth of a hertz", [&] { processor.detectedPitchHz.store (41.3f); }, true },
-        { "confidence moves while there is no signal",
-          [&] { processor.inputLevelDb.store (-80.0f); processor.pitchConfidence.store (10.0f); }, true },
-        { "confidence moves again in silence: rows read '--' either way", [&] { processor.pitchConfidence.store (60.0f); }, false },
-        { "a NaN level reads as silence, as the level before it read", [&] { processor.inputLevelDb.store (NAN); }, true },
-        { "another NaN", [&] { processor.inputLevelDb.store (NAN); }, false },
+        { "nothing changed", [] {}, {} },
+        { "a change below the shown tenth", [&] { processor.inputLevelDb.store (-24.04f); }, {} },
+        { "the level reads differently", [&] { processor.inputLevelDb.store (-23.9f); }, { 0 } },
+        { "the note moves a tenth of a hertz", [&] { processor.detectedPitchHz.store (41.3f); }, { 4 } },
+        { "the level falls below the gate: stability and note read '--' and WAITING",
+          [&] { processor.inputLevelDb.store (-80.0f); processor.pitchConfidence.store (10.0f); }, { 0, 3, 4 } },
+        { "confidence moves again in silence: the row reads '--' either way", [&] { processor.pitchConfidence.store (60.0f); }, {} },
+        { "a NaN level reads as silence", [&] { processor.inputLevelDb.store (NAN); }, { 0 } },
+        { "another NaN", [&] { processor.inputLevelDb.store (NAN); }, {} },
+        { "the noise floor alone", [&] { processor.noiseFloorDb.store (-60.0f); }, { 2 } },
     };
 
     for (const auto& step : steps)
@@ -196,17 +198,18 @@ TEST_F (ProfileFixture, RefreshRepaintsOnlyWhatWouldReadDifferently)
         step.change();
         panel.refresh();
 
-        if (! step.repaintsRows)
-        {
-            EXPECT_EQ (repaints->count, 0) << step.what;
-            continue;
-        }
+        EXPECT_EQ (repaints->count, (int) step.rows.size()) << step.what;
 
-        EXPECT_EQ (repaints->count, 1) << step.what;
-        for (int r = 0; r < InstrumentProfileComponent::numRows; ++r)
+        for (const auto r : step.rows)
             EXPECT_TRUE (repaints->region.contains (panel.getRowBounds (r))) << step.what << ", row " << r;
-        EXPECT_LT (repaints->region.getY(), panel.getRowBounds (0).getY()) << step.what;
-        EXPECT_GT (repaints->region.getY(), 0) << step.what << ": the header is not repainted";
+
+        if (step.rows.size() == 1)
+            for (int r = 0; r < InstrumentProfileComponent::numRows; ++r)
+                if (r != step.rows.front())
+                    EXPECT_FALSE (repaints->region.reduced (0, 2).intersects (panel.getRowBounds (r))) << step.what << ", row " << r;
+
+        if (! step.rows.empty())
+            EXPECT_GT (repaints->region.getY(), 0) << step.what << ": the header is not repainted";
     }
 
     repaints->reset();

@@ -34,16 +34,35 @@ EditorLayout computeEditorLayout (int width, int height)
     l.topNavigation = area.removeFromTop (l.headerHeight);
     auto header = l.topNavigation.reduced (px (12.0f));
     header.removeFromLeft (juce::roundToInt (0.29f * A));
-    auto controls = header.removeFromRight (juce::roundToInt (0.34f * A));
+
+    // A control's piece of the strip: its share of the scale, but never narrower than the control's
+    // texts need once the piece is reduced at both sides. What the pieces gain over their share
+    // widens the strip into the mode strip, so the snapshot chooser keeps its width where it can.
+    const auto piece = [&px] (float share, float reduction, int narrowest)
+    {
+        return juce::jmax (px (share), narrowest + 2 * px (reduction));
+    };
+    const int tipsPiece = piece (82.0f, 4.0f, headerNarrowest.tips);
+    const int languagePiece = piece (72.0f, 3.0f, headerNarrowest.language);
+    const int loadPiece = piece (52.0f, 3.0f, headerNarrowest.load);
+    const int savePiece = piece (52.0f, 3.0f, headerNarrowest.save);
+    const int gained = tipsPiece - px (82.0f) + languagePiece - px (72.0f) + loadPiece - px (52.0f) + savePiece - px (52.0f);
+
+    // The mode strip gives up only what its two buttons can spare; the snapshot chooser gives the rest.
+    const int share = juce::roundToInt (0.34f * A);
+    const int modeStripNarrowest = 2 * (headerNarrowest.modeButton + 2 * px (3.0f)) + 2 * px (6.0f) + 1;
+    const int spare = juce::jmax (0, header.getWidth() - share - modeStripNarrowest);
+
+    auto controls = header.removeFromRight (share + juce::jmin (gained, spare));
     auto modeStrip = header;
 
-    l.tipsButton = controls.removeFromRight (px (82.0f)).reduced (px (4.0f), px (22.0f));
+    l.tipsButton = controls.removeFromRight (tipsPiece).reduced (px (4.0f), px (22.0f));
     controls.removeFromRight (px (5.0f));
-    l.languageBox = controls.removeFromRight (px (72.0f)).reduced (px (3.0f), px (22.0f));
+    l.languageBox = controls.removeFromRight (languagePiece).reduced (px (3.0f), px (22.0f));
     controls.removeFromRight (px (5.0f));
-    l.loadButton = controls.removeFromRight (px (52.0f)).reduced (px (3.0f), px (22.0f));
+    l.loadButton = controls.removeFromRight (loadPiece).reduced (px (3.0f), px (22.0f));
     controls.removeFromRight (px (4.0f));
-    l.saveButton = controls.removeFromRight (px (52.0f)).reduced (px (3.0f), px (22.0f));
+    l.saveButton = controls.removeFromRight (savePiece).reduced (px (3.0f), px (22.0f));
     controls.removeFromRight (px (4.0f));
     l.snapshotBox = controls.reduced (px (5.0f), px (22.0f));
 

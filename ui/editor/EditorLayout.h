@@ -17,6 +17,16 @@ constexpr int minimumHeight = 720;
 constexpr int maximumWidth = 1800;
 constexpr int maximumHeight = 1180;
 
+// The narrowest widths, in pixels, at which the header's controls show the longer of their English
+// and Portuguese texts whole: the buttons draw a fixed 12 px bold font inside 8 px insets ("TIPS
+// OFF", "SALVAR", "CARREGAR", "BAIXO + NEURAL"), the language chooser a 16 px font beside its
+// 30 px arrow ("PT-BR"). The fonts do not scale with the window, so neither do these widths.
+struct HeaderNarrowest
+{
+    int tips = 69, language = 81, load = 79, save = 62, modeButton = 116;
+};
+inline constexpr HeaderNarrowest headerNarrowest {};
+
 // min(height / 1024, width / 1536) limited to 0.55 .. 2; 1 when either dimension is 0 or less.
 float layoutScale (int width, int height) noexcept;
 

@@ -60,18 +60,35 @@ void ZVVellAudioProcessorEditor::tick (double nowMs, const zvvell::editor::Point
         const float level = processorRef.inputLevelDb.load (std::memory_order_relaxed);
         const float glow = std::isfinite (level) ? juce::jlimit (0.0f, 1.0f, (level + 60.0f) / 60.0f) : 0.0f;
 
-        // The knobs draw nothing else that moves on its own: repaint them when the glow changed.
-        if (glow != vellLookAndFeel.inputGlow)
-        {
-            vellLookAndFeel.inputGlow = glow;
-
-            for (auto& knob : macroKnobs)
-                knob.repaint();
-        }
+        vellLookAndFeel.inputGlow = glow;
+        repaintKnobsWhenTheGlowShows (glow);
     }
 
     updateModeButtons();
     updateLearnButton();
+}
+
+namespace
+{
+// True when the two sets of readings are the same bits, so that a NaN reading counts as unchanged.
+// The smallest change of the knob glow worth a repaint: below it the rings and lit ticks change by
+// no more than two steps of an 8-bit colour, at their antialiased edges only.
+constexpr float glowStepThatShows = 1.0f / 128.0f;
+constexpr float glowRingThreshold = 0.03f;
+} // namespace
+
+void ZVVellAudioProcessorEditor::repaintKnobsWhenTheGlowShows (float glow)
+{
+    const bool ringsChange = (glow > glowRingThreshold) != (knobGlowShown > glowRingThreshold);
+
+    if (! ringsChange && std::abs (glow - knobGlowShown) < glowStepThatShows)
+        return;
+
+    knobGlowShown = glow;
+
+    // Only the knob itself glows, not its value box.
+    for (auto& knob : macroKnobs)
+        knob.repaint (0, 0, knob.getWidth(), juce::jmax (0, knob.getHeight() - knob.getTextBoxHeight()));
 }
 
 void ZVVellAudioProcessorEditor::updateModeButtons()

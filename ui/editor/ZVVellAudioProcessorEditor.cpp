@@ -35,6 +35,9 @@ ZVVellAudioProcessorEditor::ZVVellAudioProcessorEditor (ZVVellAudioProcessor& p)
     setLookAndFeel (&vellLookAndFeel);
     setWantsKeyboardFocus (true);
 
+    // The background covers every pixel, so whatever lies behind the editor is never painted.
+    setOpaque (true);
+
     // The slot panel takes keyboard focus itself when the DNA Lab closes; otherwise JUCE hands it
     // to slot button A, where Return would recall scene A over every parameter.
     snapshotPanel.setWantsKeyboardFocus (true);

@@ -72,6 +72,7 @@ private:
     void setUpControls();
     void installPanelCallbacks();
     void writeMode (int buttonIndex);
+    void repaintKnobsWhenTheGlowShows (float glow);
     void updateModeButtons();
     void updateLearnButton();
     void refillSnapshotBox();
@@ -106,6 +107,7 @@ private:
     bool advancedVisible = false;
     bool tipsEnabled = true;
     double lastTickMs = 0.0;
+    float knobGlowShown = -1.0f;
     juce::WeakReference<juce::Component> hoverComponent;
     juce::String hoverText;
     juce::Point<float> hoverPosition;

@@ -104,10 +104,12 @@ void InstrumentProfileComponent::refresh()
     }
     else
     {
-        // The rows with their values, bars and the rule under each.
+        // Each row that reads differently, with its bar along the bottom and the rule just below it.
         const auto l = layout();
-        auto area = l.rows[0].getUnion (l.rows[numRows - 1]);
-        repaint (area.expanded (2.0f).getSmallestIntegerContainer());
+
+        for (int r = 0; r < numRows; ++r)
+            if (shown.tenths[r] != lastShown.tenths[r])
+                repaint (l.rows[r].expanded (0.0f, 2.0f).getSmallestIntegerContainer().withX (0).withWidth (getWidth()));
     }
 
     lastShown = shown;

@@ -21,8 +21,8 @@ public:
 
     void paint (juce::Graphics& g) override;
 
-    // The tick's step: repaints the readings when one of them would read differently, the whole
-    // panel when the learned header changes, and nothing when nothing changed. Allocates nothing.
+    // The tick's step: repaints each row that would read differently, the whole panel when the
+    // learned header changes, and nothing when nothing changed. Allocates nothing.
     void refresh();
 
     // The tooltip for the pointer's position, in the current language.

@@ -1,0 +1,178 @@
+#include "editor/EditorProbe.h"
+#include "support/AnalysisFeeds.h"
+#include "support/ImageProbes.h"
+#include "support/RecordingPeer.h"
+
+#include "ui/editor/EditorLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace
+{
+using zvvell::testing::feedSilence;
+using RecordedEditor = zvvell::testing::OnRecordingDesktop<ZVVellAudioProcessorEditor>;
+
+// The largest difference of one colour channel between the two images within region.
+int largestChannelDifference (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> region)
+{
+    int largest = 0;
+
+    for (int y = region.getY(); y < region.getBottom(); ++y)
+        for (int x = region.getX(); x < region.getRight(); ++x)
+        {
+            const auto pa = a.getPixelAt (x, y), pb = b.getPixelAt (x, y);
+            for (const auto d : { pa.getRed() - pb.getRed(), pa.getGreen() - pb.getGreen(),
+                                  pa.getBlue() - pb.getBlue(), pa.getAlpha() - pb.getAlpha() })
+                largest = std::max (largest, std::abs (d));
+        }
+
+    return largest;
+}
+
+// An editor in a window that records what each tick asks to repaint, with its window image kept up
+// to date the way the window keeps it: a full paint once, then only the repainted regions.
+struct WindowedEditor
+{
+    WindowedEditor()
+    {
+        feedSilence (processor);
+        editor.setSize (zvvell::editor::defaultWidth, zvvell::editor::defaultHeight);
+        peer = &editor.show();
+        window = juce::Image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+        tick();
+        peer->paintEverything (window);
+    }
+
+    void tick()
+    {
+        now += 33.0;
+        editor.tick (now, {});
+    }
+
+    bool pendingTouches (const juce::Component& c) const
+    {
+        return peer->pendingRegion().intersects (c.getBoundsInParent());
+    }
+
+    ZVVellAudioProcessor processor;
+    RecordedEditor editor { processor };
+    EditorProbe probe { editor };
+    zvvell::testing::RecordingPeer* peer = nullptr;
+    juce::Image window;
+    double now = 1000.0;
+};
+
+// In silence nothing the profile, the tuner or the knobs show changes, so ticks ask none of them to
+// repaint; each repaints once what it shows changes.
+TEST (EditorRepaints, PanelsThatReadTheProcessorRepaintOnlyWhenWhatTheyShowChanges)
+{
+    WindowedEditor w;
+    auto& p = w.probe;
+
+    for (int i = 0; i < 3; ++i)
+        w.tick();
+    w.peer->paintPending (w.window);
+
+    for (int i = 0; i < 8; ++i)
+    {
+        w.tick();
+        EXPECT_FALSE (w.pendingTouches (p.profile())) << i;
+        EXPECT_FALSE (w.pendingTouches (p.tuner())) << i;
+        for (int k = 0; k < 6; ++k)
+            EXPECT_FALSE (w.pendingTouches (p.knob (k))) << i << " knob " << k;
+    }
+
+    // A new noise floor: only the noise row of the profile, not the whole panel.
+    w.peer->clearPending();
+    w.processor.noiseFloorDb = -61.0f;
+    w.tick();
+    const auto profile = p.profile().getBoundsInParent();
+    const auto inProfile = w.peer->pendingRegion().getBounds().getIntersection (profile);
+    EXPECT_FALSE (inProfile.isEmpty());
+    EXPECT_LT (inProfile.getHeight(), profile.getHeight() / 3);
+    EXPECT_TRUE (inProfile.intersects (p.profile().getRowBounds (2) + profile.getPosition()));
+
+    // A NaN that stays a NaN is no change.
+    w.processor.dynamicRangeDb = std::numeric_limits<float>::quiet_NaN();
+    w.tick();
+    w.peer->clearPending();
+    w.tick();
+    EXPECT_FALSE (w.pendingTouches (p.profile()));
+
+    // A playing note: the tuner shows it, the knobs glow.
+    w.peer->clearPending();
+    w.processor.inputLevelDb = -20.0f;
+    w.processor.detectedPitchHz = 55.0f;
+    w.tick();
+    EXPECT_TRUE (w.pendingTouches (p.tuner()));
+    for (int k = 0; k < 6; ++k)
+        EXPECT_TRUE (w.pendingTouches (p.knob (k))) << k;
+
+    // A glow change too small to see does not repaint the knobs; the look still has the exact glow.
+    w.peer->clearPending();
+    w.processor.inputLevelDb = -20.3f;
+    w.tick();
+    EXPECT_FLOAT_EQ (p.lookAndFeel().inputGlow, (60.0f - 20.3f) / 60.0f);
+    for (int k = 0; k < 6; ++k)
+        EXPECT_FALSE (w.pendingTouches (p.knob (k))) << k;
+
+    // The tuner switched off through the stored property: repainted once, then left alone.
+    w.peer->clearPending();
+    w.processor.setStateProperty ("uiTunerDisplayEnabled", false);
+    w.tick();
+    EXPECT_TRUE (w.pendingTouches (p.tuner()));
+    EXPECT_FALSE (p.tuner().getPowerButton().getToggleState());
+    w.peer->clearPending();
+    w.processor.detectedPitchHz = 61.0f;
+    w.tick();
+    EXPECT_FALSE (w.pendingTouches (p.tuner()));
+}
+
+// Whatever the ticks leave out of their repaints, the window painted region by region shows the
+// same picture as a full paint of the same moment in the profile and tuner areas, and one that
+// differs by no visible step in the knob areas.
+TEST (EditorRepaints, WindowPaintedTickByTickMatchesAFullPaint)
+{
+    WindowedEditor w;
+    auto& p = w.probe;
+    auto& proc = w.processor;
+
+    const std::vector<std::function<void()>> steps {
+        [] {},
+        [&] { proc.inputLevelDb = -18.0f; proc.detectedPitchHz = 41.2f; proc.pitchConfidence = 90.0f; },
+        [&] { proc.dynamicRangeDb = 12.0f; proc.noiseFloorDb = -70.0f; },
+        [&] { proc.inputLevelDb = -17.8f; },
+        [&] { proc.learnedProfileReady = true; },
+        [&] { proc.detectedPitchHz = std::numeric_limits<float>::infinity(); },
+        [&] { proc.setStateProperty ("uiTunerDisplayEnabled", false); },
+        [&] { proc.inputLevelDb = -40.0f; proc.detectedPitchHz = 98.0f; },
+        [&] { proc.setStateProperty ("uiTunerDisplayEnabled", true); },
+        [&] { feedSilence (proc); },
+    };
+
+    for (size_t i = 0; i < steps.size(); ++i)
+    {
+        steps[i]();
+        w.tick();
+        w.peer->paintPending (w.window);
+
+        auto full = juce::Image (juce::Image::ARGB, w.editor.getWidth(), w.editor.getHeight(), true);
+        w.peer->paintEverything (full);
+
+        for (auto* c : std::initializer_list<juce::Component*> { &p.profile(), &p.tuner() })
+            EXPECT_EQ (zvvell::test::countDifferentPixels (w.window, full, c->getBoundsInParent()), 0)
+                << "step " << i << " " << c->getBoundsInParent().toString();
+
+        // The knobs may keep a glow that differs from the exact one by less than shows.
+        for (int k = 0; k < 6; ++k)
+            EXPECT_LE (largestChannelDifference (w.window, full, p.knob (k).getBoundsInParent()), 2)
+                << "step " << i << " knob " << k;
+
+        w.window = full;
+    }
+}
+} // namespace
