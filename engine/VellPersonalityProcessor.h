@@ -116,6 +116,7 @@ private:
     struct Scratch
     {
         ChannelChunks dry {}, low {}, shapedA {}, shapedB {}, shapedC {};
+        ChunkArray mono {};
         ChunkArray perSampleA {}, perSampleB {}, perSampleC {};
         std::array<std::uint8_t, chunkLength> flags {};
     };
@@ -126,11 +127,24 @@ private:
     template <int engine, int numChannels>
     float runEngine (float* const* channel, int numSamples, int blockNote, const BlockCoefficients& k) noexcept;
 
+    template <int numChannels>
+    void sanitiseChunk (float* const* channel, int offset, int numSamples) noexcept;
+
     template <int engine, int numChannels>
     void analyseChunk (float* const* channel, int offset, int numSamples, int blockNote, const BlockCoefficients& k) noexcept;
 
-    template <int engine, int numChannels>
-    float mixChunk (float* const* channel, int offset, int numSamples, const BlockCoefficients& k, float amax) noexcept;
+    // Each engine's part of a chunk: its curves, then its mix of the lows and highs, written back to
+    // the channels limited to -2..2. Each returns amax carried on through the chunk's activity values.
+    template <int numChannels>
+    float mixTequila (float* const* channel, int offset, int numSamples, const BlockCoefficients& k, float amax) noexcept;
+    template <int numChannels>
+    float mixMentor (float* const* channel, int offset, int numSamples, const BlockCoefficients& k, float amax) noexcept;
+    template <int numChannels>
+    float mixJoker (float* const* channel, int offset, int numSamples, const BlockCoefficients& k, float amax) noexcept;
+    template <int numChannels>
+    float mixFutureAdviser (float* const* channel, int offset, int numSamples, const BlockCoefficients& k, float amax) noexcept;
+    template <int numChannels>
+    float mixNina (float* const* channel, int offset, int numSamples, const BlockCoefficients& k, float amax) noexcept;
 
     PersonalityFrame frame;
     std::array<float, 2> splitLow {}, tequilaTone {}, tequilaTransient {}, mentorHighLp {}, futureHighLp {},

@@ -179,7 +179,7 @@ TEST (PersonalityPlainForm, EveryEngineMatchesThePlainFormBitForBit)
     for (const auto& c : plainFormCases)
     {
         const auto fast = runStage (c);
-        const auto plain = runPlain (c, libraryTanh);
+        const auto plain = runPlain (c, laneTanh);
 
         for (int ch = 0; ch < c.numChannels; ++ch)
         {
