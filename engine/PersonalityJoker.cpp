@@ -8,7 +8,7 @@ template <int numChannels>
 float VellPersonalityProcessor::mixJoker (float* const* channel, int offset, int numSamples, const BlockCoefficients& k, float amax) noexcept
 {
     auto& s = scratch;
-    const float T = k.T, W = k.W, X = k.X;
+    const float W = k.W;
     const auto n = static_cast<std::size_t> (numSamples);
 
     const int lanes = personality::wholeLanes (numSamples);
@@ -26,6 +26,32 @@ float VellPersonalityProcessor::mixJoker (float* const* channel, int offset, int
             storeLanes (&s.shapedC[c][at], _mm_sqrt_ps (personality::absLanes (sat) + splatLanes (0.00000001f)));
         }
 
+    // Per sample, from the gesture's age (perSampleA) and envelope (perSampleB): the ramp r (0
+    // before the gesture takes hold, up to 1 over its ramp), mixAmt = (0.3 + 0.32 T + 0.18 X) p
+    // with p = 0.18 before the hold and 0.18 + 0.82 r after it, into perSampleA, and
+    // depth = (0.22 + 0.62 X) r (0.48 + 0.52 envelope) into perSampleB; the activity value
+    // 0.6 depth + mixAmt into amax.
+    FloatLanes amaxLanes = splatLanes (amax);
+
+    for (int i = 0; i < lanes; i += floatLaneCount)
+    {
+        using namespace personality;
+        const auto at = (std::size_t) i;
+        const auto splat = [] (float v) { return splatLanes (v); };
+        const FloatLanes ramp = (loadLanes (&s.perSampleA[at]) - splat (k.rampStart)) / splat (k.rampLength);
+        const FloatLanes before = _mm_cmplt_ps (ramp, splat (0.0f));
+        const FloatLanes held = minLanes (ramp, splat (1.0f));
+        const FloatLanes r = selectLanes (before, splat (0.0f), held);
+        const FloatLanes p = selectLanes (before, splat (0.18f), splat (0.18f) + splat (0.82f) * held);
+        const FloatLanes mixAmt = splat (k.jkMixBase) * p;
+        const FloatLanes depth = splat (k.jkDepthBase) * r * (splat (0.48f) + splat (0.52f) * loadLanes (&s.perSampleB[at]));
+        storeLanes (&s.perSampleA[at], mixAmt);
+        storeLanes (&s.perSampleB[at], depth);
+        amaxLanes = maxOfSamples (amaxLanes, splat (0.6f) * depth + mixAmt, i, numSamples);
+    }
+
+    amax = personality::maxOfLanes (amax, amaxLanes);
+
     int hold[2] = { holdCounter[0], holdCounter[1] };
     float held[2] = { jokerHeld[0], jokerHeld[1] };
 
@@ -36,21 +62,7 @@ float VellPersonalityProcessor::mixJoker (float* const* channel, int offset, int
         if ((s.flags[i] & 4) != 0)
             hold[0] = hold[1] = 0;
 
-        float ramp = (s.perSampleA[i] - k.rampStart) / k.rampLength;
-        float p = 0.18f;
-
-        if (ramp < 0.0f)
-            ramp = 0.0f;
-        else
-        {
-            ramp = std::min (ramp, 1.0f);
-            p = 0.18f + 0.82f * ramp;
-        }
-
-        const float mixAmt = k.jkMixBase * p;
-        const float o = s.perSampleC[i];
-        const float depth = k.jkDepthBase * ramp * (0.48f + 0.52f * s.perSampleB[i]);
-        const float a = 0.6f * depth + mixAmt;
+        const float mixAmt = s.perSampleA[i], depth = s.perSampleB[i], o = s.perSampleC[i];
 
         for (std::size_t c = 0; c < numChannels; ++c)
         {
@@ -76,7 +88,6 @@ float VellPersonalityProcessor::mixJoker (float* const* channel, int offset, int
             const float mixed = hi + (sat - hi) * mixAmt;
             const float y = (1.0f + 0.13f * W) * lo + mixed + (G - mixed) * depth;
             channel[c][(std::size_t) offset + i] = limitOutput (y);
-            amax = std::max (amax, a);
         }
 
         for (auto& h : hold)

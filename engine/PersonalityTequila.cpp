@@ -2,48 +2,74 @@
 
 namespace zvvell::effects
 {
-using personality::limitOutput;
-
 template <int numChannels>
 float VellPersonalityProcessor::mixTequila (float* const* channel, int offset, int numSamples, const BlockCoefficients& k, float amax) noexcept
 {
+    using namespace personality;
+
     auto& s = scratch;
-    const float T = k.T, W = k.W, X = k.X;
+    const float W = k.W;
     const auto n = static_cast<std::size_t> (numSamples);
+    const int lanes = wholeLanes (numSamples);
+    const auto splat = [] (float v) { return splatLanes (v); };
 
-    const int lanes = personality::wholeLanes (numSamples);
-
+    // Per channel, four samples at a time: s = the biased, level-normalised saturation into
+    // shapedA, 0.8 s into shapedB and the lows' term (1.14 + 0.28 W) lo into shapedC.
     for (std::size_t c = 0; c < numChannels; ++c)
         for (int i = 0; i < lanes; i += floatLaneCount)
-            storeLanes (&s.shapedA[c][(size_t) i], tanhLanes (splatLanes (k.tqDrive) * loadLanes (&s.dry[c][(size_t) i]) + splatLanes (k.tqBias)));
+        {
+            const auto at = (std::size_t) i;
+            const FloatLanes sv = splat (k.tqScale) * (tanhLanes (splat (k.tqDrive) * loadLanes (&s.dry[c][at]) + splat (k.tqBias)) - splat (k.tqT0));
+            storeLanes (&s.shapedA[c][at], sv);
+            storeLanes (&s.shapedB[c][at], splat (0.8f) * sv);
+            storeLanes (&s.shapedC[c][at], splat (1.14f + 0.28f * W) * loadLanes (&s.low[c][at]));
+        }
 
+    // Per sample, from the slow envelope: e = min ((4.8 + 10 T) slow, 1) (0 when negative), then
+    // 0.82 - 0.23 e into perSampleA, 1 - (0.1 + 0.1 T) e into perSampleB and the activity value
+    // m (0.62 + 0.38 e) into amax.
+    FloatLanes amaxLanes = splat (amax);
+
+    for (int i = 0; i < lanes; i += floatLaneCount)
+    {
+        const auto at = (std::size_t) i;
+        const FloatLanes e = maxLanes (minLanes (splat (k.tqEScale) * loadLanes (&s.perSampleA[at]), splat (1.0f)), splat (0.0f));
+        storeLanes (&s.perSampleA[at], splat (0.82f) - splat (0.23f) * e);
+        storeLanes (&s.perSampleB[at], splat (1.0f) - splat (0.1f + 0.1f * k.T) * e);
+        amaxLanes = maxOfSamples (amaxLanes, splat (k.tqMix) * (splat (0.62f) + splat (0.38f) * e), i, numSamples);
+    }
+
+    amax = maxOfLanes (amax, amaxLanes);
+
+    // The transient smoother, the tone low-pass and the DC blocker, sample by sample; the blocked
+    // output into shapedB.
     float transient[2] = { tequilaTransient[0], tequilaTransient[1] };
     float tone[2] = { tequilaTone[0], tequilaTone[1] };
     float dcIn[2] = { dcInput[0], dcInput[1] };
     float dcOut[2] = { dcOutput[0], dcOutput[1] };
+    const float transientStep = 1.0f - k.tqTransient;
 
     for (std::size_t i = 0; i < n; ++i)
     {
-        const float e = std::max (std::min (k.tqEScale * s.perSampleA[i], 1.0f), 0.0f);
-        const float a = k.tqMix * (0.62f + 0.38f * e);
+        const float toneScale = s.perSampleA[i], level = s.perSampleB[i];
 
         for (std::size_t c = 0; c < numChannels; ++c)
         {
-            const float dr = s.dry[c][i], lo = s.low[c][i];
-            const float sv = k.tqScale * (s.shapedA[c][i] - k.tqT0);
-            transient[c] += (sv - transient[c]) * (1.0f - k.tqTransient);
-            tone[c] += (0.2f * transient[c] + 0.8f * sv - tone[c]) * k.tqTone;
-            const float w = ((tone[c] - lo) * (0.82f - 0.23f * e) + (1.14f + 0.28f * W) * lo + 0.055f * transient[c])
-                            * (1.0f - (0.1f + 0.1f * T) * e);
+            const float dr = s.dry[c][i], lo = s.low[c][i], sv = s.shapedA[c][i];
+            transient[c] += (sv - transient[c]) * transientStep;
+            tone[c] += (0.2f * transient[c] + s.shapedB[c][i] - tone[c]) * k.tqTone;
+            const float w = ((tone[c] - lo) * toneScale + s.shapedC[c][i] + 0.055f * transient[c]) * level;
             const float y = dr + (w - dr) * k.tqMix;
 
             const float blocked = y - dcIn[c] + k.tqDc * dcOut[c];
             dcIn[c] = y;
             dcOut[c] = blocked;
-            channel[c][(std::size_t) offset + i] = limitOutput (blocked);
-            amax = std::max (amax, a);
+            s.shapedB[c][i] = blocked;
         }
     }
+
+    for (std::size_t c = 0; c < numChannels; ++c)
+        writeLimited (channel[c] + offset, s.shapedB[c].data(), numSamples);
 
     tequilaTransient = { transient[0], transient[1] };
     tequilaTone = { tone[0], tone[1] };
