@@ -13,8 +13,14 @@ float VellPersonalityProcessor::mixJoker (float* const* channel, int offset, int
 
     const int lanes = personality::wholeLanes (numSamples);
 
-    // The saturated highs and the curves of gestures 0 (shapedB) and 2 (shapedC), for every sample
-    // whichever gesture plays.
+    // The gestures that play in this chunk (a bit for each kind).
+    unsigned kindsPlaying = 0;
+
+    for (std::size_t i = 0; i < n; ++i)
+        kindsPlaying |= 1u << (s.flags[i] & 3);
+
+    // The saturated highs and, when their gestures play, the curves of gestures 0 (shapedB) and 2
+    // (shapedC).
     for (std::size_t c = 0; c < numChannels; ++c)
         for (int i = 0; i < lanes; i += floatLaneCount)
         {
@@ -22,8 +28,12 @@ float VellPersonalityProcessor::mixJoker (float* const* channel, int offset, int
             const FloatLanes shaped = tanhLanes (splatLanes (k.jkDrive) * (loadLanes (&s.dry[c][at]) - loadLanes (&s.low[c][at])));
             const FloatLanes sat = splatLanes (k.jkSatScale) * shaped;
             storeLanes (&s.shapedA[c][at], shaped);
-            storeLanes (&s.shapedB[c][at], tanhLanes (splatLanes (4.2f) * (sat + splatLanes (1.8f) * sat * personality::absLanes (sat))));
-            storeLanes (&s.shapedC[c][at], _mm_sqrt_ps (personality::absLanes (sat) + splatLanes (0.00000001f)));
+
+            if ((kindsPlaying & 1u) != 0)
+                storeLanes (&s.shapedB[c][at], tanhLanes (splatLanes (4.2f) * (sat + splatLanes (1.8f) * sat * personality::absLanes (sat))));
+
+            if ((kindsPlaying & 4u) != 0)
+                storeLanes (&s.shapedC[c][at], _mm_sqrt_ps (personality::absLanes (sat) + splatLanes (0.00000001f)));
         }
 
     // Per sample, from the gesture's age (perSampleA) and envelope (perSampleB): the ramp r (0
