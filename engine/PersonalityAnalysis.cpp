@@ -87,7 +87,6 @@ void VellPersonalityProcessor::analyseChunk (float* const* channel, int offset, 
     float lp2 = highLp2, fast = fastEnv, slow = slowEnv;
     float noiseFloor = onsetNoiseFloor, bright = brightness, intens = intensity, rs = rise, th = thr;
     bool active = onsetActive, armed = onsetArmed;
-    int writePos = historyWrite;
     double phase = oscPhase;
     float envelope = gestureEnv;
     int counter = gestureCounter, remaining = gestureRemaining, kind = lastGesture;
@@ -95,7 +94,6 @@ void VellPersonalityProcessor::analyseChunk (float* const* channel, int offset, 
     const float gBright = k.gBright, noiseFloorDecay = k.noiseFloorDecay, brightStep = 1.0f - k.brightDecay,
                 intensityStep = 1.0f - k.intensityDecay, dynamicShare = k.dynamicShare;
     const bool tiltOn = k.tiltOn, levelAboveFloor = k.levelAboveFloor;
-    const int delay = k.delay;
 
     const auto rearm = [&]
     {
@@ -219,23 +217,6 @@ void VellPersonalityProcessor::analyseChunk (float* const* channel, int offset, 
 
         intens += (clamp01 (dynamicShare + 0.08f * r) - intens) * intensityStep;
 
-        const float highMono = numChannels > 1 ? ((dry0 - low0) + (dry1 - low1)) / 2.0f : dry0 - low0;
-        float delayed = 0.0f;
-
-        if (historyLength > 1)
-        {
-            // writePos is within 0..L-1 and the delay within 1..L-1.
-            int readIndex = writePos - delay;
-            if (readIndex < 0)
-                readIndex += historyLength;
-
-            delayed = historyData[readIndex];
-            historyData[writePos] = std::isfinite (highMono) ? highMono : 0.0f;
-
-            if (++writePos == historyLength)
-                writePos = 0;
-        }
-
         // What the engine reads per sample.
         if constexpr (engine == engines::tequila)
         {
@@ -268,8 +249,7 @@ void VellPersonalityProcessor::analyseChunk (float* const* channel, int offset, 
         }
         else if constexpr (engine == engines::futureAdviser)
         {
-            // The delayed highs and r; the highs' share after the loop.
-            s.perSampleA[si] = delayed;
+            // r; the delayed highs and the highs' share after the loop.
             s.perSampleC[si] = r;
         }
         else
@@ -300,13 +280,55 @@ void VellPersonalityProcessor::analyseChunk (float* const* channel, int offset, 
     thr = th;
     onsetActive = active;
     onsetArmed = armed;
-    historyWrite = writePos;
     oscPhase = phase;
     gestureEnv = envelope;
     gestureCounter = counter;
     gestureRemaining = remaining;
 
     const int lanes = personality::wholeLanes (numSamples);
+
+    // The history of the mono highs ((high_0 + high_1) / 2, or high_0 with one channel; a
+    // non-finite value stored as 0), and for FUTURE ADVISER the delayed highs read from it into
+    // perSampleA; each read comes before the write of its sample, as the ring runs sample by sample.
+    if (historyLength > 1)
+    {
+        for (int i = 0; i < lanes; i += floatLaneCount)
+        {
+            const auto at = (std::size_t) i;
+            FloatLanes highMono = loadLanes (&s.dry[0][at]) - loadLanes (&s.low[0][at]);
+
+            if constexpr (numChannels > 1)
+                highMono = (highMono + (loadLanes (&s.dry[1][at]) - loadLanes (&s.low[1][at]))) / splatLanes (2.0f);
+
+            storeLanes (&s.mono[at], _mm_and_ps (_mm_cmpeq_ps (highMono - highMono, splatLanes (0.0f)), highMono));
+        }
+
+        // writePos is within 0..L-1 and the delay within 1..L-1.
+        int writePos = historyWrite;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            if constexpr (engine == engines::futureAdviser)
+            {
+                int readIndex = writePos - k.delay;
+                if (readIndex < 0)
+                    readIndex += historyLength;
+
+                s.perSampleA[(size_t) i] = historyData[readIndex];
+            }
+
+            historyData[writePos] = s.mono[(size_t) i];
+
+            if (++writePos == historyLength)
+                writePos = 0;
+        }
+
+        historyWrite = writePos;
+    }
+    else if constexpr (engine == engines::futureAdviser)
+    {
+        std::fill (s.perSampleA.begin(), s.perSampleA.begin() + numSamples, 0.0f);
+    }
 
     if constexpr (engine == engines::joker)
     {
