@@ -111,8 +111,9 @@ private:
     using ChannelChunks = std::array<ChunkArray, 2>;
 
     // What the passes of a chunk hand on: the sanitised input and the lows of each channel, the
-    // engine's curves (shapedA..C), and per-sample values of the analysis whose meaning depends on
-    // the engine (perSampleA..C, flags; listed where analyseChunk stores them).
+    // engine's curves (shapedA..C), the mono input (mono), and per-sample values of the analysis
+    // whose meaning depends on the engine (perSampleA..C, flags; listed where analyseChunk stores
+    // them). Each engine's passes reuse these arrays for their own terms, as their files list.
     struct Scratch
     {
         ChannelChunks dry {}, low {}, shapedA {}, shapedB {}, shapedC {};
