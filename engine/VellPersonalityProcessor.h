@@ -111,11 +111,13 @@ private:
     using ChannelChunks = std::array<ChunkArray, 2>;
 
     // What the passes of a chunk hand on: the sanitised input and the lows of each channel, the
-    // engine's curves (shapedA..C), and per-sample values of the analysis whose meaning depends on
-    // the engine (perSampleA..C, flags; listed where analyseChunk stores them).
+    // engine's curves (shapedA..C), the mono input (mono), and per-sample values of the analysis
+    // whose meaning depends on the engine (perSampleA..C, flags; listed where analyseChunk stores
+    // them). Each engine's passes reuse these arrays for their own terms, as their files list.
     struct Scratch
     {
         ChannelChunks dry {}, low {}, shapedA {}, shapedB {}, shapedC {};
+        ChunkArray mono {};
         ChunkArray perSampleA {}, perSampleB {}, perSampleC {};
         std::array<std::uint8_t, chunkLength> flags {};
     };
@@ -126,11 +128,24 @@ private:
     template <int engine, int numChannels>
     float runEngine (float* const* channel, int numSamples, int blockNote, const BlockCoefficients& k) noexcept;
 
+    template <int numChannels>
+    void sanitiseChunk (float* const* channel, int offset, int numSamples) noexcept;
+
     template <int engine, int numChannels>
     void analyseChunk (float* const* channel, int offset, int numSamples, int blockNote, const BlockCoefficients& k) noexcept;
 
-    template <int engine, int numChannels>
-    float mixChunk (float* const* channel, int offset, int numSamples, const BlockCoefficients& k, float amax) noexcept;
+    // Each engine's part of a chunk: its curves, then its mix of the lows and highs, written back to
+    // the channels limited to -2..2. Each returns amax carried on through the chunk's activity values.
+    template <int numChannels>
+    float mixTequila (float* const* channel, int offset, int numSamples, const BlockCoefficients& k, float amax) noexcept;
+    template <int numChannels>
+    float mixMentor (float* const* channel, int offset, int numSamples, const BlockCoefficients& k, float amax) noexcept;
+    template <int numChannels>
+    float mixJoker (float* const* channel, int offset, int numSamples, const BlockCoefficients& k, float amax) noexcept;
+    template <int numChannels>
+    float mixFutureAdviser (float* const* channel, int offset, int numSamples, const BlockCoefficients& k, float amax) noexcept;
+    template <int numChannels>
+    float mixNina (float* const* channel, int offset, int numSamples, const BlockCoefficients& k, float amax) noexcept;
 
     PersonalityFrame frame;
     std::array<float, 2> splitLow {}, tequilaTone {}, tequilaTransient {}, mentorHighLp {}, futureHighLp {},

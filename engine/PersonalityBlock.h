@@ -1,0 +1,135 @@
+#pragma once
+
+// What the personality stage's files share: the per-block coefficients, the small sample helpers
+// and their four-lane forms. Only the stage's own files include it.
+
+#include "engine/EngineTables.h"
+#include "engine/LaneMath.h"
+#include "engine/ModuleMath.h"
+#include "engine/VellPersonalityProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zvvell::effects
+{
+// Everything the samples of one block share, computed once per block (in double, stored as single).
+struct VellPersonalityProcessor::BlockCoefficients
+{
+    int numChannels = 1;
+    int delay = 1;
+    bool tiltOn = false;
+    bool levelAboveFloor = false;
+    float tilt = 0.5f;
+    float dynamicShare = 0.0f;
+    double phaseIncrement = 0.0;
+
+    // The macros the engines read per sample.
+    float T = 0, W = 0, X = 0;
+
+    float gBright = 0, highAttack = 0, highRelease = 0, fastAttack = 0, fastRelease = 0, slowAttack = 0,
+          slowRelease = 0, noiseFloorDecay = 0, gSplit = 0, brightDecay = 0, intensityDecay = 0;
+
+    // TEQUILA
+    float tqBias = 0, tqDrive = 0, tqT0 = 0, tqSlope = 0, tqTransient = 0, tqTone = 0, tqDc = 0, tqScale = 0,
+          tqMix = 0, tqEScale = 0;
+    // AI MENTOR
+    float mentorFast = 0, mentorSlow = 0, mentorHigh = 0, mentorTarget = 0;
+    // JOKER
+    std::array<float, engines::numJokerGestures> gestureDecay {};
+    float rampStart = 0, rampLength = 1, jkDrive = 1, jkSatScale = 0, jkMixBase = 0, jkDepthBase = 0;
+    int holdLength = 2;
+    // FUTURE ADVISER
+    float futureHigh = 0, futureWidth = 0, ftWarmDrive = 1, ftHarmDrive = 1, ftMix = 0, ftSideGain = 0;
+    // N.I.N.A.
+    float profileOffset = 0, ninaBody = 0, ninaHigh = 0, ninaDrive = 1, ninaWet = 0;
+};
+
+
+namespace personality
+{
+inline float clamp01 (float v) noexcept { return std::clamp (v, 0.0f, 1.0f); }
+
+// An output sample limited to -2..2; a NaN becomes silence.
+inline float limitOutput (float y) noexcept
+{
+    if (y > 2.0f)
+        return 2.0f;
+    if (y < -2.0f)
+        return -2.0f;
+    return y == y ? y : 0.0f;
+}
+
+inline float sign (float v) noexcept { return float ((v > 0.0f) - (v < 0.0f)); }
+
+// The lane forms below pick their operands exactly as std::max, std::min and std::clamp do, NaN
+// included (the first operand of max_ps/min_ps is returned when the comparison holds).
+inline FloatLanes maxLanes (FloatLanes a, FloatLanes b) noexcept { return _mm_max_ps (b, a); } // a < b ? b : a
+inline FloatLanes minLanes (FloatLanes a, FloatLanes b) noexcept { return _mm_min_ps (b, a); } // b < a ? b : a
+
+inline FloatLanes clampLanes (FloatLanes v, float lo, float hi) noexcept // v < lo ? lo : hi < v ? hi : v
+{
+    return _mm_min_ps (splatLanes (hi), _mm_max_ps (splatLanes (lo), v));
+}
+
+// mask ? a : b, lane by lane, for a mask from a comparison.
+inline FloatLanes selectLanes (FloatLanes mask, FloatLanes a, FloatLanes b) noexcept
+{
+    return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b));
+}
+
+inline FloatLanes absLanes (FloatLanes v) noexcept { return _mm_andnot_ps (splatLanes (-0.0f), v); }
+
+// The number of values that whole lanes cover for n values: the scratch arrays are a whole number
+// of lanes long, so a pass may run over the spare values at the end of a chunk and ignore them.
+inline int wholeLanes (int n) noexcept { return (n + floatLaneCount - 1) & ~(floatLaneCount - 1); }
+
+// data[i] := tanh (data[i]) for the first n values, four at a time.
+inline void tanhInPlace (float* data, int n) noexcept
+{
+    for (int i = 0; i < wholeLanes (n); i += floatLaneCount)
+        storeLanes (data + i, tanhLanes (loadLanes (data + i)));
+}
+
+// limitOutput of four samples.
+inline FloatLanes limitOutputLanes (FloatLanes y) noexcept
+{
+    const FloatLanes inRange = _mm_and_ps (_mm_cmpord_ps (y, y), y);
+    return selectLanes (_mm_cmpgt_ps (y, splatLanes (2.0f)), splatLanes (2.0f),
+                        selectLanes (_mm_cmplt_ps (y, splatLanes (-2.0f)), splatLanes (-2.0f), inRange));
+}
+
+// out[i] := limitOutput (y[i]) for i < n (whole lanes, then the rest one by one).
+inline void writeLimited (float* out, const float* y, int n) noexcept
+{
+    int i = 0;
+
+    for (; i + floatLaneCount <= n; i += floatLaneCount)
+        storeLanes (out + i, limitOutputLanes (loadLanes (y + i)));
+
+    for (; i < n; ++i)
+        out[i] = limitOutput (y[i]);
+}
+
+// std::max (amax, a) over the lanes of a that stand for samples below n (a lane past the end of
+// the chunk counts as 0, which never raises amax: the activity values are never below 0).
+inline FloatLanes maxOfSamples (FloatLanes amax, FloatLanes a, int i, int n) noexcept
+{
+    const __m128i index = _mm_add_epi32 (_mm_set1_epi32 (i), _mm_setr_epi32 (0, 1, 2, 3));
+    const FloatLanes inChunk = _mm_castsi128_ps (_mm_cmplt_epi32 (index, _mm_set1_epi32 (n)));
+    return maxLanes (amax, _mm_and_ps (inChunk, a));
+}
+
+inline float maxOfLanes (float amax, FloatLanes lanes) noexcept
+{
+    for (int j = 0; j < floatLaneCount; ++j)
+        amax = std::max (amax, lanes[j]);
+
+    return amax;
+}
+
+// The stage's tanh for single values (its per-block constants): the same curve as the lanes, so
+// that a constant and the samples it is taken from line up exactly.
+inline float tanhOf (float x) noexcept { return tanhLanes (splatLanes (x))[0]; }
+} // namespace personality
+} // namespace zvvell::effects
