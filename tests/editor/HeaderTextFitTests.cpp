@@ -2,6 +2,7 @@
 #include "support/TextRecorder.h"
 
 #include "ui/editor/EditorLayout.h"
+#include "ui/look/ZVVellLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -38,11 +39,19 @@ void expectDrawnWhole (juce::Component& control, const juce::String& text, const
 {
     SCOPED_TRACE ((where + " \"" + text + "\" in " + control.getBounds().toString()).toStdString());
 
+    // The look copies cached pictures of its controls: draw them live so that the text reaches the recorder.
+    auto* look = dynamic_cast<ZVVellLookAndFeel*> (&control.getLookAndFeel());
+    ASSERT_NE (look, nullptr);
+    const bool cached = look->getPictureCache().isEnabled();
+    look->getPictureCache().setEnabled (false);
+
     TextRecorder recorder;
     {
         juce::Graphics g (recorder);
         control.paintEntireComponent (g, false);
     }
+
+    look->getPictureCache().setEnabled (cached);
 
     ASSERT_FALSE (recorder.glyphs.empty());
     const auto font = recorder.glyphs.front().font;

@@ -221,7 +221,7 @@ TEST_F (ProfileFixture, RefreshRepaintsOnlyWhatWouldReadDifferently)
     EXPECT_EQ (zvvell::test::countAllocations ([&] { panel.refresh(); }), 0u);
     processor.inputLevelDb.store (-12.0f);
     EXPECT_EQ (zvvell::test::countAllocations ([&] { panel.refresh(); }), 0u);
-    EXPECT_EQ (repaints->count, 1);
+    EXPECT_EQ (repaints->count, 3) << "the signal is back: level, stability and note read again";
 
     view.window.setCachedComponentImage (nullptr);
 }
