@@ -1,5 +1,6 @@
 #include "support/ImageProbes.h"
 #include "support/RecordingGraphics.h"
+#include "ui/look/Fonts.h"
 #include "ui/look/LookAndFeelColours.h"
 #include "ui/look/ZVVellLookAndFeel.h"
 
@@ -182,6 +183,36 @@ TEST_F (TextButtonColourRule, LineBreakStartsASecondLine)
     EXPECT_EQ (texts[0].text, "LIVE");
     EXPECT_EQ (texts[1].text, "INPUT");
     EXPECT_GT (texts[1].baselineStart.y, texts[0].baselineStart.y);
+}
+
+// A narrow button (a snapshot slot at the smallest window) with a long word: each drawn line holds
+// whole words only, so "MODERNO" is never cut into "MODERN" and "O".
+TEST_F (TextButtonColourRule, NarrowButtonsKeepEveryWordWhole)
+{
+    juce::StringArray words;
+    for (const auto* word : { "A", "D", "METAL", "MODERNO", "SESSÃO", "DE", "ESTÚDIO" })
+        words.add (juce::String::fromUTF8 (word));
+
+    for (const auto* text : { "D\nMETAL MODERNO", "A\nSESSÃO DE ESTÚDIO" })
+        for (const int width : { 60, 72, 90, 140 })
+        {
+            const auto label = juce::String::fromUTF8 (text).replace ("\n", " / ") + " at " + juce::String (width);
+            button.setButtonText (juce::String::fromUTF8 (text));
+            button.setSize (width, 80);
+            RecordingCanvas canvas (width, 80);
+            lookAndFeel.drawButtonText (canvas.g, button, false, false);
+
+            const auto texts = canvas.context.texts();
+            ASSERT_FALSE (texts.empty()) << label;
+
+            for (const auto& run : texts)
+                for (const auto& word : juce::StringArray::fromTokens (run.text, " ", {}))
+                    EXPECT_TRUE (words.contains (word)) << label << ": \"" << word << "\" is not a whole word";
+        }
+
+    // Wide enough: the usual size.
+    EXPECT_FLOAT_EQ (ZVVellLookAndFeel::buttonFontFittingWords ("JOKER", 200.0f).getHeight(), zvvell::visual::makeFont (12.0f, true).getHeight());
+    EXPECT_LT (ZVVellLookAndFeel::buttonFontFittingWords ("MODERNO", 40.0f).getHeight(), zvvell::visual::makeFont (12.0f, true).getHeight());
 }
 
 //==============================================================================

@@ -115,6 +115,23 @@ void ZVVellLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& b
     });
 }
 
+juce::Font ZVVellLookAndFeel::buttonFontFittingWords (const juce::String& text, float availableWidth)
+{
+    // Text with line breaks is wrapped word by word, and a word wider than the button would be cut
+    // in two: a narrow button (a snapshot slot at the smallest window size) draws its text smaller
+    // instead, down to 60 % of the usual size.
+    auto font = makeFont (12.0f, true);
+    float widest = 0.0f;
+
+    for (const auto& word : juce::StringArray::fromTokens (text, " \r\n\t", {}))
+        widest = std::max (widest, font.getStringWidthFloat (word));
+
+    if (widest > availableWidth && widest > 0.0f)
+        font = makeFont (12.0f * juce::jlimit (0.6f, 1.0f, availableWidth / widest), true);
+
+    return font;
+}
+
 void ZVVellLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool down)
 {
     const auto colour = button.findColour (juce::TextButton::textColourOffId);
@@ -130,7 +147,7 @@ void ZVVellLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& but
     pictures.draw (g, key, { 0, 0, width, height }, [&] (juce::Graphics& pg)
     {
         pg.setColour (colour);
-        pg.setFont (makeFont (12.0f, true));
+        pg.setFont (buttonFontFittingWords (text, static_cast<float> (std::max (0, width - 16))));
         pg.drawFittedText (text, { 8, 8 + (down ? 1 : 0), std::max (0, width - 16), std::max (0, height - 16) },
                            juce::Justification::centred, 2);
     });

@@ -47,6 +47,9 @@ public:
 
     // The pictures of the controls' parts that do not move, drawn once and then copied
     // (PictureCache.h). Turning it off draws every part straight into the context.
+    // The bold 12 pt button font, made smaller when a word of the text is wider than the width.
+    static juce::Font buttonFontFittingWords (const juce::String& text, float availableWidth);
+
     zvvell::visual::PictureCache& getPictureCache() noexcept { return pictures; }
 
 private:
