@@ -132,7 +132,9 @@ TEST (CoreDrawing, EachHaloBandBlendsLikeTheRingsOverlappingThere)
             {
                 SCOPED_TRACE (juce::String (b) + " " + accent.toString() + " " + juce::String (c.transient));
                 if (b > 0)
+                {
                     EXPECT_EQ (bands[b].from, bands[b - 1].to);
+                }
 
                 // Anywhere inside the band, one fill gives what the rings give.
                 for (const float where : { 0.1f, 0.5f, 0.9f })

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/AnalysisFeeds.h"
+
 #include "engine/ZVVellAudioProcessor.h"
 #include "panels/PanelTestSupport.h"
 #include "ui/panels/VellifyCoreComponent.h"
@@ -93,21 +95,7 @@ struct CoreFixture
             p.waveform[i] = 0.7f * std::sin (0.2f * static_cast<float> (i));
     }
 
-    void feedSilence()
-    {
-        auto& p = *processor;
-        p.inputLevelDb = -90.0f;
-        p.dynamicRangeDb = 0.0f;
-        p.noiseFloorDb = -90.0f;
-        p.pitchConfidence = 0.0f;
-        p.detectedPitchHz = 0.0f;
-        for (auto& b : p.bandLevels)
-            b = 0.0f;
-        for (auto& v : p.spectrum)
-            v = 0.0f;
-        for (auto& v : p.waveform)
-            v = 0.0f;
-    }
+    void feedSilence() { zvvell::testing::feedSilence (*processor, -90.0f); }
 
     // The same value in every analysis value the core reads.
     void feedEverywhere (float v)

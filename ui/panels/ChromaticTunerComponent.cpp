@@ -49,6 +49,26 @@ bool storedDisplayEnabled (const ZVVellAudioProcessor& processor, bool fallback)
     return value.isVoid() ? fallback : static_cast<bool> (value);
 }
 
+// The level and pitch as the display reads them: a NaN level counts as silence, a NaN or negative
+// pitch as nothing tracked, and below the -72 dBFS gate no pitch is shown. The note and the cents
+// come from one rounding, so they always agree.
+struct TrackedPitch
+{
+    bool live = false;
+    float pitchHz = 0.0f;
+    zvvell::panels::NoteReading note;
+};
+
+TrackedPitch trackedPitch (float inputLevelDb, float detectedPitchHz) noexcept
+{
+    using namespace zvvell::panels;
+
+    TrackedPitch tracked;
+    tracked.live = saneValue (inputLevelDb, lowestDb, highestDb, silentDb) > -72.0f;
+    tracked.pitchHz = tracked.live ? saneValue (detectedPitchHz, 0.0f, highestPitchHz, 0.0f) : 0.0f;
+    tracked.note = readNote (tracked.pitchHz);
+    return tracked;
+}
 } // namespace
 
 //==============================================================================
@@ -153,14 +173,14 @@ ChromaticTunerComponent::Shown ChromaticTunerComponent::shownFor (bool displayOn
         return {};
 
     // The same reading as readingFor, without its texts.
-    Shown shown;
-    shown.on = true;
-    shown.live = saneValue (inputLevelDb, lowestDb, highestDb, silentDb) > -72.0f;
-    const auto hz = shown.live ? saneValue (detectedPitchHz, 0.0f, highestPitchHz, 0.0f) : 0.0f;
-    const auto note = readNote (hz);
+    const auto tracked = trackedPitch (inputLevelDb, detectedPitchHz);
+    const auto& note = tracked.note;
     const auto tenths = [] (float v) { return static_cast<int> (std::lround (static_cast<double> (v) * 10.0)); };
 
-    shown.pitchTenths = hz > 20.0f ? tenths (hz) : -1;
+    Shown shown;
+    shown.on = true;
+    shown.live = tracked.live;
+    shown.pitchTenths = tracked.pitchHz > 20.0f ? tenths (tracked.pitchHz) : -1;
     shown.midiNote = note.valid ? note.midiNote : -1;
     shown.centsTenths = note.valid ? tenths (note.cents) : 0;
     return shown;
@@ -203,12 +223,10 @@ ChromaticTunerComponent::Reading ChromaticTunerComponent::readingFor (bool displ
         return reading;
     }
 
-    // A NaN level counts as silence; a NaN or negative pitch as nothing tracked.
-    reading.live = saneValue (inputLevelDb, lowestDb, highestDb, silentDb) > -72.0f;
-    reading.pitchHz = reading.live ? saneValue (detectedPitchHz, 0.0f, highestPitchHz, 0.0f) : 0.0f;
-
-    // The note and the cents come from one rounding, so they always agree.
-    const auto note = readNote (reading.pitchHz);
+    const auto tracked = trackedPitch (inputLevelDb, detectedPitchHz);
+    const auto& note = tracked.note;
+    reading.live = tracked.live;
+    reading.pitchHz = tracked.pitchHz;
     reading.hasPitch = note.valid;
     reading.cents = note.valid ? note.cents : 0.0f;
     reading.inTune = note.valid && std::abs (reading.cents) < 5.0f;
