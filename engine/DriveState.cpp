@@ -57,72 +57,102 @@ inline FloatLanes shapeLanes (const DriveBlock& p, FloatLanes x, FloatLanes lo) 
     return x + p.amount * (p.level * m - x);
 }
 
-// In chunks: the split's one-poles sample by sample, the shapers (no feedback) four samples at a
-// time, then the DC blockers sample by sample. The one-poles and DC blockers are chains of
-// dependent steps, so the two channels' chains run side by side in one loop. A chunk's tail is
-// padded with zeros so that every sample goes through the same four-lane arithmetic.
+// The drive in groups of four samples, in three steps per group: (1) the split's one-pole sample
+// by sample, (2) the shapers (no feedback) on the four at once, (3) the DC blocker sample by
+// sample. Per sample this is
+//     low += (x - low) split;  y = shapeLanes (x, low);  out = y - prevIn + pole prevOut
+// Steps 1 and 3 are chains of dependent operations, step 2 is long but has no feedback. So that
+// the processor works on all three at once, each turn of the loop does step 1 for one group,
+// step 2 for the group before it and step 3 for a group `dcLag` behind, in small rings of groups.
+// The last group, when the block ends inside it, is padded with zeros.
 template <int chans>
 void runDrive (const DriveBlock& p, float (&low)[2], float (&prevIn)[2], float (&prevOut)[2]) noexcept
 {
-    constexpr int chunk = 64;
-    alignas (16) float inChunk[2][chunk];
-    alignas (16) float lowChunk[2][chunk];
-    alignas (16) float shapedChunk[2][chunk];
+    constexpr int ringGroups = 4, ringMask = ringGroups * floatLaneCount - 1;
+    constexpr int shapeLag = 1, dcLag = 3;
+    alignas (16) float inRing[2][ringGroups * floatLaneCount];
+    alignas (16) float lowRing[2][ringGroups * floatLaneCount];
+    alignas (16) float shapedRing[2][ringGroups * floatLaneCount];
 
+    const int n = p.numSamples;
+    const int groups = (n + floatLaneCount - 1) / floatLaneCount;
     const float split = p.split, pole = p.pole;
     float low0 = low[0], low1 = low[1];
     float prevIn0 = prevIn[0], prevIn1 = prevIn[1];
     float prevOut0 = prevOut[0], prevOut1 = prevOut[1];
-    float* const io0 = p.io[0];
-    float* const io1 = p.io[1];
 
-    for (int start = 0; start < p.numSamples; start += chunk)
+    const auto splitGroup = [&] (int start, int at, int count)
     {
-        const int count = std::min (chunk, p.numSamples - start);
-
-        for (int i = 0; i < count; ++i)
+        for (int j = 0; j < count; ++j)
         {
-            const float x0 = io0[start + i];
-            inChunk[0][i] = x0;
+            const float x0 = p.io[0][start + j];
             low0 += (x0 - low0) * split;
-            lowChunk[0][i] = low0;
+            inRing[0][at + j] = x0;
+            lowRing[0][at + j] = low0;
 
             if (chans == 2)
             {
-                const float x1 = io1[start + i];
-                inChunk[1][i] = x1;
+                const float x1 = p.io[1][start + j];
                 low1 += (x1 - low1) * split;
-                lowChunk[1][i] = low1;
+                inRing[1][at + j] = x1;
+                lowRing[1][at + j] = low1;
             }
         }
 
-        const int padded = (count + floatLaneCount - 1) / floatLaneCount * floatLaneCount;
+        for (int j = count; j < floatLaneCount; ++j)
+            for (int c = 0; c < chans; ++c)
+                inRing[c][at + j] = lowRing[c][at + j] = 0.0f;
+    };
 
-        for (int c = 0; c < chans; ++c)
+    const auto dcBlockGroup = [&] (int start, int at, int count)
+    {
+        for (int j = 0; j < count; ++j)
         {
-            for (int i = count; i < padded; ++i)
-                inChunk[c][i] = lowChunk[c][i] = 0.0f;
-
-            for (int i = 0; i < padded; i += floatLaneCount)
-                storeLanes (shapedChunk[c] + i, shapeLanes (p, loadLanes (inChunk[c] + i), loadLanes (lowChunk[c] + i)));
-        }
-
-        for (int i = 0; i < count; ++i)
-        {
-            const float y0 = shapedChunk[0][i];
+            const float y0 = shapedRing[0][at + j];
             const float out0 = y0 - prevIn0 + pole * prevOut0;
             prevIn0 = y0;
             prevOut0 = out0;
-            io0[start + i] = out0;
+            p.io[0][start + j] = out0;
 
             if (chans == 2)
             {
-                const float y1 = shapedChunk[1][i];
+                const float y1 = shapedRing[1][at + j];
                 const float out1 = y1 - prevIn1 + pole * prevOut1;
                 prevIn1 = y1;
                 prevOut1 = out1;
-                io1[start + i] = out1;
+                p.io[1][start + j] = out1;
             }
+        }
+    };
+
+    for (int turn = 0; turn < groups + dcLag; ++turn)
+    {
+        if (turn < groups)
+        {
+            const int start = turn * floatLaneCount;
+
+            if (n - start >= floatLaneCount)
+                splitGroup (start, start & ringMask, floatLaneCount);
+            else
+                splitGroup (start, start & ringMask, n - start);
+        }
+
+        if (const int group = turn - shapeLag; group >= 0 && group < groups)
+        {
+            const int at = (group * floatLaneCount) & ringMask;
+
+            for (int c = 0; c < chans; ++c)
+                storeLanes (shapedRing[c] + at, shapeLanes (p, loadLanes (inRing[c] + at), loadLanes (lowRing[c] + at)));
+        }
+
+        if (const int group = turn - dcLag; group >= 0)
+        {
+            const int start = group * floatLaneCount;
+
+            if (n - start >= floatLaneCount)
+                dcBlockGroup (start, start & ringMask, floatLaneCount);
+            else
+                dcBlockGroup (start, start & ringMask, n - start);
         }
     }
 

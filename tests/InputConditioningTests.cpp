@@ -2,7 +2,9 @@
 // (blend 0, output 0 dB, input 0 dB), and directly where a state must be forced.
 
 #include "engine/InputConditioning.h"
+#include "engine/LaneMath.h"
 #include "engine/ModuleMath.h"
+#include "support/ModuleSignals.h"
 #include "support/ProcessorHarness.h"
 #include "support/Signals.h"
 
@@ -218,9 +220,15 @@ TEST (InputConditioning, AStateDrivenNonFiniteRecoversByTheNextBlock)
     EXPECT_EQ (afterWild, fromRest);
 }
 
-// The conditioning sample by sample with fastTanh: the form the block version must follow.
+float laneTanh (float x)
+{
+    return zvvell::effects::tanhLanes (zvvell::effects::splatLanes (x))[0];
+}
+
+// The conditioning sample by sample with fastTanh (or the given tanh): the form the block version
+// must follow.
 void plainConditionBlock (const float* input, float* out, int numSamples, const zvvell::effects::ConditioningSettings& settings,
-                          zvvell::effects::ConditioningState& state)
+                          zvvell::effects::ConditioningState& state, float (*tanhOf) (float) = zvvell::effects::fastTanh)
 {
     const float drive = 1.0f + 3.5f * settings.grit;
     const float shapedWeight = 1.0f - 0.45f * settings.attackKeep;
@@ -237,7 +245,7 @@ void plainConditionBlock (const float* input, float* out, int numSamples, const 
         if (! (state.gateEnvelope > settings.gateThreshold))
             y *= 0.12f;
 
-        float s = zvvell::effects::fastTanh (drive * y);
+        float s = tanhOf (drive * y);
 
         if (std::abs (s) > 0.22f)
             s = std::copysign (0.22f + (std::abs (s) - 0.22f) * 0.32f, s);
@@ -297,6 +305,54 @@ TEST (InputConditioning, BlockFormFollowsThePlainFormWithinTheTanhBound)
 
     // The sweep went well past the knee, where the shaper bends.
     EXPECT_GT (loudest, 0.5f);
+}
+
+// With the four-lane tanh taken one value at a time (a lane's result does not depend on its
+// neighbours) the plain form is the block form's exact arithmetic: every output and the state
+// must match to the bit, for blocks that end inside a group of four, for one sample, for
+// longer blocks, and through a NaN (after which both forms start again from rest).
+TEST (InputConditioning, BlockFormMatchesThePlainFormWithTheLaneTanhBitForBit)
+{
+    for (float grit : { 0.0f, 0.55f, 1.0f })
+    {
+        for (float keep : { 0.0f, 0.8f })
+        {
+            for (float gateDb : { -100.0f, -45.0f })
+            {
+                const auto settings = zvvell::effects::ConditioningSettings::fromParameters (gateDb, grit, 0.6f, keep);
+                zvvell::effects::ConditioningState blockState, plainState;
+                int position = 0;
+
+                for (int length : { 1, 2, 3, 4, 5, 63, 64, 65, 130, 512, 7, 333 })
+                {
+                    std::vector<float> in ((size_t) length), block ((size_t) length), plain ((size_t) length);
+
+                    for (int i = 0; i < length; ++i, ++position)
+                    {
+                        const float level = std::pow (10.0f, (-100.0f + 106.0f * std::abs (std::sin (0.003f * (float) position))) / 20.0f);
+                        in[(size_t) i] = level * std::sin (0.00916f * (float) position) + (position % 97 == 0 ? 0.25f : 0.0f);
+                    }
+
+                    if (length == 130)
+                        in[17] = std::numeric_limits<float>::quiet_NaN();
+
+                    zvvell::effects::conditionBlock (in.data(), block.data(), nullptr, length, settings, blockState);
+                    plainConditionBlock (in.data(), plain.data(), length, settings, plainState, laneTanh);
+
+                    if (! (std::isfinite (plainState.dcPrevInput) && std::isfinite (plainState.dcPrevOutput) && std::isfinite (plainState.gateEnvelope)))
+                        plainState = {};
+
+                    const long differs = zvvell::test::firstDifferentBits (block, plain);
+                    ASSERT_EQ (differs, -1) << "grit " << grit << ", keep " << keep << ", gate " << gateDb << ", length " << length << ": "
+                                            << block[(size_t) std::max (differs, 0L)] << " against " << plain[(size_t) std::max (differs, 0L)];
+
+                    ASSERT_EQ (blockState.dcPrevInput, plainState.dcPrevInput);
+                    ASSERT_EQ (blockState.dcPrevOutput, plainState.dcPrevOutput);
+                    ASSERT_EQ (blockState.gateEnvelope, plainState.gateEnvelope);
+                }
+            }
+        }
+    }
 }
 
 TEST (InputConditioning, BothOutputsGetTheSameValuesAndMayAliasTheInput)
