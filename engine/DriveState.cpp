@@ -57,6 +57,32 @@ inline FloatLanes shapeLanes (const DriveBlock& p, FloatLanes x, FloatLanes lo) 
     return x + p.amount * (p.level * m - x);
 }
 
+// shapeLanes for both channels' groups side by side in one eight-lane AVX register (the first
+// channel in the low half), with the same operations in the same order and no fused multiply-add,
+// so each result is shapeLanes's to the bit. Only called where the processor has AVX.
+__attribute__ ((target ("avx"))) void shapeBothAvx (const DriveBlock& p, const float* in0, const float* in1, const float* lo0,
+                                                      const float* lo1, float* out0, float* out1) noexcept
+{
+    const __m256 gain = _mm256_set1_ps (p.gain[0]), k = _mm256_set1_ps (p.k[0]), edge = _mm256_set1_ps (p.edge[0]);
+    const __m256 lowKeep = _mm256_set1_ps (p.lowKeep[0]), level = _mm256_set1_ps (p.level[0]), amount = _mm256_set1_ps (p.amount[0]);
+    const __m256 x = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_load_ps (in0)), _mm_load_ps (in1), 1);
+    const __m256 lo = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_load_ps (lo0)), _mm_load_ps (lo1), 1);
+    const __m256 hi = x - lo;
+
+    const __m256 t1 = tanhRationalLanesAvx (gain * x);
+    const __m256 t2 = tanhRationalLanesAvx (gain * hi);
+    const __m256 t3 = tanhRationalLanesAvx (k * t1);
+    const __m256 t4 = tanhRationalLanesAvx (k * t2);
+
+    const __m256 full = t1 + edge * (t3 - t1);
+    const __m256 highShaped = t2 + edge * (t4 - t2);
+    const __m256 m = full + lowKeep * ((lo + highShaped) - full);
+    const __m256 y = x + amount * (level * m - x);
+
+    _mm_store_ps (out0, _mm256_castps256_ps128 (y));
+    _mm_store_ps (out1, _mm256_extractf128_ps (y, 1));
+}
+
 // The drive in groups of four samples, in three steps per group: (1) the split's one-pole sample
 // by sample, (2) the shapers (no feedback) on the four at once, (3) the DC blocker sample by
 // sample. Per sample this is
@@ -65,7 +91,7 @@ inline FloatLanes shapeLanes (const DriveBlock& p, FloatLanes x, FloatLanes lo) 
 // the processor works on all three at once, each turn of the loop does step 1 for one group,
 // step 2 for the group before it and step 3 for a group `dcLag` behind, in small rings of groups.
 // The last group, when the block ends inside it, is padded with zeros.
-template <int chans>
+template <int chans, bool avx>
 void runDrive (const DriveBlock& p, float (&low)[2], float (&prevIn)[2], float (&prevOut)[2]) noexcept
 {
     constexpr int ringGroups = 4, ringMask = ringGroups * floatLaneCount - 1;
@@ -141,8 +167,11 @@ void runDrive (const DriveBlock& p, float (&low)[2], float (&prevIn)[2], float (
         {
             const int at = (group * floatLaneCount) & ringMask;
 
-            for (int c = 0; c < chans; ++c)
-                storeLanes (shapedRing[c] + at, shapeLanes (p, loadLanes (inRing[c] + at), loadLanes (lowRing[c] + at)));
+            if (avx && chans == 2)
+                shapeBothAvx (p, inRing[0] + at, inRing[1] + at, lowRing[0] + at, lowRing[1] + at, shapedRing[0] + at, shapedRing[1] + at);
+            else
+                for (int c = 0; c < chans; ++c)
+                    storeLanes (shapedRing[c] + at, shapeLanes (p, loadLanes (inRing[c] + at), loadLanes (lowRing[c] + at)));
         }
 
         if (const int group = turn - dcLag; group >= 0)
@@ -186,13 +215,21 @@ void DriveState::process (juce::AudioBuffer<float>& buffer)
     block.level = splatLanes (level);
     block.amount = splatLanes (amount);
 
-    if (chans == 2)
-        runDrive<2> (block, low, dcPrevInput, dcPrevOutput);
+    if (chans == 2 && useAvx)
+        runDrive<2, true> (block, low, dcPrevInput, dcPrevOutput);
+    else if (chans == 2)
+        runDrive<2, false> (block, low, dcPrevInput, dcPrevOutput);
     else
-        runDrive<1> (block, low, dcPrevInput, dcPrevOutput);
+        runDrive<1, false> (block, low, dcPrevInput, dcPrevOutput);
 
     if (! stateIsFinite())
         reset();
+}
+
+bool DriveState::processorHasAvx() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx");
 }
 
 bool DriveState::stateIsFinite() const noexcept

@@ -25,6 +25,12 @@ struct DriveState
 
     double sampleRate = 44100.0;
 
+    // Whether a stereo block shapes both channels in one AVX register (the same results to the
+    // bit as the four-lane path). On where the processor has AVX; tests switch it off to check
+    // the baseline path.
+    bool useAvx = processorHasAvx();
+    static bool processorHasAvx() noexcept;
+
     void prepare (double newSampleRate, int maximumBlockSize);
     void reset();
 

@@ -198,3 +198,37 @@ inline FloatLanes sinLanes (FloatLanes x) noexcept
     return _mm_xor_ps (s, _mm_castsi128_ps (odd));
 }
 } // namespace zvvell::effects
+
+// The AVX kernels below are compiled for AVX whatever the build's baseline; callers check the
+// processor first.
+#include <immintrin.h>
+
+namespace zvvell::effects
+{
+// tanhRationalLanes on eight values in one AVX register, with the same operations in the same
+// order (a multiply, then an add: no fused multiply-add), so each lane's result is
+// tanhRationalLanes's to the bit. Call it only from code the processor has been checked for
+// (__builtin_cpu_supports ("avx")).
+__attribute__ ((target ("avx"))) inline __m256 tanhRationalLanesAvx (__m256 x) noexcept
+{
+    // min_ps and max_ps return their second operand for NaN, so a NaN lane computes with the
+    // limit and is put back at the end.
+    const __m256 limited = _mm256_max_ps (_mm256_min_ps (x, _mm256_set1_ps (7.90531110763549805f)), _mm256_set1_ps (-7.90531110763549805f));
+    const __m256 x2 = _mm256_mul_ps (limited, limited);
+
+    // Horner steps p x2 + c, one multiply and one add each.
+    __m256 numerator = _mm256_set1_ps (-2.76076847742355e-16f);
+    for (const float c : { 2.00018790482477e-13f, -8.60467152213735e-11f, 5.12229709037114e-08f, 1.48572235717979e-05f,
+                           6.37261928875436e-04f, 4.89352455891786e-03f })
+        numerator = _mm256_add_ps (_mm256_mul_ps (numerator, x2), _mm256_set1_ps (c));
+    numerator = _mm256_mul_ps (numerator, limited);
+
+    __m256 denominator = _mm256_set1_ps (1.19825839466702e-06f);
+    for (const float c : { 1.18534705686654e-04f, 2.26843463243900e-03f, 4.89352518554385e-03f })
+        denominator = _mm256_add_ps (_mm256_mul_ps (denominator, x2), _mm256_set1_ps (c));
+
+    const __m256 y = _mm256_div_ps (numerator, denominator);
+    const __m256 isNaN = _mm256_cmp_ps (x, x, _CMP_UNORD_Q);
+    return _mm256_or_ps (_mm256_and_ps (isNaN, x), _mm256_andnot_ps (isNaN, y));
+}
+} // namespace zvvell::effects

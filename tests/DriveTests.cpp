@@ -158,6 +158,7 @@ struct PlainCase
     double sampleRate;
     int channels;
     int blockSize;
+    bool avx = false;
 };
 
 class DriveAgainstPlainFormulas : public ::testing::TestWithParam<PlainCase>
@@ -167,11 +168,17 @@ class DriveAgainstPlainFormulas : public ::testing::TestWithParam<PlainCase>
 // Blocks of one sample, of lengths that leave a part of four lanes over, and longer than a
 // chunk of the block loop; one or two channels; the settings change every block (edge 0 and 1,
 // low-keep 0 and 1, gains up to the clamp) and one block carries a NaN, after which both forms
-// start again from silence.
+// start again from silence. Both the four-lane path and, where the processor has it, the AVX path
+// (both channels in one register).
 TEST_P (DriveAgainstPlainFormulas, MatchesSampleBySampleBitForBit)
 {
     const auto param = GetParam();
+
+    if (param.avx && ! DriveState::processorHasAvx())
+        GTEST_SKIP() << "this processor has no AVX";
+
     DriveState drive;
+    drive.useAvx = param.avx;
     drive.prepare (param.sampleRate, param.blockSize);
     PlainDrive plain;
 
@@ -216,11 +223,13 @@ TEST_P (DriveAgainstPlainFormulas, MatchesSampleBySampleBitForBit)
 
 INSTANTIATE_TEST_SUITE_P (Cases, DriveAgainstPlainFormulas,
                           ::testing::Values (PlainCase { 48000.0, 2, 512 }, PlainCase { 48000.0, 1, 512 }, PlainCase { 44100.0, 2, 1 },
-                                             PlainCase { 44100.0, 2, 67 }, PlainCase { 44100.0, 1, 130 }, PlainCase { 8000.0, 2, 3 }),
+                                             PlainCase { 44100.0, 2, 67 }, PlainCase { 44100.0, 1, 130 }, PlainCase { 8000.0, 2, 3 },
+                                             PlainCase { 48000.0, 2, 512, true }, PlainCase { 44100.0, 1, 130, true },
+                                             PlainCase { 44100.0, 2, 1, true }, PlainCase { 44100.0, 2, 67, true }, PlainCase { 8000.0, 2, 3, true }),
                           [] (const auto& testInfo)
                           {
                               return std::to_string ((int) testInfo.param.sampleRate) + "Hz_" + (testInfo.param.channels == 2 ? "stereo" : "mono")
-                                     + "_block" + std::to_string (testInfo.param.blockSize);
+                                     + "_block" + std::to_string (testInfo.param.blockSize) + (testInfo.param.avx ? "_avx" : "");
                           });
 // The drive's tanh is a rational approximation within 4.2e-7 of the exact value: through both
 // stages, the mix and the DC blocker, the whole drive stays within 1e-5 of the same drive with the

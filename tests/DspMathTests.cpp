@@ -406,3 +406,40 @@ TEST (SinLanes, NonFiniteArgumentsGiveNaN)
         EXPECT_TRUE (std::isnan (out[lane])) << "lane " << lane;
 }
 } // namespace
+
+namespace
+{
+__attribute__ ((target ("avx"))) void tanhRationalEight (const float* in, float* out)
+{
+    _mm256_storeu_ps (out, zvvell::effects::tanhRationalLanesAvx (_mm256_loadu_ps (in)));
+}
+
+// The eight-lane AVX form of the rational tanh gives the four-lane form's result to the bit, in
+// every lane (beside NaN, infinities, signed zero and denormals), over a dense sweep past the
+// argument limit.
+TEST (TanhRationalLanesAvx, MatchesTheFourLaneFormBitForBit)
+{
+    __builtin_cpu_init();
+
+    if (! __builtin_cpu_supports ("avx"))
+        GTEST_SKIP() << "this processor has no AVX";
+
+    using namespace zvvell::effects;
+    const float neighbours[8] = { nan, inf, -0.0f, 1.0e-40f, -inf, 0.0f, 8.0f, -1.0e-3f };
+
+    for (float x = -12.0f; x <= 12.0f; x += 0.000377f)
+    {
+        for (int lane = 0; lane < 8; ++lane)
+        {
+            alignas (32) float in[8], eight[8], four[8];
+            std::copy (std::begin (neighbours), std::end (neighbours), in);
+            in[lane] = x;
+            tanhRationalEight (in, eight);
+            storeLanes (four, tanhRationalLanes (loadLanes (in)));
+            storeLanes (four + 4, tanhRationalLanes (loadLanes (in + 4)));
+
+            ASSERT_EQ (std::memcmp (eight, four, sizeof (eight)), 0) << "x = " << x << " in lane " << lane;
+        }
+    }
+}
+} // namespace
