@@ -23,54 +23,39 @@ ConditioningSettings ConditioningSettings::fromParameters (float gateDb, float g
     return s;
 }
 
-namespace
-{
-struct ShaperLanes
-{
-    FloatLanes drive, knee, slope, keep, weight, makeUp;
-};
-
-// The shaper and the mix of four gated samples y. Per sample this is
-//     s = tanh (drive y); if |s| > knee: s = sign (s) (knee + (|s| - knee) slope)
-//     out = (attackKeep y + shapedWeight s) makeUp
-// with tanhLanes in place of fastTanh (the two agree within 4e-7).
-inline FloatLanes shapeLanes (const ShaperLanes& p, FloatLanes y) noexcept
-{
-    const FloatLanes signBit = splatLanes (-0.0f);
-    FloatLanes s = tanhLanes (p.drive * y);
-    const FloatLanes magnitude = _mm_andnot_ps (signBit, s);
-    const FloatLanes above = _mm_cmpgt_ps (magnitude, p.knee);
-    const FloatLanes bent = _mm_or_ps (_mm_and_ps (signBit, s), p.knee + (magnitude - p.knee) * p.slope);
-    s = _mm_or_ps (_mm_and_ps (above, bent), _mm_andnot_ps (above, s));
-    return (p.keep * y + p.weight * s) * p.makeUp;
-}
-} // namespace
-
 void conditionBlock (const float* input, float* outLeft, float* outRight, int numSamples,
                      const ConditioningSettings& settings, ConditioningState& state) noexcept
 {
+    const float drive = 1.0f + 3.5f * settings.grit;
+    const float shapedWeight = 1.0f - 0.45f * settings.attackKeep;
+    const float makeUp = 0.82f + 0.28f * settings.power;
+
     constexpr float knee = 0.22f;
     constexpr float slopeAboveKnee = 0.32f;
-
-    ShaperLanes shaper;
-    shaper.drive = splatLanes (1.0f + 3.5f * settings.grit);
-    shaper.knee = splatLanes (knee);
-    shaper.slope = splatLanes (slopeAboveKnee);
-    shaper.keep = splatLanes (settings.attackKeep);
-    shaper.weight = splatLanes (1.0f - 0.45f * settings.attackKeep);
-    shaper.makeUp = splatLanes (0.82f + 0.28f * settings.power);
 
     float prevInput = state.dcPrevInput;
     float prevOutput = state.dcPrevOutput;
     float envelope = state.gateEnvelope;
 
-    // Four samples at a time: the DC blocker and the gate (each step depends on the one before)
-    // sample by sample, then the shaper on the four at once. Groups follow one another with
-    // nothing in between, so the processor overlaps one group's shaper with the next group's
-    // recursive steps. A short last group is padded with zeros.
-    const auto conditionGroup = [&] (int start, int count)
+    // In chunks: first the recursive part (the DC blocker and the gate) sample by sample, then the
+    // shaper four samples at a time. Per sample this is
+    //     s = tanh (drive y); if |s| > knee: s = sign (s) (knee + (|s| - knee) slope)
+    //     out = (attackKeep y + shapedWeight s) makeUp
+    // with tanhLanes in place of fastTanh (the two agree within 4e-7).
+    constexpr int chunkSize = 64;
+    alignas (16) float gated[chunkSize];
+
+    const FloatLanes driveLanes = splatLanes (drive);
+    const FloatLanes kneeLanes = splatLanes (knee);
+    const FloatLanes slopeLanes = splatLanes (slopeAboveKnee);
+    const FloatLanes keepLanes = splatLanes (settings.attackKeep);
+    const FloatLanes weightLanes = splatLanes (shapedWeight);
+    const FloatLanes makeUpLanes = splatLanes (makeUp);
+    const FloatLanes signBit = splatLanes (-0.0f);
+
+    for (int start = 0; start < numSamples; start += chunkSize)
     {
-        alignas (16) float gated[floatLaneCount] {}, out[floatLaneCount];
+        const int count = std::min (chunkSize, numSamples - start);
 
         for (int i = 0; i < count; ++i)
         {
@@ -88,20 +73,48 @@ void conditionBlock (const float* input, float* outLeft, float* outRight, int nu
             gated[i] = y;
         }
 
-        storeLanes (out, shapeLanes (shaper, loadLanes (gated)));
-        std::copy (out, out + count, outLeft + start);
+        const int whole = count - count % floatLaneCount;
 
-        if (outRight != nullptr)
-            std::copy (out, out + count, outRight + start);
-    };
+        for (int i = 0; i < whole; i += floatLaneCount)
+        {
+            const FloatLanes y = loadLanes (gated + i);
+            FloatLanes s = tanhLanes (driveLanes * y);
+            const FloatLanes magnitude = _mm_andnot_ps (signBit, s);
+            const FloatLanes above = _mm_cmpgt_ps (magnitude, kneeLanes);
+            const FloatLanes bent = _mm_or_ps (_mm_and_ps (signBit, s), kneeLanes + (magnitude - kneeLanes) * slopeLanes);
+            s = _mm_or_ps (_mm_and_ps (above, bent), _mm_andnot_ps (above, s));
 
-    const int whole = numSamples - numSamples % floatLaneCount;
+            const FloatLanes out = (keepLanes * y + weightLanes * s) * makeUpLanes;
+            storeLanes (outLeft + start + i, out);
 
-    for (int start = 0; start < whole; start += floatLaneCount)
-        conditionGroup (start, floatLaneCount);
+            if (outRight != nullptr)
+                storeLanes (outRight + start + i, out);
+        }
 
-    if (whole < numSamples)
-        conditionGroup (whole, numSamples - whole);
+        // The last samples of the chunk, padded to a whole register.
+        if (whole < count)
+        {
+            alignas (16) float tail[floatLaneCount] {}, shaped[floatLaneCount];
+            std::copy (gated + whole, gated + count, tail);
+            storeLanes (shaped, tanhLanes (driveLanes * loadLanes (tail)));
+
+            for (int i = whole; i < count; ++i)
+            {
+                const float y = gated[i];
+                float s = shaped[i - whole];
+                const float magnitude = std::abs (s);
+
+                if (magnitude > knee)
+                    s = std::copysign (knee + (magnitude - knee) * slopeAboveKnee, s);
+
+                const float out = (settings.attackKeep * y + shapedWeight * s) * makeUp;
+                outLeft[start + i] = out;
+
+                if (outRight != nullptr)
+                    outRight[start + i] = out;
+            }
+        }
+    }
 
     if (! (std::isfinite (prevInput) && std::isfinite (prevOutput) && std::isfinite (envelope)))
         prevInput = prevOutput = envelope = 0.0f;
