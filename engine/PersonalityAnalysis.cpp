@@ -78,7 +78,8 @@ void VellPersonalityProcessor::sanitiseChunk (float* const* channel, int offset,
 // over the samples keeps only what feeds back (the filters, the followers and the onset detector)
 // and stores their state per sample; what is read from them without feedback (r, the brightness
 // value B, the followers' targets, the engine's per-sample values) is computed afterwards four
-// samples at a time, and then the brightness and intensity followers run in a loop of their own.
+// samples at a time. The brightness and intensity followers run in the engine's pass (see
+// Followers).
 template <int engine, int numChannels>
 void VellPersonalityProcessor::analyseChunk (float* const* channel, int offset, int numSamples, int blockNote,
                                              const BlockCoefficients& k) noexcept
@@ -330,27 +331,15 @@ void VellPersonalityProcessor::analyseChunk (float* const* channel, int offset, 
         }
     }
 
-    // The brightness and intensity followers, sample by sample: bright += ((target - bright) step)
-    // x (1 - brightDecay) (a step of 1 leaves the product as it is); N.I.N.A. reads both per sample.
+    // JOKER runs the brightness and intensity followers here; the other engines in their mix.
+    if constexpr (engine == engines::joker)
     {
-        float bright = brightness, intens = intensity;
-        const float brightStep = 1.0f - k.brightDecay, intensityStep = 1.0f - k.intensityDecay;
+        Followers followers (*this, k);
 
         for (int i = 0; i < numSamples; ++i)
-        {
-            const auto si = static_cast<std::size_t> (i);
-            bright += ((s.brightTarget[si] - bright) * s.brightStep[si]) * brightStep;
-            intens += (s.intensityTarget[si] - intens) * intensityStep;
+            followers.step ((std::size_t) i);
 
-            if constexpr (engine == engines::nina)
-            {
-                s.perSampleA[si] = bright;
-                s.perSampleB[si] = intens;
-            }
-        }
-
-        brightness = bright;
-        intensity = intens;
+        followers.finish();
     }
 
     // The history of the mono highs ((high_0 + high_1) / 2, or high_0 with one channel; a

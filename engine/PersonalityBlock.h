@@ -46,6 +46,37 @@ struct VellPersonalityProcessor::BlockCoefficients
 };
 
 
+// The brightness and intensity followers, one sample at a time, from the targets and steps the
+// analysis stores per sample: bright += ((target - bright) step) (1 - brightDecay) (a step of 1
+// leaves the product as it is), intens += (target - intens) (1 - intensityDecay). Their chain of
+// four dependent operations per sample is the longest of the stage, so each engine runs it inside
+// a loop of its own over the samples, where it overlaps that loop's filters.
+struct VellPersonalityProcessor::Followers
+{
+    VellPersonalityProcessor& stage;
+    float bright = stage.brightness, intens = stage.intensity;
+    const float brightStep, intensityStep;
+
+    Followers (VellPersonalityProcessor& s, const BlockCoefficients& k) noexcept
+        : stage (s), brightStep (1.0f - k.brightDecay), intensityStep (1.0f - k.intensityDecay)
+    {
+    }
+
+    void step (std::size_t i) noexcept
+    {
+        const auto& s = stage.scratch;
+        bright += ((s.brightTarget[i] - bright) * s.brightStep[i]) * brightStep;
+        intens += (s.intensityTarget[i] - intens) * intensityStep;
+    }
+
+    // Puts the followers' state back into the stage (after the last sample of the chunk).
+    void finish() noexcept
+    {
+        stage.brightness = bright;
+        stage.intensity = intens;
+    }
+};
+
 namespace personality
 {
 inline float clamp01 (float v) noexcept { return std::clamp (v, 0.0f, 1.0f); }

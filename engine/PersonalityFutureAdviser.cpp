@@ -58,16 +58,21 @@ float VellPersonalityProcessor::mixFutureAdviser (float* const* channel, int off
     amax = personality::maxOfLanes (amax, amaxLanes);
 
     // The low-pass of the highs, sample by sample with the channels side by side: hi - highLp into
-    // pairB.
+    // pairB; and the brightness and intensity followers.
     FloatLanes highLp { futureHighLp[0], futureHighLp[1], 0.0f, 0.0f };
     const FloatLanes highG = splat (k.futureHigh);
 
+    Followers followers (*this, k);
+
     for (std::size_t i = 0; i < n; ++i)
     {
+        followers.step (i);
         const FloatLanes hi = personality::loadPair (&s.pairA[2 * i]);
         highLp += (hi - highLp) * highG;
         personality::storePair (&s.pairB[2 * i], hi - highLp);
     }
+
+    followers.finish();
 
     const int last = numChannels - 1; // the second channel's state stands still with one channel
     futureHighLp = { highLp[0], last > 0 ? highLp[1] : futureHighLp[1] };

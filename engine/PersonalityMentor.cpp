@@ -41,13 +41,17 @@ float VellPersonalityProcessor::mixMentor (float* const* channel, int offset, in
     }
 
     // The leveller's gain and the low-pass of the highs, sample by sample with the channels side
-    // by side: the gain into pairA, hi - highLp into pairB.
+    // by side: the gain into pairA, hi - highLp into pairB; and the brightness and intensity
+    // followers.
     FloatLanes gain { mentorGain[0], mentorGain[1], 0.0f, 0.0f };
     FloatLanes highLp { mentorHighLp[0], mentorHighLp[1], 0.0f, 0.0f };
     const FloatLanes fastStep = splat (k.mentorFast), slowStep = splat (k.mentorSlow), highG = splat (k.mentorHigh);
 
+    Followers followers (*this, k);
+
     for (std::size_t i = 0; i < n; ++i)
     {
+        followers.step (i);
         const FloatLanes P = personality::loadPair (&s.pairA[2 * i]), hi = personality::loadPair (&s.pairC[2 * i]);
         const FloatLanes u = personality::selectLanes (_mm_cmplt_ps (P, gain), fastStep, slowStep);
         gain = (splat (1.0f) - u) * P + u * gain;
@@ -55,6 +59,8 @@ float VellPersonalityProcessor::mixMentor (float* const* channel, int offset, in
         personality::storePair (&s.pairA[2 * i], gain);
         personality::storePair (&s.pairB[2 * i], hi - highLp);
     }
+
+    followers.finish();
 
     const int last = numChannels - 1; // the second channel's state stands still with one channel
     mentorGain = { gain[0], last > 0 ? gain[1] : mentorGain[1] };

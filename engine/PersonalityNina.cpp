@@ -34,6 +34,29 @@ float VellPersonalityProcessor::mixNina (float* const* channel, int offset, int 
         storeInterleaved (&s.pairB[2 * at], high[0], high[numChannels - 1]);
     }
 
+    // The two low-passes, sample by sample with the channels side by side; body - bodyLp into pairA
+    // and hi - highLp into pairB. With them the brightness and intensity followers, brightness into
+    // perSampleA and intensity into perSampleB.
+    FloatLanes bodyLp { ninaBodyLp[0], ninaBodyLp[1], 0.0f, 0.0f };
+    FloatLanes highLp { ninaHighLp[0], ninaHighLp[1], 0.0f, 0.0f };
+    const FloatLanes bodyG = splat (k.ninaBody), highG = splat (k.ninaHigh);
+
+    Followers followers (*this, k);
+
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        followers.step (i);
+        s.perSampleA[i] = followers.bright;
+        s.perSampleB[i] = followers.intens;
+        const FloatLanes body = loadPair (&s.pairA[2 * i]), hi = loadPair (&s.pairB[2 * i]);
+        bodyLp += (body - bodyLp) * bodyG;
+        highLp += (hi - highLp) * highG;
+        storePair (&s.pairA[2 * i], body - bodyLp);
+        storePair (&s.pairB[2 * i], hi - highLp);
+    }
+
+    followers.finish();
+
     // From brightness (perSampleA) and intensity (perSampleB): darken into perSampleA, brighten into
     // perSampleC, g into mono; the activity value (0.16 intensity + base) n into amax.
     FloatLanes amaxLanes = splat (amax);
@@ -53,21 +76,6 @@ float VellPersonalityProcessor::mixNina (float* const* channel, int offset, int 
     }
 
     amax = maxOfLanes (amax, amaxLanes);
-
-    // The two low-passes, sample by sample with the channels side by side; body - bodyLp into pairA
-    // and hi - highLp into pairB.
-    FloatLanes bodyLp { ninaBodyLp[0], ninaBodyLp[1], 0.0f, 0.0f };
-    FloatLanes highLp { ninaHighLp[0], ninaHighLp[1], 0.0f, 0.0f };
-    const FloatLanes bodyG = splat (k.ninaBody), highG = splat (k.ninaHigh);
-
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        const FloatLanes body = loadPair (&s.pairA[2 * i]), hi = loadPair (&s.pairB[2 * i]);
-        bodyLp += (body - bodyLp) * bodyG;
-        highLp += (hi - highLp) * highG;
-        storePair (&s.pairA[2 * i], body - bodyLp);
-        storePair (&s.pairB[2 * i], hi - highLp);
-    }
 
     const int last = numChannels - 1; // the second channel's state stands still with one channel
     ninaBodyLp = { bodyLp[0], last > 0 ? bodyLp[1] : ninaBodyLp[1] };

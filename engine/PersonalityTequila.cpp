@@ -47,19 +47,24 @@ float VellPersonalityProcessor::mixTequila (float* const* channel, int offset, i
 
     // The transient smoother and the tone low-pass, sample by sample with the channels side by
     // side: transient += (s - transient) (1 - decay), tone += (0.2 transient + 0.8 s - tone) g, into
-    // pairB and pairC.
+    // pairB and pairC; and the brightness and intensity followers.
     FloatLanes transient { tequilaTransient[0], tequilaTransient[1], 0.0f, 0.0f };
     FloatLanes tone { tequilaTone[0], tequilaTone[1], 0.0f, 0.0f };
     const FloatLanes transientStep = splat (1.0f - k.tqTransient), toneGain = splat (k.tqTone);
 
+    Followers followers (*this, k);
+
     for (std::size_t i = 0; i < n; ++i)
     {
+        followers.step (i);
         const FloatLanes sv = loadPair (&s.pairA[2 * i]);
         transient += (sv - transient) * transientStep;
         tone += (splat (0.2f) * transient + splat (0.8f) * sv - tone) * toneGain;
         storePair (&s.pairB[2 * i], transient);
         storePair (&s.pairC[2 * i], tone);
     }
+
+    followers.finish();
 
     // Two samples of both channels at a time: w = ((tone - lo) toneScale + lows' term
     // + 0.055 transient) level and y = dry + (w - dry) mix, into pairA.

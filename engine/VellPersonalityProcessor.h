@@ -104,6 +104,7 @@ public:
 
 private:
     struct BlockCoefficients;
+    struct Followers;
 
     // The block is worked through in chunks of this many samples, each in passes over the
     // scratch below: the shared analysis, the engine's tanh curves in loops of their own, and
