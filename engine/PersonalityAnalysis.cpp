@@ -1,5 +1,6 @@
 #include "engine/PersonalityBlock.h"
 
+#include <cstring>
 #include <limits>
 
 namespace zvvell::effects
@@ -20,7 +21,8 @@ double wrapTurn (double phase) noexcept
 } // namespace
 
 // The sanitised input of a chunk (a non-finite sample counts as 0) and its mono mix, four samples
-// at a time: (v - v) == 0 holds exactly for the finite values.
+// at a time: (v - v) == 0 holds exactly for the finite values. Also stores each sample's
+// (mono, dry 0, dry 1, 0) as one register for the analysis (dry 1 is 0 with one channel).
 template <int numChannels>
 void VellPersonalityProcessor::sanitiseChunk (float* const* channel, int offset, int numSamples) noexcept
 {
@@ -29,7 +31,7 @@ void VellPersonalityProcessor::sanitiseChunk (float* const* channel, int offset,
 
     for (; i + floatLaneCount <= numSamples; i += floatLaneCount)
     {
-        FloatLanes dry[2];
+        FloatLanes dry[2] = { splatLanes (0.0f), splatLanes (0.0f) };
 
         for (int c = 0; c < numChannels; ++c)
         {
@@ -38,7 +40,15 @@ void VellPersonalityProcessor::sanitiseChunk (float* const* channel, int offset,
             storeLanes (&s.dry[(size_t) c][(size_t) i], dry[c]);
         }
 
-        storeLanes (&s.mono[(size_t) i], numChannels > 1 ? (dry[0] + dry[1]) / splatLanes (2.0f) : dry[0]);
+        FloatLanes mono = numChannels > 1 ? (dry[0] + dry[1]) / splatLanes (2.0f) : dry[0];
+        storeLanes (&s.mono[(size_t) i], mono);
+
+        FloatLanes spare = splatLanes (0.0f);
+        _MM_TRANSPOSE4_PS (mono, dry[0], dry[1], spare);
+        s.analysisInput[(size_t) i] = mono;
+        s.analysisInput[(size_t) i + 1] = dry[0];
+        s.analysisInput[(size_t) i + 2] = dry[1];
+        s.analysisInput[(size_t) i + 3] = spare;
     }
 
     for (; i < numSamples; ++i)
@@ -53,6 +63,7 @@ void VellPersonalityProcessor::sanitiseChunk (float* const* channel, int offset,
         }
 
         s.mono[(size_t) i] = numChannels > 1 ? (dry[0] + dry[1]) / 2.0f : dry[0];
+        s.analysisInput[(size_t) i] = FloatLanes { s.mono[(size_t) i], dry[0], dry[1], 0.0f };
     }
 }
 
@@ -63,11 +74,20 @@ void VellPersonalityProcessor::sanitiseChunk (float* const* channel, int offset,
 //
 // Filters of the same form run side by side in the lanes of one register, each lane exactly as its
 // scalar step would: the brightness detector's first low-pass and the two low splits
-// (state += (input - state) g), and the four envelope followers ((1 - c) input + c env).
+// (state += (input - state) g), and the four envelope followers ((1 - c) input + c env). The loop
+// over the samples keeps only what feeds back (the filters, the followers and the onset detector)
+// and stores their state per sample; what is read from them without feedback (r, the brightness
+// value B, the followers' targets, the engine's per-sample values) is computed afterwards four
+// samples at a time. The brightness and intensity followers run in the engine's pass (see
+// Followers).
 template <int engine, int numChannels>
 void VellPersonalityProcessor::analyseChunk (float* const* channel, int offset, int numSamples, int blockNote,
                                              const BlockCoefficients& k) noexcept
 {
+    using personality::clampLanes;
+    using personality::maxLanes;
+    using personality::selectLanes;
+
     sanitiseChunk<numChannels> (channel, offset, numSamples);
 
     auto& s = scratch;
@@ -85,15 +105,13 @@ void VellPersonalityProcessor::analyseChunk (float* const* channel, int offset, 
     const FloatLanes release { k.highRelease, k.highRelease, k.fastRelease, k.slowRelease };
 
     float lp2 = highLp2, fast = fastEnv, slow = slowEnv;
-    float noiseFloor = onsetNoiseFloor, bright = brightness, intens = intensity, rs = rise, th = thr;
+    float noiseFloor = onsetNoiseFloor, rs = rise, th = thr;
     bool active = onsetActive, armed = onsetArmed;
     double phase = oscPhase;
     float envelope = gestureEnv;
     int counter = gestureCounter, remaining = gestureRemaining, kind = lastGesture;
 
-    const float gBright = k.gBright, noiseFloorDecay = k.noiseFloorDecay, brightStep = 1.0f - k.brightDecay,
-                intensityStep = 1.0f - k.intensityDecay, dynamicShare = k.dynamicShare;
-    const bool tiltOn = k.tiltOn, levelAboveFloor = k.levelAboveFloor;
+    const float gBright = k.gBright, noiseFloorDecay = k.noiseFloorDecay;
 
     const auto rearm = [&]
     {
@@ -111,19 +129,22 @@ void VellPersonalityProcessor::analyseChunk (float* const* channel, int offset, 
     for (int i = 0; i < numSamples; ++i)
     {
         const auto si = static_cast<std::size_t> (i);
-        const float x = s.mono[si];
+        const FloatLanes input = s.analysisInput[si]; // x, dry0, dry1, 0
+        const float x = input[0];
         const float ax = std::abs (x);
-        const float dry0 = s.dry[0][si], dry1 = numChannels > 1 ? s.dry[1][si] : 0.0f;
 
-        inputLp += (FloatLanes { x, dry0, dry1, 0.0f } - inputLp) * inputLpGain;
+        inputLp += (input - inputLp) * inputLpGain;
+        s.lowPasses[si] = inputLp;
 
         // Brightness detector: the signal above two 180 Hz low-passes against the whole signal.
         const float h1 = x - inputLp[0];
         lp2 += (h1 - lp2) * gBright;
 
-        const FloatLanes envInput { std::abs (h1 - lp2), ax, ax, ax };
-        const FloatLanes c = personality::selectLanes (_mm_cmpgt_ps (envInput, env), attack, release);
+        // |h1 - lp2|, |x|, |x|, |x|.
+        const FloatLanes envInput = personality::absLanes (_mm_move_ss (_mm_shuffle_ps (input, input, 0), _mm_set_ss (h1 - lp2)));
+        const FloatLanes c = selectLanes (_mm_cmpgt_ps (envInput, env), attack, release);
         env = (splatLanes (1.0f) - c) * envInput + c * env;
+        s.envelopes[si] = env;
 
         fast = env[2];
         slow = env[3];
@@ -196,40 +217,10 @@ void VellPersonalityProcessor::analyseChunk (float* const* channel, int offset, 
             }
         }
 
-        // The lows of the split.
-        const float low0 = inputLp[1], low1 = inputLp[2];
-        s.low[0][si] = low0;
+        s.threshold[si] = th;
+        s.onset[si] = active ? 1 : 0;
 
-        if constexpr (numChannels > 1)
-            s.low[1][si] = low1;
-
-        const float r = rs / (slow + 0.00001f);
-
-        float B = clamp01 (1.55f * env[0] / (env[1] + 0.00001f) + 0.08f * clamp01 (0.2f * r));
-
-        if (tiltOn)
-            B = 0.45f * B + 0.55f * k.tilt;
-
-        if (active || levelAboveFloor)
-            bright += (B - bright) * brightStep;
-        else
-            bright += (0.5f - bright) * 0.08f * brightStep;
-
-        intens += (clamp01 (dynamicShare + 0.08f * r) - intens) * intensityStep;
-
-        // What the engine reads per sample.
-        if constexpr (engine == engines::tequila)
-        {
-            s.perSampleA[si] = slow;
-        }
-        else if constexpr (engine == engines::aiMentor)
-        {
-            // The slow envelope, r and whether the leveller sets its target on this sample.
-            s.perSampleA[si] = slow;
-            s.perSampleC[si] = r;
-            s.flags[si] = active && slow > 0.8f * th ? 1 : 0;
-        }
-        else if constexpr (engine == engines::joker)
+        if constexpr (engine == engines::joker)
         {
             // The gesture's age and envelope, the oscillator's phase (its sine after the loop), the
             // gesture kind (bits 0-1) and whether a gesture started on this sample (bit 2); then the
@@ -247,17 +238,6 @@ void VellPersonalityProcessor::analyseChunk (float* const* channel, int offset, 
 
             envelope *= k.gestureDecay[(std::size_t) kind];
         }
-        else if constexpr (engine == engines::futureAdviser)
-        {
-            // r; the delayed highs and the highs' share after the loop.
-            s.perSampleC[si] = r;
-        }
-        else
-        {
-            // Brightness and intensity.
-            s.perSampleA[si] = bright;
-            s.perSampleB[si] = intens;
-        }
 
         phase = wrapTurn (phase + k.phaseIncrement);
     }
@@ -274,8 +254,6 @@ void VellPersonalityProcessor::analyseChunk (float* const* channel, int offset, 
     fastEnv = env[2];
     slowEnv = env[3];
     onsetNoiseFloor = noiseFloor;
-    brightness = bright;
-    intensity = intens;
     rise = rs;
     thr = th;
     onsetActive = active;
@@ -286,6 +264,83 @@ void VellPersonalityProcessor::analyseChunk (float* const* channel, int offset, 
     gestureRemaining = remaining;
 
     const int lanes = personality::wholeLanes (numSamples);
+
+    // Four samples at a time, from the state stored per sample: the lows of the split, the rise
+    // rs = max (fast - slow, 0) and r = rs / (slow + 0.00001), the brightness value
+    // B = clamp01 (1.55 highEnv / (fullEnv + 0.00001) + 0.08 clamp01 (0.2 r)) (leaning 0.55 toward
+    // the tilt when it is on), and the targets of the followers: brightness moves toward B at its
+    // step while an onset is active or the level is above the floor, else toward 0.5 at 0.08 of
+    // its step; intensity moves toward clamp01 (dynamicShare + 0.08 r). Then what the engine reads.
+    {
+        const FloatLanes levelAboveFloor = _mm_castsi128_ps (_mm_set1_epi32 (k.levelAboveFloor ? -1 : 0));
+
+        for (int i = 0; i < lanes; i += floatLaneCount)
+        {
+            const auto at = (std::size_t) i;
+
+            FloatLanes lp0 = s.lowPasses[at], lp1 = s.lowPasses[at + 1], lp2s = s.lowPasses[at + 2], lp3 = s.lowPasses[at + 3];
+            _MM_TRANSPOSE4_PS (lp0, lp1, lp2s, lp3);
+            storeLanes (&s.low[0][at], lp1);
+
+            if constexpr (numChannels > 1)
+                storeLanes (&s.low[1][at], lp2s);
+
+            FloatLanes highE = s.envelopes[at], fullE = s.envelopes[at + 1], fastE = s.envelopes[at + 2], slowE = s.envelopes[at + 3];
+            _MM_TRANSPOSE4_PS (highE, fullE, fastE, slowE);
+
+            const FloatLanes rsLanes = maxLanes (fastE - slowE, splatLanes (0.0f));
+            const FloatLanes r = rsLanes / (slowE + splatLanes (0.00001f));
+
+            FloatLanes B = clampLanes (splatLanes (1.55f) * highE / (fullE + splatLanes (0.00001f))
+                                           + splatLanes (0.08f) * clampLanes (splatLanes (0.2f) * r, 0.0f, 1.0f),
+                                       0.0f, 1.0f);
+
+            if (k.tiltOn)
+                B = splatLanes (0.45f) * B + splatLanes (0.55f * k.tilt);
+
+            std::int32_t onsetBytes;
+            std::memcpy (&onsetBytes, &s.onset[at], sizeof (onsetBytes));
+            const __m128i onsetWords = _mm_unpacklo_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 (onsetBytes), _mm_setzero_si128()),
+                                                           _mm_setzero_si128());
+            const FloatLanes activeMask = _mm_castsi128_ps (_mm_cmpgt_epi32 (onsetWords, _mm_setzero_si128()));
+            const FloatLanes following = _mm_or_ps (activeMask, levelAboveFloor);
+
+            storeLanes (&s.brightTarget[at], selectLanes (following, B, splatLanes (0.5f)));
+            storeLanes (&s.brightStep[at], selectLanes (following, splatLanes (1.0f), splatLanes (0.08f)));
+            storeLanes (&s.intensityTarget[at], clampLanes (splatLanes (k.dynamicShare) + splatLanes (0.08f) * r, 0.0f, 1.0f));
+
+            if constexpr (engine == engines::tequila)
+            {
+                storeLanes (&s.perSampleA[at], slowE);
+            }
+            else if constexpr (engine == engines::aiMentor)
+            {
+                // The slow envelope, r and whether the leveller sets its target on this sample.
+                storeLanes (&s.perSampleA[at], slowE);
+                storeLanes (&s.perSampleC[at], r);
+                const int sets = _mm_movemask_ps (_mm_and_ps (activeMask, _mm_cmpgt_ps (slowE, splatLanes (0.8f) * loadLanes (&s.threshold[at]))));
+
+                for (int j = 0; j < floatLaneCount; ++j)
+                    s.flags[at + (std::size_t) j] = static_cast<std::uint8_t> ((sets >> j) & 1);
+            }
+            else if constexpr (engine == engines::futureAdviser)
+            {
+                // r; the delayed highs and the highs' share after the loop.
+                storeLanes (&s.perSampleC[at], r);
+            }
+        }
+    }
+
+    // JOKER runs the brightness and intensity followers here; the other engines in their mix.
+    if constexpr (engine == engines::joker)
+    {
+        Followers followers (*this, k);
+
+        for (int i = 0; i < numSamples; ++i)
+            followers.step ((std::size_t) i);
+
+        followers.finish();
+    }
 
     // The history of the mono highs ((high_0 + high_1) / 2, or high_0 with one channel; a
     // non-finite value stored as 0), and for FUTURE ADVISER the delayed highs read from it into
@@ -303,23 +358,30 @@ void VellPersonalityProcessor::analyseChunk (float* const* channel, int offset, 
             storeLanes (&s.mono[at], _mm_and_ps (_mm_cmpeq_ps (highMono - highMono, splatLanes (0.0f)), highMono));
         }
 
-        // writePos is within 0..L-1 and the delay within 1..L-1.
+        // writePos is within 0..L-1 and the delay within 1..L-1. The ring is copied in runs that
+        // neither wrap nor reach the delay: no read of a run sees a write of the same run, so the
+        // reads of a run may all come before its writes.
         int writePos = historyWrite;
 
-        for (int i = 0; i < numSamples; ++i)
+        for (int i = 0; i < numSamples;)
         {
+            int run = std::min (numSamples - i, historyLength - writePos);
+
             if constexpr (engine == engines::futureAdviser)
             {
-                int readIndex = writePos - k.delay;
-                if (readIndex < 0)
-                    readIndex += historyLength;
+                int readPos = writePos - k.delay;
+                if (readPos < 0)
+                    readPos += historyLength;
 
-                s.perSampleA[(size_t) i] = historyData[readIndex];
+                run = std::min ({ run, k.delay, historyLength - readPos });
+                std::memcpy (&s.perSampleA[(size_t) i], historyData + readPos, sizeof (float) * (size_t) run);
             }
 
-            historyData[writePos] = s.mono[(size_t) i];
+            std::memcpy (historyData + writePos, &s.mono[(size_t) i], sizeof (float) * (size_t) run);
+            i += run;
+            writePos += run;
 
-            if (++writePos == historyLength)
+            if (writePos == historyLength)
                 writePos = 0;
         }
 

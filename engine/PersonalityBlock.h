@@ -46,6 +46,37 @@ struct VellPersonalityProcessor::BlockCoefficients
 };
 
 
+// The brightness and intensity followers, one sample at a time, from the targets and steps the
+// analysis stores per sample: bright += ((target - bright) step) (1 - brightDecay) (a step of 1
+// leaves the product as it is), intens += (target - intens) (1 - intensityDecay). Their chain of
+// four dependent operations per sample is the longest of the stage, so each engine runs it inside
+// a loop of its own over the samples, where it overlaps that loop's filters.
+struct VellPersonalityProcessor::Followers
+{
+    VellPersonalityProcessor& stage;
+    float bright = stage.brightness, intens = stage.intensity;
+    const float brightStep, intensityStep;
+
+    Followers (VellPersonalityProcessor& s, const BlockCoefficients& k) noexcept
+        : stage (s), brightStep (1.0f - k.brightDecay), intensityStep (1.0f - k.intensityDecay)
+    {
+    }
+
+    void step (std::size_t i) noexcept
+    {
+        const auto& s = stage.scratch;
+        bright += ((s.brightTarget[i] - bright) * s.brightStep[i]) * brightStep;
+        intens += (s.intensityTarget[i] - intens) * intensityStep;
+    }
+
+    // Puts the followers' state back into the stage (after the last sample of the chunk).
+    void finish() noexcept
+    {
+        stage.brightness = bright;
+        stage.intensity = intens;
+    }
+};
+
 namespace personality
 {
 inline float clamp01 (float v) noexcept { return std::clamp (v, 0.0f, 1.0f); }
@@ -126,6 +157,46 @@ inline float maxOfLanes (float amax, FloatLanes lanes) noexcept
         amax = std::max (amax, lanes[j]);
 
     return amax;
+}
+
+// Two channels side by side: the values of one sample for channels 0 and 1 in lanes 0 and 1 (lanes 2
+// and 3 are not used). With one channel, channel 0 stands in both.
+inline FloatLanes loadPair (const float* p) noexcept { return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p))); }
+inline void storePair (float* p, FloatLanes v) noexcept { _mm_store_sd (reinterpret_cast<double*> (p), _mm_castps_pd (v)); }
+
+// Four samples of channels 0 and 1 into pairs[0..7] as 0 1 0 1 ...
+inline void storeInterleaved (float* pairs, FloatLanes c0, FloatLanes c1) noexcept
+{
+    storeLanes (pairs, _mm_unpacklo_ps (c0, c1));
+    storeLanes (pairs + floatLaneCount, _mm_unpackhi_ps (c0, c1));
+}
+
+// Four samples of one value shared by both channels, doubled to stand beside the pairs: the first
+// two samples' (a a b b) and the last two's (c c d d).
+inline FloatLanes firstPairs (FloatLanes v) noexcept { return _mm_unpacklo_ps (v, v); }
+inline FloatLanes secondPairs (FloatLanes v) noexcept { return _mm_unpackhi_ps (v, v); }
+
+// Channel 0's and channel 1's values of four samples from pairs[0..7].
+inline FloatLanes channel0Of (const float* pairs) noexcept
+{
+    return _mm_shuffle_ps (loadLanes (pairs), loadLanes (pairs + floatLaneCount), _MM_SHUFFLE (2, 0, 2, 0));
+}
+
+inline FloatLanes channel1Of (const float* pairs) noexcept
+{
+    return _mm_shuffle_ps (loadLanes (pairs), loadLanes (pairs + floatLaneCount), _MM_SHUFFLE (3, 1, 3, 1));
+}
+
+// out[i] := limitOutput of channel `c`'s values in pairs (see storeInterleaved) for i < n.
+inline void writeLimitedFromPairs (float* out, const float* pairs, int c, int n) noexcept
+{
+    int i = 0;
+
+    for (; i + floatLaneCount <= n; i += floatLaneCount)
+        storeLanes (out + i, limitOutputLanes (c == 0 ? channel0Of (pairs + 2 * i) : channel1Of (pairs + 2 * i)));
+
+    for (; i < n; ++i)
+        out[i] = limitOutput (pairs[2 * i + c]);
 }
 
 // The stage's tanh for single values (its per-block constants): the same curve as the lanes, so

@@ -2,8 +2,6 @@
 
 namespace zvvell::effects
 {
-using personality::limitOutput;
-
 template <int numChannels>
 float VellPersonalityProcessor::mixFutureAdviser (float* const* channel, int offset, int numSamples, const BlockCoefficients& k, float amax) noexcept
 {
@@ -15,20 +13,29 @@ float VellPersonalityProcessor::mixFutureAdviser (float* const* channel, int off
     const auto splat = [] (float v) { return splatLanes (v); };
 
     // Per channel, four samples at a time: warm into shapedA and the terms of e before the
-    // low-pass, harm (0.95 + 1.35 T) + 0.78 hi + 0.3 delayed, into shapedB.
-    for (std::size_t c = 0; c < numChannels; ++c)
-        for (int i = 0; i < lanes; i += floatLaneCount)
+    // low-pass, harm (0.95 + 1.35 T) + 0.78 hi + 0.3 delayed, into shapedB; hi into pairA, the
+    // channels side by side.
+    for (int i = 0; i < lanes; i += floatLaneCount)
+    {
+        const auto at = (std::size_t) i;
+        FloatLanes high[2];
+
+        for (std::size_t c = 0; c < numChannels; ++c)
         {
-            const auto at = (std::size_t) i;
             const FloatLanes lo = loadLanes (&s.low[c][at]), hi = loadLanes (&s.dry[c][at]) - lo;
             const FloatLanes warm = splat (1.0f + 0.24f * W) * tanhLanes (splat (k.ftWarmDrive) * lo) / splat (k.ftWarmDrive);
             const FloatLanes harm = (splat (k.ftHarmDrive) * hi - tanhLanes (splat (k.ftHarmDrive) * hi)) / splat (k.ftHarmDrive);
             storeLanes (&s.shapedA[c][at], warm);
             storeLanes (&s.shapedB[c][at], harm * splat (0.95f + 1.35f * T) + splat (0.78f) * hi + splat (0.3f) * loadLanes (&s.perSampleA[at]));
+            high[c] = hi;
         }
 
+        personality::storeInterleaved (&s.pairA[2 * at], high[0], high[numChannels - 1]);
+    }
+
     // Per sample: the activity value (0.72 + 0.28 share) m into amax, the side's clamp of the share
-    // into perSampleB and 1 + min (0.16 r, 0.4) into perSampleC.
+    // into perSampleB and 1 + min (0.16 r, 0.4) into perSampleC; with two channels the side
+    // ftSideGain (delayed - (hi_0 + hi_1) / 2) clamp into mono.
     FloatLanes amaxLanes = splat (amax);
 
     for (int i = 0; i < lanes; i += floatLaneCount)
@@ -36,49 +43,94 @@ float VellPersonalityProcessor::mixFutureAdviser (float* const* channel, int off
         const auto at = (std::size_t) i;
         const FloatLanes share = loadLanes (&s.perSampleB[at]);
         amaxLanes = personality::maxOfSamples (amaxLanes, (splat (0.72f) + splat (0.28f) * share) * splat (k.ftMix), i, numSamples);
-        storeLanes (&s.perSampleB[at], personality::clampLanes (splat (2.4f) * share, 0.22f, 1.0f));
+        const FloatLanes shareScale = personality::clampLanes (splat (2.4f) * share, 0.22f, 1.0f);
+        storeLanes (&s.perSampleB[at], shareScale);
         storeLanes (&s.perSampleC[at], splat (1.0f) + personality::minLanes (splat (0.16f) * loadLanes (&s.perSampleC[at]), splat (0.4f)));
+
+        if constexpr (numChannels == 2)
+        {
+            const FloatLanes high0 = loadLanes (&s.dry[0][at]) - loadLanes (&s.low[0][at]);
+            const FloatLanes high1 = loadLanes (&s.dry[1][at]) - loadLanes (&s.low[1][at]);
+            storeLanes (&s.mono[at], splat (k.ftSideGain) * (loadLanes (&s.perSampleA[at]) - (high0 + high1) / splat (2.0f)) * shareScale);
+        }
     }
 
     amax = personality::maxOfLanes (amax, amaxLanes);
 
-    float highLp[2] = { futureHighLp[0], futureHighLp[1] };
-    float widthLp[2] = { futureWidthLp[0], futureWidthLp[1] };
-    const float highPassGain = 0.18f + 0.36f * T;
+    // The low-pass of the highs, sample by sample with the channels side by side: hi - highLp into
+    // pairB; and the brightness and intensity followers.
+    FloatLanes highLp { futureHighLp[0], futureHighLp[1], 0.0f, 0.0f };
+    const FloatLanes highG = splat (k.futureHigh);
+
+    Followers followers (*this, k);
 
     for (std::size_t i = 0; i < n; ++i)
     {
-        const float delayed = s.perSampleA[i], shareScale = s.perSampleB[i], eScale = s.perSampleC[i];
-        float out[2] = { 0.0f, 0.0f };
-        float high[2] = { 0.0f, 0.0f };
+        followers.step (i);
+        const FloatLanes hi = personality::loadPair (&s.pairA[2 * i]);
+        highLp += (hi - highLp) * highG;
+        personality::storePair (&s.pairB[2 * i], hi - highLp);
+    }
 
-        for (std::size_t c = 0; c < numChannels; ++c)
-        {
-            const float dr = s.dry[c][i], lo = s.low[c][i], hi = dr - lo;
-            high[c] = hi;
-            highLp[c] += (hi - highLp[c]) * k.futureHigh;
-            float e = s.shapedB[c][i] + highPassGain * (hi - highLp[c]);
-            e *= eScale;
-            out[c] = dr + (e + s.shapedA[c][i] - dr) * k.ftMix;
-        }
+    followers.finish();
 
-        if constexpr (numChannels == 2)
+    const int last = numChannels - 1; // the second channel's state stands still with one channel
+    futureHighLp = { highLp[0], last > 0 ? highLp[1] : futureHighLp[1] };
+
+    // The side's two high-passes in series, sample by sample (two channels only): the side's
+    // output in place of the side in mono.
+    if constexpr (numChannels == 2)
+    {
+        float widthLp[2] = { futureWidthLp[0], futureWidthLp[1] };
+
+        for (std::size_t i = 0; i < n; ++i)
         {
-            const float side = k.ftSideGain * (delayed - (high[0] + high[1]) / 2.0f) * shareScale;
+            const float side = s.mono[i];
             widthLp[0] += (side - widthLp[0]) * k.futureWidth;
             const float h = side - widthLp[0];
             widthLp[1] += (h - widthLp[1]) * k.futureWidth;
-            const float sideOut = h - widthLp[1];
-            out[0] += sideOut;
-            out[1] -= sideOut;
+            s.mono[i] = h - widthLp[1];
         }
 
-        for (std::size_t c = 0; c < numChannels; ++c)
-            channel[c][(std::size_t) offset + i] = limitOutput (out[c]);
+        futureWidthLp = { widthLp[0], widthLp[1] };
     }
 
-    futureHighLp = { highLp[0], highLp[1] };
-    futureWidthLp = { widthLp[0], widthLp[1] };
+    // Two samples of both channels at a time: e = (terms + (0.18 + 0.36 T) (hi - highLp)) eScale and
+    // out = dry + (e + warm - dry) mix, the side's output added to channel 0 and taken from
+    // channel 1; into pairC.
+    const float highPassGain = 0.18f + 0.36f * T;
+    const FloatLanes sideSigns { 0.0f, -0.0f, 0.0f, -0.0f };
+
+    for (int i = 0; i < lanes; i += floatLaneCount)
+    {
+        const auto at = (std::size_t) i;
+        const auto c1 = (std::size_t) numChannels - 1;
+        const FloatLanes dry0 = loadLanes (&s.dry[0][at]), dry1 = loadLanes (&s.dry[c1][at]);
+        const FloatLanes warm0 = loadLanes (&s.shapedA[0][at]), warm1 = loadLanes (&s.shapedA[c1][at]);
+        const FloatLanes terms0 = loadLanes (&s.shapedB[0][at]), terms1 = loadLanes (&s.shapedB[c1][at]);
+        const FloatLanes eScale = loadLanes (&s.perSampleC[at]), side = loadLanes (&s.mono[at]);
+
+        const FloatLanes dr[2] = { _mm_unpacklo_ps (dry0, dry1), _mm_unpackhi_ps (dry0, dry1) };
+        const FloatLanes warm[2] = { _mm_unpacklo_ps (warm0, warm1), _mm_unpackhi_ps (warm0, warm1) };
+        const FloatLanes terms[2] = { _mm_unpacklo_ps (terms0, terms1), _mm_unpackhi_ps (terms0, terms1) };
+        const FloatLanes es[2] = { personality::firstPairs (eScale), personality::secondPairs (eScale) };
+        const FloatLanes sides[2] = { personality::firstPairs (side), personality::secondPairs (side) };
+
+        for (std::size_t h = 0; h < 2; ++h)
+        {
+            const std::size_t p = 2 * at + floatLaneCount * h;
+            const FloatLanes e = (terms[h] + splat (highPassGain) * loadLanes (&s.pairB[p])) * es[h];
+            FloatLanes out = dr[h] + (e + warm[h] - dr[h]) * splat (k.ftMix);
+
+            if constexpr (numChannels == 2)
+                out += _mm_xor_ps (sides[h], sideSigns); // out_1 - side is out_1 + (-side), exactly
+
+            storeLanes (&s.pairC[p], out);
+        }
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+        personality::writeLimitedFromPairs (channel[c] + offset, s.pairC.data(), c, numSamples);
 
     return amax;
 }

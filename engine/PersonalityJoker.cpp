@@ -1,5 +1,7 @@
 #include "engine/PersonalityBlock.h"
 
+#include <cstring>
+
 namespace zvvell::effects
 {
 using personality::limitOutput;
@@ -62,51 +64,108 @@ float VellPersonalityProcessor::mixJoker (float* const* channel, int offset, int
 
     amax = personality::maxOfLanes (amax, amaxLanes);
 
+    // The held value of gesture 3 per sample and channel (the channels one after the other in
+    // pairA): a gesture's start clears the hold counts; on a sample of gesture 3 whose count has
+    // run out, the saturated high is held for the next holdLength samples. The counts run down on
+    // every sample.
     int hold[2] = { holdCounter[0], holdCounter[1] };
     float held[2] = { jokerHeld[0], jokerHeld[1] };
+    float* const heldAt[2] = { s.pairA.data(), s.pairA.data() + chunkLength };
 
-    for (std::size_t i = 0; i < n; ++i)
+    if ((kindsPlaying & 8u) != 0)
     {
-        const int kind = s.flags[i] & 3;
-
-        if ((s.flags[i] & 4) != 0)
-            hold[0] = hold[1] = 0;
-
-        const float mixAmt = s.perSampleA[i], depth = s.perSampleB[i], o = s.perSampleC[i];
-
-        for (std::size_t c = 0; c < numChannels; ++c)
+        for (std::size_t i = 0; i < n; ++i)
         {
-            const float lo = s.low[c][i], hi = s.dry[c][i] - lo;
-            const float sat = k.jkSatScale * s.shapedA[c][i];
-            float G;
+            if ((s.flags[i] & 4) != 0)
+                hold[0] = hold[1] = 0;
 
-            switch (kind)
+            for (std::size_t c = 0; c < numChannels; ++c)
             {
-                case 0: G = 0.2f * s.shapedB[c][i]; break;
-                case 1: G = (0.46f + 0.34f * o) * sat; break;
-                case 2: G = (0.72f + 0.28f * o) * personality::sign (sat) * 0.24f * s.shapedC[c][i]; break;
-                default:
-                    if (hold[c] < 1)
-                    {
-                        held[c] = sat;
-                        hold[c] = k.holdLength;
-                    }
-                    G = (0.58f + 0.42f * o) * held[c] + 0.2f * sat;
-                    break;
+                if ((s.flags[i] & 3) == 3 && hold[c] < 1)
+                {
+                    held[c] = k.jkSatScale * s.shapedA[c][i];
+                    hold[c] = k.holdLength;
+                }
+
+                heldAt[c][i] = held[c];
             }
 
-            const float mixed = hi + (sat - hi) * mixAmt;
-            const float y = (1.0f + 0.13f * W) * lo + mixed + (G - mixed) * depth;
-            channel[c][(std::size_t) offset + i] = limitOutput (y);
+            for (auto& h : hold)
+                if (h > 0)
+                    --h;
         }
+    }
+    else
+    {
+        // Nothing is held: after a start the counts stay at 0, else they run down.
+        bool started = false;
+
+        for (std::size_t i = 0; i < n; ++i)
+            started = started || (s.flags[i] & 4) != 0;
 
         for (auto& h : hold)
-            if (h > 0)
-                --h;
+            h = started ? 0 : std::max (h - numSamples, std::min (h, 0));
     }
 
     holdCounter = { hold[0], hold[1] };
     jokerHeld = { held[0], held[1] };
+
+    // Four samples of a channel at a time: the gesture's curve G of each sample's kind (0: 0.2
+    // curve0; 1: (0.46 + 0.34 o) sat; 2: (0.72 + 0.28 o) sign (sat) 0.24 curve2; 3: (0.58 + 0.42 o)
+    // held + 0.2 sat), mixed = hi + (sat - hi) mixAmt and y = (1 + 0.13 W) lo + mixed
+    // + (G - mixed) depth, limited.
+    const auto splat = [] (float v) { return splatLanes (v); };
+    const int whole = numSamples & ~(floatLaneCount - 1);
+
+    for (std::size_t c = 0; c < numChannels; ++c)
+    {
+        for (int i = 0; i < lanes; i += floatLaneCount)
+        {
+            using namespace personality;
+            const auto at = (std::size_t) i;
+
+            std::int32_t kindBytes;
+            std::memcpy (&kindBytes, &s.flags[at], sizeof (kindBytes));
+            const __m128i kinds = _mm_and_si128 (_mm_unpacklo_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 (kindBytes), _mm_setzero_si128()),
+                                                                     _mm_setzero_si128()),
+                                                 _mm_set1_epi32 (3));
+            const auto isKind = [&kinds] (int kind) { return _mm_castsi128_ps (_mm_cmpeq_epi32 (kinds, _mm_set1_epi32 (kind))); };
+
+            const FloatLanes lo = loadLanes (&s.low[c][at]), hi = loadLanes (&s.dry[c][at]) - lo;
+            const FloatLanes sat = splat (k.jkSatScale) * loadLanes (&s.shapedA[c][at]);
+            const FloatLanes o = loadLanes (&s.perSampleC[at]);
+            FloatLanes G = splat (0.0f);
+
+            if ((kindsPlaying & 1u) != 0)
+                G = selectLanes (isKind (0), splat (0.2f) * loadLanes (&s.shapedB[c][at]), G);
+
+            if ((kindsPlaying & 2u) != 0)
+                G = selectLanes (isKind (1), (splat (0.46f) + splat (0.34f) * o) * sat, G);
+
+            if ((kindsPlaying & 4u) != 0)
+            {
+                const FloatLanes signOfSat = selectLanes (_mm_cmpgt_ps (sat, splat (0.0f)), splat (1.0f),
+                                                          selectLanes (_mm_cmplt_ps (sat, splat (0.0f)), splat (-1.0f), splat (0.0f)));
+                G = selectLanes (isKind (2), (splat (0.72f) + splat (0.28f) * o) * signOfSat * splat (0.24f) * loadLanes (&s.shapedC[c][at]), G);
+            }
+
+            if ((kindsPlaying & 8u) != 0)
+                G = selectLanes (isKind (3), (splat (0.58f) + splat (0.42f) * o) * loadLanes (&heldAt[c][at]) + splat (0.2f) * sat, G);
+
+            const FloatLanes mixed = hi + (sat - hi) * loadLanes (&s.perSampleA[at]);
+            const FloatLanes y = splat (1.0f + 0.13f * W) * lo + mixed + (G - mixed) * loadLanes (&s.perSampleB[at]);
+
+            if (i < whole)
+            {
+                storeLanes (channel[c] + offset + i, limitOutputLanes (y));
+            }
+            else
+            {
+                for (int j = 0; i + j < numSamples; ++j)
+                    channel[c][offset + i + j] = limitOutput (y[j]);
+            }
+        }
+    }
 
     return amax;
 }

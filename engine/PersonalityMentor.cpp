@@ -28,46 +28,86 @@ float VellPersonalityProcessor::mixMentor (float* const* channel, int offset, in
         storeLanes (&s.mono[at], splat (0.06f + 0.06f * W) * q);
     }
 
-    // The leveller's gain and the low-pass of the highs, sample by sample; the output into shapedA,
-    // the gain into shapedB.
-    float gain[2] = { mentorGain[0], mentorGain[1] };
-    float highLp[2] = { mentorHighLp[0], mentorHighLp[1] };
-    const float edgeGain = 0.12f + 0.16f * T;
+    // The target gain doubled to stand beside the channels into pairA, hi = dry - lo into pairC.
+    for (int i = 0; i < lanes; i += floatLaneCount)
+    {
+        const auto at = (std::size_t) i;
+        const auto c1 = (std::size_t) numChannels - 1;
+        const FloatLanes target = loadLanes (&s.perSampleA[at]);
+        storeLanes (&s.pairA[2 * at], personality::firstPairs (target));
+        storeLanes (&s.pairA[2 * at + floatLaneCount], personality::secondPairs (target));
+        personality::storeInterleaved (&s.pairC[2 * at], loadLanes (&s.dry[0][at]) - loadLanes (&s.low[0][at]),
+                                       loadLanes (&s.dry[c1][at]) - loadLanes (&s.low[c1][at]));
+    }
+
+    // The leveller's gain and the low-pass of the highs, sample by sample with the channels side
+    // by side: the gain into pairA, hi - highLp into pairB; and the brightness and intensity
+    // followers.
+    FloatLanes gain { mentorGain[0], mentorGain[1], 0.0f, 0.0f };
+    FloatLanes highLp { mentorHighLp[0], mentorHighLp[1], 0.0f, 0.0f };
+    const FloatLanes fastStep = splat (k.mentorFast), slowStep = splat (k.mentorSlow), highG = splat (k.mentorHigh);
+
+    Followers followers (*this, k);
 
     for (std::size_t i = 0; i < n; ++i)
     {
-        const float P = s.perSampleA[i], highScale = s.perSampleB[i], presence = s.mono[i];
-
-        for (std::size_t c = 0; c < numChannels; ++c)
-        {
-            const float dr = s.dry[c][i], lo = s.low[c][i], hi = dr - lo;
-            const float u = P < gain[c] ? k.mentorFast : k.mentorSlow;
-            gain[c] = (1.0f - u) * P + u * gain[c];
-            const float gn = gain[c];
-            highLp[c] += (hi - highLp[c]) * k.mentorHigh;
-            const float w = (1.0f + 0.72f * (gn - 1.0f)) * lo + highScale * gn * hi + edgeGain * (hi - highLp[c]) + presence * hi;
-            s.shapedA[c][i] = dr + 0.86f * (w - dr);
-            s.shapedB[c][i] = gn;
-        }
+        followers.step (i);
+        const FloatLanes P = personality::loadPair (&s.pairA[2 * i]), hi = personality::loadPair (&s.pairC[2 * i]);
+        const FloatLanes u = personality::selectLanes (_mm_cmplt_ps (P, gain), fastStep, slowStep);
+        gain = (splat (1.0f) - u) * P + u * gain;
+        highLp += (hi - highLp) * highG;
+        personality::storePair (&s.pairA[2 * i], gain);
+        personality::storePair (&s.pairB[2 * i], hi - highLp);
     }
 
-    mentorGain = { gain[0], gain[1] };
-    mentorHighLp = { highLp[0], highLp[1] };
+    followers.finish();
+
+    const int last = numChannels - 1; // the second channel's state stands still with one channel
+    mentorGain = { gain[0], last > 0 ? gain[1] : mentorGain[1] };
+    mentorHighLp = { highLp[0], last > 0 ? highLp[1] : mentorHighLp[1] };
+
+    // Two samples of both channels at a time: w = (1 + 0.72 (gain - 1)) lo + highScale gain hi
+    // + edgeGain (hi - highLp) + presence hi and out = dry + 0.86 (w - dry), into pairC.
+    const float edgeGain = 0.12f + 0.16f * T;
+
+    for (int i = 0; i < lanes; i += floatLaneCount)
+    {
+        const auto at = (std::size_t) i;
+        const auto c1 = (std::size_t) numChannels - 1;
+        const FloatLanes dry0 = loadLanes (&s.dry[0][at]), dry1 = loadLanes (&s.dry[c1][at]);
+        const FloatLanes low0 = loadLanes (&s.low[0][at]), low1 = loadLanes (&s.low[c1][at]);
+        const FloatLanes highScale = loadLanes (&s.perSampleB[at]), presence = loadLanes (&s.mono[at]);
+
+        const FloatLanes dr[2] = { _mm_unpacklo_ps (dry0, dry1), _mm_unpackhi_ps (dry0, dry1) };
+        const FloatLanes lows[2] = { _mm_unpacklo_ps (low0, low1), _mm_unpackhi_ps (low0, low1) };
+        const FloatLanes hs[2] = { personality::firstPairs (highScale), personality::secondPairs (highScale) };
+        const FloatLanes pr[2] = { personality::firstPairs (presence), personality::secondPairs (presence) };
+
+        for (std::size_t h = 0; h < 2; ++h)
+        {
+            const std::size_t p = 2 * at + floatLaneCount * h;
+            const FloatLanes lo = lows[h], hi = dr[h] - lo, gn = loadLanes (&s.pairA[p]);
+            const FloatLanes w = (splat (1.0f) + splat (0.72f) * (gn - splat (1.0f))) * lo + hs[h] * gn * hi
+                                 + splat (edgeGain) * loadLanes (&s.pairB[p]) + pr[h] * hi;
+            storeLanes (&s.pairC[p], dr[h] + splat (0.86f) * (w - dr[h]));
+        }
+    }
 
     // The activity value 0.9 |1 - gain| + 0.38 + 0.16 q into amax; the output limited.
     FloatLanes amaxLanes = splat (amax);
 
-    for (std::size_t c = 0; c < numChannels; ++c)
+    for (int c = 0; c < numChannels; ++c)
     {
         for (int i = 0; i < lanes; i += floatLaneCount)
         {
             const auto at = (std::size_t) i;
-            const FloatLanes a = splat (0.9f) * personality::absLanes (splat (1.0f) - loadLanes (&s.shapedB[c][at])) + splat (0.38f)
+            const FloatLanes gn = c == 0 ? personality::channel0Of (&s.pairA[2 * at]) : personality::channel1Of (&s.pairA[2 * at]);
+            const FloatLanes a = splat (0.9f) * personality::absLanes (splat (1.0f) - gn) + splat (0.38f)
                                  + splat (0.16f) * loadLanes (&s.perSampleC[at]);
             amaxLanes = personality::maxOfSamples (amaxLanes, a, i, numSamples);
         }
 
-        personality::writeLimited (channel[c] + offset, s.shapedA[c].data(), numSamples);
+        personality::writeLimitedFromPairs (channel[c] + offset, s.pairC.data(), c, numSamples);
     }
 
     amax = personality::maxOfLanes (amax, amaxLanes);

@@ -4,7 +4,7 @@ namespace zvvell::effects
 {
 // N.I.N.A.: the tilt toward balance and the learned profile. The per-sample tilt, the body curve
 // and the final mix have no feedback and run four samples at a time; only the two low-passes of
-// each channel run sample by sample.
+// each channel run sample by sample, the two channels side by side in one register.
 template <int numChannels>
 float VellPersonalityProcessor::mixNina (float* const* channel, int offset, int numSamples, const BlockCoefficients& k, float amax) noexcept
 {
@@ -16,13 +16,46 @@ float VellPersonalityProcessor::mixNina (float* const* channel, int offset, int 
     const int lanes = wholeLanes (numSamples);
     const auto splat = [] (float v) { return splatLanes (v); };
 
-    // shapedA := body = lo - tanh (k lo) / k.
-    for (std::size_t c = 0; c < numChannels; ++c)
-        for (int i = 0; i < lanes; i += floatLaneCount)
+    // Per channel: body = lo - tanh (k lo) / k into pairA and hi = dry - lo into pairB, the
+    // channels side by side.
+    for (int i = 0; i < lanes; i += floatLaneCount)
+    {
+        const auto at = (std::size_t) i;
+        FloatLanes body[2], high[2];
+
+        for (std::size_t c = 0; c < numChannels; ++c)
         {
-            const FloatLanes lo = loadLanes (&s.low[c][(size_t) i]);
-            storeLanes (&s.shapedA[c][(size_t) i], lo - tanhLanes (splat (k.ninaDrive) * lo) / splat (k.ninaDrive));
+            const FloatLanes lo = loadLanes (&s.low[c][at]);
+            body[c] = lo - tanhLanes (splat (k.ninaDrive) * lo) / splat (k.ninaDrive);
+            high[c] = loadLanes (&s.dry[c][at]) - lo;
         }
+
+        storeInterleaved (&s.pairA[2 * at], body[0], body[numChannels - 1]);
+        storeInterleaved (&s.pairB[2 * at], high[0], high[numChannels - 1]);
+    }
+
+    // The two low-passes, sample by sample with the channels side by side; body - bodyLp into pairA
+    // and hi - highLp into pairB. With them the brightness and intensity followers, brightness into
+    // perSampleA and intensity into perSampleB.
+    FloatLanes bodyLp { ninaBodyLp[0], ninaBodyLp[1], 0.0f, 0.0f };
+    FloatLanes highLp { ninaHighLp[0], ninaHighLp[1], 0.0f, 0.0f };
+    const FloatLanes bodyG = splat (k.ninaBody), highG = splat (k.ninaHigh);
+
+    Followers followers (*this, k);
+
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        followers.step (i);
+        s.perSampleA[i] = followers.bright;
+        s.perSampleB[i] = followers.intens;
+        const FloatLanes body = loadPair (&s.pairA[2 * i]), hi = loadPair (&s.pairB[2 * i]);
+        bodyLp += (body - bodyLp) * bodyG;
+        highLp += (hi - highLp) * highG;
+        storePair (&s.pairA[2 * i], body - bodyLp);
+        storePair (&s.pairB[2 * i], hi - highLp);
+    }
+
+    followers.finish();
 
     // From brightness (perSampleA) and intensity (perSampleB): darken into perSampleA, brighten into
     // perSampleC, g into mono; the activity value (0.16 intensity + base) n into amax.
@@ -44,48 +77,48 @@ float VellPersonalityProcessor::mixNina (float* const* channel, int offset, int 
 
     amax = maxOfLanes (amax, amaxLanes);
 
-    // The low-passes and z; shapedB holds z, shapedC z g.
-    float bodyLp[2] = { ninaBodyLp[0], ninaBodyLp[1] };
-    float highLp[2] = { ninaHighLp[0], ninaHighLp[1] };
+    const int last = numChannels - 1; // the second channel's state stands still with one channel
+    ninaBodyLp = { bodyLp[0], last > 0 ? bodyLp[1] : ninaBodyLp[1] };
+    ninaHighLp = { highLp[0], last > 0 ? highLp[1] : ninaHighLp[1] };
+
+    // Two samples of both channels at a time:
+    // z = lowScale lo + highScale hi + (body - bodyLp) brighten bodyGain + (hi - highLp) brighten highGain
+    // with lowScale = darkLow darken + 0.9 + lowBase and highScale = 1 - darkHigh darken, then
+    // w = z + (0.14 + 0.22 X) intensity (tanh (z g) / g - z) and out = dry + (w - dry) n, into pairC.
     const float darkLow = 0.22f + 0.24f * W, lowBase = 0.22f * W, darkHigh = 0.5f + 0.3f * T, bodyGain = 4.6f + 5.4f * T,
                 highGain = 0.45f + 0.55f * T;
 
-    for (std::size_t i = 0; i < n; ++i)
+    for (int i = 0; i < lanes; i += floatLaneCount)
     {
-        const float darken = s.perSampleA[i], brighten = s.perSampleC[i], gi = s.mono[i];
-        const float lowScale = darkLow * darken + 0.9f + lowBase;
-        const float highScale = 1.0f - darkHigh * darken;
+        const auto at = (std::size_t) i;
+        const auto c1 = (std::size_t) numChannels - 1;
+        const FloatLanes dry0 = loadLanes (&s.dry[0][at]), dry1 = loadLanes (&s.dry[c1][at]);
+        const FloatLanes low0 = loadLanes (&s.low[0][at]), low1 = loadLanes (&s.low[c1][at]);
+        const FloatLanes darken = loadLanes (&s.perSampleA[at]), brighten = loadLanes (&s.perSampleC[at]);
+        const FloatLanes gain = loadLanes (&s.mono[at]), intens = loadLanes (&s.perSampleB[at]);
 
-        for (std::size_t c = 0; c < numChannels; ++c)
+        const FloatLanes dr[2] = { _mm_unpacklo_ps (dry0, dry1), _mm_unpackhi_ps (dry0, dry1) };
+        const FloatLanes lows[2] = { _mm_unpacklo_ps (low0, low1), _mm_unpackhi_ps (low0, low1) };
+        const FloatLanes dk[2] = { firstPairs (darken), secondPairs (darken) };
+        const FloatLanes br[2] = { firstPairs (brighten), secondPairs (brighten) };
+        const FloatLanes gi[2] = { firstPairs (gain), secondPairs (gain) };
+        const FloatLanes in[2] = { firstPairs (intens), secondPairs (intens) };
+
+        for (std::size_t h = 0; h < 2; ++h)
         {
-            const float lo = s.low[c][i], hi = s.dry[c][i] - lo;
-            const float body = s.shapedA[c][i];
-            bodyLp[c] += (body - bodyLp[c]) * k.ninaBody;
-            highLp[c] += (hi - highLp[c]) * k.ninaHigh;
-            const float z = lowScale * lo + highScale * hi + (body - bodyLp[c]) * brighten * bodyGain + (hi - highLp[c]) * brighten * highGain;
-            s.shapedB[c][i] = z;
-            s.shapedC[c][i] = z * gi;
+            const std::size_t p = 2 * at + floatLaneCount * h;
+            const FloatLanes lo = lows[h], hi = dr[h] - lo;
+            const FloatLanes lowScale = splat (darkLow) * dk[h] + splat (0.9f) + splat (lowBase);
+            const FloatLanes highScale = splat (1.0f) - splat (darkHigh) * dk[h];
+            const FloatLanes z = lowScale * lo + highScale * hi + loadLanes (&s.pairA[p]) * br[h] * splat (bodyGain)
+                                 + loadLanes (&s.pairB[p]) * br[h] * splat (highGain);
+            const FloatLanes w = z + splat (0.14f + 0.22f * X) * in[h] * (tanhLanes (z * gi[h]) / gi[h] - z);
+            storeLanes (&s.pairC[p], dr[h] + (w - dr[h]) * splat (k.ninaWet));
         }
     }
 
-    ninaBodyLp = { bodyLp[0], bodyLp[1] };
-    ninaHighLp = { highLp[0], highLp[1] };
-
-    // w = z + (0.14 + 0.22 X) intensity (tanh (z g) / g - z); out = dry + (w - dry) n, into shapedB.
-    for (std::size_t c = 0; c < numChannels; ++c)
-    {
-        tanhInPlace (s.shapedC[c].data(), numSamples);
-
-        for (int i = 0; i < lanes; i += floatLaneCount)
-        {
-            const auto at = (std::size_t) i;
-            const FloatLanes dr = loadLanes (&s.dry[c][at]), z = loadLanes (&s.shapedB[c][at]);
-            const FloatLanes w = z + splat (0.14f + 0.22f * X) * loadLanes (&s.perSampleB[at]) * (loadLanes (&s.shapedC[c][at]) / loadLanes (&s.mono[at]) - z);
-            storeLanes (&s.shapedB[c][at], dr + (w - dr) * splat (k.ninaWet));
-        }
-
-        writeLimited (channel[c] + offset, s.shapedB[c].data(), numSamples);
-    }
+    for (int c = 0; c < numChannels; ++c)
+        writeLimitedFromPairs (channel[c] + offset, s.pairC.data(), c, numSamples);
 
     return amax;
 }

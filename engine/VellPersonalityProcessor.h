@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FloatLanes.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -102,6 +104,7 @@ public:
 
 private:
     struct BlockCoefficients;
+    struct Followers;
 
     // The block is worked through in chunks of this many samples, each in passes over the
     // scratch below: the shared analysis, the engine's tanh curves in loops of their own, and
@@ -114,12 +117,26 @@ private:
     // engine's curves (shapedA..C), the mono input (mono), and per-sample values of the analysis
     // whose meaning depends on the engine (perSampleA..C, flags; listed where analyseChunk stores
     // them). Each engine's passes reuse these arrays for their own terms, as their files list.
+    //
+    // The analysis's own: its input per sample as one register (mono, dry 0, dry 1, 0), the state of
+    // its low-passes and envelope followers after each sample, the onset threshold and whether an
+    // onset is active, and the targets and steps of the brightness and intensity followers.
     struct Scratch
     {
         ChannelChunks dry {}, low {}, shapedA {}, shapedB {}, shapedC {};
         ChunkArray mono {};
         ChunkArray perSampleA {}, perSampleB {}, perSampleC {};
         std::array<std::uint8_t, chunkLength> flags {};
+
+        using LaneChunk = std::array<FloatLanes, chunkLength>;
+        LaneChunk analysisInput {}, lowPasses {}, envelopes {};
+        ChunkArray threshold {}, brightTarget {}, brightStep {}, intensityTarget {};
+        std::array<std::uint8_t, chunkLength> onset {};
+
+        // The two channels' values side by side (channel 0, channel 1, channel 0, ...), for the
+        // engines' filters that run both channels in the lanes of one register.
+        using PairChunk = std::array<float, 2 * chunkLength>;
+        PairChunk pairA {}, pairB {}, pairC {};
     };
 
     void resetState() noexcept;

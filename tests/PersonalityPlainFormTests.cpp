@@ -174,24 +174,29 @@ Outputs runPlain (const PlainFormCase& c, PlainPersonalityStage::Tanh tanhToUse)
     });
 }
 
+// Every output sample, activity value and gesture of the stage against the plain form with the
+// same four-lane tanh.
+void expectBitForBit (const PlainFormCase& c)
+{
+    const auto fast = runStage (c);
+    const auto plain = runPlain (c, laneTanh);
+
+    for (int ch = 0; ch < c.numChannels; ++ch)
+    {
+        ASSERT_EQ (fast.samples[ch].size(), plain.samples[ch].size()) << c.name;
+
+        for (std::size_t i = 0; i < plain.samples[ch].size(); ++i)
+            ASSERT_EQ (fast.samples[ch][i], plain.samples[ch][i]) << c.name << ", channel " << ch << ", sample " << i;
+    }
+
+    EXPECT_EQ (fast.activity, plain.activity) << c.name;
+    EXPECT_EQ (fast.gestures, plain.gestures) << c.name;
+}
+
 TEST (PersonalityPlainForm, EveryEngineMatchesThePlainFormBitForBit)
 {
     for (const auto& c : plainFormCases)
-    {
-        const auto fast = runStage (c);
-        const auto plain = runPlain (c, laneTanh);
-
-        for (int ch = 0; ch < c.numChannels; ++ch)
-        {
-            ASSERT_EQ (fast.samples[ch].size(), plain.samples[ch].size()) << c.name;
-
-            for (std::size_t i = 0; i < plain.samples[ch].size(); ++i)
-                ASSERT_EQ (fast.samples[ch][i], plain.samples[ch][i]) << c.name << ", channel " << ch << ", sample " << i;
-        }
-
-        EXPECT_EQ (fast.activity, plain.activity) << c.name;
-        EXPECT_EQ (fast.gestures, plain.gestures) << c.name;
-    }
+        expectBitForBit (c);
 }
 
 // The four-lane tanh is within 2e-7 of tanh (its own sweep test); through the engines' gains and
@@ -214,5 +219,20 @@ TEST (PersonalityPlainForm, LaneTanhStaysWithinItsBoundOfTheLibraryTanh)
         for (std::size_t b = 0; b < plain.activity.size(); ++b)
             ASSERT_NEAR (fast.activity[b], plain.activity[b], 1.0e-6f) << c.name << ", block " << b;
     }
+}
+
+// At low sample rates the history ring is shorter than a chunk and the delay only a few samples,
+// so the ring's reads and writes wrap and meet within a block.
+TEST (PersonalityPlainForm, ShortHistoryRingsMatchThePlainFormBitForBit)
+{
+    const PlainFormCase cases[] = {
+        { "FUTURE ADVISER stereo at 8 kHz", { 3 }, 2, 8000.0, 0.5f, 0.55f, 1.0f, 0.55f, 1.0f, true, false, true },
+        { "FUTURE ADVISER mono at 1 kHz", { 3 }, 1, 1000.0, 0.2f, 0.9f, 0.0f, 0.3f, 0.0f, true, false, true },
+        { "FUTURE ADVISER stereo at 300 Hz", { 3 }, 2, 300.0, 0.7f, 0.2f, 0.4f, 0.8f, 0.6f, false, false, false },
+        { "engines switched at 2 kHz", { 3, 0, 3, 2, 1, 4 }, 2, 2000.0, 0.6f, 0.4f, 0.3f, 0.7f, 0.5f, true, true, true },
+    };
+
+    for (const auto& c : cases)
+        expectBitForBit (c);
 }
 } // namespace
