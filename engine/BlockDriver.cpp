@@ -228,8 +228,7 @@ void ZVVellAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
                                      frame.blend, frame.engineTrim);
 
     // 16. Graphic EQ on channels 0 and 1, its coefficients recomputed for the block.
-    updateGraphicEq();
-    graphicEq.process (buffer);
+    graphicEq.updateAndProcess (buffer, currentSampleRate, graphicEqGains());
 
     // 17. Output gain on every channel.
     buffer.applyGain (0, numSamples, zvvell::effects::decibelsToGainWithFloor (rawParameter (Index::output)));
@@ -250,9 +249,13 @@ EngineFrame ZVVellAudioProcessor::buildEngineFrame (int numSamples)
     return engineFrame.build (inputs, numSamples);
 }
 
-void ZVVellAudioProcessor::updateGraphicEq()
+std::array<float, zvvell::effects::GraphicEq::numBands> ZVVellAudioProcessor::graphicEqGains() const noexcept
 {
     using namespace zvvell::params;
-    graphicEq.updateCoefficients (currentSampleRate, { rawParameter (eqsub), rawParameter (eqbody), rawParameter (eqlowmid),
-                                                       rawParameter (eqpresence), rawParameter (eqair) });
+    return { rawParameter (eqsub), rawParameter (eqbody), rawParameter (eqlowmid), rawParameter (eqpresence), rawParameter (eqair) };
+}
+
+void ZVVellAudioProcessor::updateGraphicEq()
+{
+    graphicEq.updateCoefficients (currentSampleRate, graphicEqGains());
 }

@@ -35,7 +35,7 @@ void GraphicEq::resetState()
     }
 }
 
-void GraphicEq::updateCoefficients (double sampleRate, const std::array<float, numBands>& gainsDb)
+void GraphicEq::computeCoefficients (double sampleRate, const std::array<float, numBands>& gainsDb)
 {
     if (! (haveLastCoefficients && sampleRate == lastRate && gainsDb == lastGainsDb))
     {
@@ -67,20 +67,30 @@ void GraphicEq::updateCoefficients (double sampleRate, const std::array<float, n
         haveLastCoefficients = true;
     }
 
+}
+
+void GraphicEq::storeCoefficients (GraphicEqSlot& slot, int band) const noexcept
+{
+    const auto& coefficients = lastCoefficients[band];
+    slot.b0 = coefficients[0];
+    slot.b1 = coefficients[1];
+    slot.b2 = coefficients[2];
+    slot.a1 = coefficients[3];
+    slot.a2 = coefficients[4];
+    slot.active = true;
+}
+
+void GraphicEq::updateCoefficients (double sampleRate, const std::array<float, numBands>& gainsDb)
+{
+    computeCoefficients (sampleRate, gainsDb);
+
     for (int band = 0; band < numBands; ++band)
     {
-        const auto& coefficients = lastCoefficients[band];
-
         for (auto& channel : slots)
         {
             auto& slot = channel[band];
             const juce::SpinLock::ScopedLockType lock (slot.lock);
-            slot.b0 = coefficients[0];
-            slot.b1 = coefficients[1];
-            slot.b2 = coefficients[2];
-            slot.a1 = coefficients[3];
-            slot.a2 = coefficients[4];
-            slot.active = true;
+            storeCoefficients (slot, band);
         }
     }
 }
@@ -289,7 +299,6 @@ void runOneChannel (float* data, int numSamples, GraphicEqSlot (&bands)[GraphicE
 
 void GraphicEq::process (juce::AudioBuffer<float>& buffer)
 {
-    const int numSamples = buffer.getNumSamples();
     const int chans = std::min (buffer.getNumChannels(), numChannels);
 
     if (chans <= 0)
@@ -302,6 +311,40 @@ void GraphicEq::process (juce::AudioBuffer<float>& buffer)
         for (auto& slot : slots[c])
             slot.lock.enter();
 
+    runLocked (buffer, chans);
+
+    for (int c = chans; --c >= 0;)
+        for (int b = numBands; --b >= 0;)
+            slots[c][b].lock.exit();
+}
+
+void GraphicEq::updateAndProcess (juce::AudioBuffer<float>& buffer, double sampleRate, const std::array<float, numBands>& gainsDb)
+{
+    computeCoefficients (sampleRate, gainsDb);
+
+    // Every slot is held, in channel and band order as process takes them, from the storing of
+    // its coefficients to the end of the block.
+    for (auto& channel : slots)
+        for (auto& slot : channel)
+            slot.lock.enter();
+
+    for (auto& channel : slots)
+        for (int band = 0; band < numBands; ++band)
+            storeCoefficients (channel[band], band);
+
+    const int chans = std::min (buffer.getNumChannels(), numChannels);
+
+    if (chans > 0)
+        runLocked (buffer, chans);
+
+    for (int c = numChannels; --c >= 0;)
+        for (int b = numBands; --b >= 0;)
+            slots[c][b].lock.exit();
+}
+
+void GraphicEq::runLocked (juce::AudioBuffer<float>& buffer, int chans) noexcept
+{
+    const int numSamples = buffer.getNumSamples();
     bool allActive = true;
 
     for (int c = 0; c < chans; ++c)
@@ -318,9 +361,5 @@ void GraphicEq::process (juce::AudioBuffer<float>& buffer)
         for (int c = 0; c < chans; ++c)
             runOneChannel (buffer.getWritePointer (c), numSamples, slots[c]);
     }
-
-    for (int c = chans; --c >= 0;)
-        for (int b = numBands; --b >= 0;)
-            slots[c][b].lock.exit();
 }
 } // namespace zvvell::effects

@@ -1,5 +1,6 @@
 #include "engine/WidthAndBlend.h"
 
+#include "engine/LaneMath.h"
 #include "engine/ModuleMath.h"
 
 #include <cmath>
@@ -74,7 +75,18 @@ void applyBlend (float* out, const float* dry, int numSamples, float blend, floa
 {
     const float trim = 1.0f + (engineTrim - 1.0f) * blend;
 
-    for (int i = 0; i < numSamples; ++i)
+    // Four samples at a time with the same operations in each lane, so every sample is the
+    // plain loop's to the bit.
+    const FloatLanes blendLanes = splatLanes (blend), trimLanes = splatLanes (trim);
+    const int whole = numSamples - numSamples % floatLaneCount;
+
+    for (int i = 0; i < whole; i += floatLaneCount)
+    {
+        const FloatLanes d = loadLanes (dry + i);
+        storeLanes (out + i, (d + blendLanes * (loadLanes (out + i) - d)) * trimLanes);
+    }
+
+    for (int i = whole; i < numSamples; ++i)
         out[i] = (dry[i] + blend * (out[i] - dry[i])) * trim;
 }
 } // namespace zvvell::effects

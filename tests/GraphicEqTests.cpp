@@ -250,4 +250,72 @@ TEST (GraphicEq, InactiveSlotsPassThrough)
     const auto out = runInBlocks ({ input }, 512, [&] (juce::AudioBuffer<float>& block) { eq.process (block); });
     EXPECT_EQ (out[0], input);
 }
+// Updating and processing in one step gives what the update followed by process gives, to the
+// bit, output and filter state, across changes of gain and rate from block to block, for stereo
+// and mono blocks, and a slot left inactive is made active again by the update as before.
+TEST (GraphicEq, UpdateAndProcessEqualsUpdateThenProcess)
+{
+    struct Block
+    {
+        double rate;
+        Gains gains;
+    };
+
+    const std::vector<Block> blocks { { 48000.0, { 3.0f, -2.0f, 1.5f, 2.0f, -4.0f } },
+                                      { 48000.0, { 3.0f, -2.0f, 1.5f, 2.0f, -4.0f } },
+                                      { 48000.0, { 12.0f, 0.0f, -12.0f, 6.0f, 1.0f } },
+                                      { 44100.0, { 12.0f, 0.0f, -12.0f, 6.0f, 1.0f } },
+                                      { 8000.0, { -3.0f, std::numeric_limits<float>::quiet_NaN(), 4.0f, 0.0f, 9.0f } } };
+
+    for (const int channels : { 1, 2 })
+    {
+        for (const int blockSize : { 1, 5, 128, 333 })
+        {
+            SCOPED_TRACE (::testing::Message() << channels << " channels, blocks of " << blockSize);
+            GraphicEq separate, together;
+
+            for (auto* eq : { &separate, &together })
+            {
+                eq->resetState();
+                eq->slots[0][2].active = false;
+            }
+
+            std::vector<std::vector<float>> input;
+
+            for (int c = 0; c < channels; ++c)
+                input.push_back (noise ((std::size_t) blockSize * blocks.size(), 0.8f, 20 + c));
+
+            std::size_t next = 0;
+            const auto separateOut = runInBlocks (input, blockSize, [&] (juce::AudioBuffer<float>& block)
+            {
+                const auto& settings = blocks[next++ % blocks.size()];
+                separate.updateCoefficients (settings.rate, settings.gains);
+                separate.process (block);
+            });
+
+            next = 0;
+            const auto togetherOut = runInBlocks (input, blockSize, [&] (juce::AudioBuffer<float>& block)
+            {
+                const auto& settings = blocks[next++ % blocks.size()];
+                together.updateAndProcess (block, settings.rate, settings.gains);
+            });
+
+            EXPECT_EQ (togetherOut, separateOut);
+
+            for (int c = 0; c < GraphicEq::numChannels; ++c)
+            {
+                for (int b = 0; b < GraphicEq::numBands; ++b)
+                {
+                    const auto& x = together.slots[c][b];
+                    const auto& y = separate.slots[c][b];
+                    EXPECT_EQ (x.z1, y.z1) << c << " " << b;
+                    EXPECT_EQ (x.z2, y.z2) << c << " " << b;
+                    EXPECT_EQ (x.b0, y.b0) << c << " " << b;
+                    EXPECT_EQ (x.a2, y.a2) << c << " " << b;
+                    EXPECT_TRUE (x.active) << c << " " << b;
+                }
+            }
+        }
+    }
+}
 } // namespace
