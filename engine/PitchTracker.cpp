@@ -278,7 +278,8 @@ void PitchTracker::process (const float* samples, int numSamples, float inputLev
 
         if (pitchRingCount == ringSize)
         {
-            const long hop = std::lrint (128.0f + 160.0f * t);
+            // std::lrint, inline: the conversion rounds in the current mode, as lrint does.
+            const long hop = (long) _mm_cvtss_si64 (_mm_set_ss (128.0f + 160.0f * t));
 
             if (pitchHopCounter + 1 >= hop)
             {
