@@ -4,6 +4,7 @@
 
 #include "engine/InputConditioning.h"
 #include "engine/LaneMath.h"
+#include "engine/OutputStage.h"
 #include "engine/WidthAndBlend.h"
 
 #include <algorithm>
@@ -216,20 +217,24 @@ void ZVVellAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     synthLayer.process (buffer, frame, smoothedPitchHz, noteValid, pitchWeight);
     spaceProcessor.process (buffer, frame);
 
-    // 14. Stereo width.
+    // 14.-16. Stereo width, the blend with the dry copy (with the engine's trim) and the graphic EQ
+    // on channels 0 and 1, its coefficients recomputed for the block. On a stereo block the width
+    // and the blend run sample by sample inside the EQ's loop.
     if (numChannels >= 2)
-        zvvell::effects::applyStereoWidth (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples,
-                                           frame.engine, personalityFrame.motion, personalityFrame.space, currentSampleRate,
-                                           personality.widthSideState);
-
-    // 15. Blend with the dry copy, with the engine's trim.
-    for (int ch = 0; ch < chainChannels; ++ch)
-        zvvell::effects::applyBlend (buffer.getWritePointer (ch), blendDryBuffer.getReadPointer (ch), numSamples,
-                                     frame.blend, frame.engineTrim);
-
-    // 16. Graphic EQ on channels 0 and 1, its coefficients recomputed for the block.
-    updateGraphicEq();
-    graphicEq.process (buffer);
+    {
+        zvvell::effects::WidthAndBlendStep widthAndBlend (blendDryBuffer.getReadPointer (0), blendDryBuffer.getReadPointer (1),
+                                                          frame.engine, personalityFrame.motion, personalityFrame.space,
+                                                          currentSampleRate, personality.widthSideState, frame.blend,
+                                                          frame.engineTrim);
+        zvvell::effects::widenBlendAndEqualise (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, widthAndBlend,
+                                                graphicEq, currentSampleRate, graphicEqGains());
+    }
+    else
+    {
+        zvvell::effects::applyBlend (buffer.getWritePointer (0), blendDryBuffer.getReadPointer (0), numSamples, frame.blend,
+                                     frame.engineTrim);
+        graphicEq.updateAndProcess (buffer, currentSampleRate, graphicEqGains());
+    }
 
     // 17. Output gain on every channel.
     buffer.applyGain (0, numSamples, zvvell::effects::decibelsToGainWithFloor (rawParameter (Index::output)));
@@ -250,9 +255,13 @@ EngineFrame ZVVellAudioProcessor::buildEngineFrame (int numSamples)
     return engineFrame.build (inputs, numSamples);
 }
 
-void ZVVellAudioProcessor::updateGraphicEq()
+std::array<float, zvvell::effects::GraphicEq::numBands> ZVVellAudioProcessor::graphicEqGains() const noexcept
 {
     using namespace zvvell::params;
-    graphicEq.updateCoefficients (currentSampleRate, { rawParameter (eqsub), rawParameter (eqbody), rawParameter (eqlowmid),
-                                                       rawParameter (eqpresence), rawParameter (eqair) });
+    return { rawParameter (eqsub), rawParameter (eqbody), rawParameter (eqlowmid), rawParameter (eqpresence), rawParameter (eqair) };
+}
+
+void ZVVellAudioProcessor::updateGraphicEq()
+{
+    graphicEq.updateCoefficients (currentSampleRate, graphicEqGains());
 }

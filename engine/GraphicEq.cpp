@@ -2,6 +2,8 @@
 
 #include "engine/FloatLanes.h"
 #include "engine/ModuleMath.h"
+#include "engine/OutputStage.h"
+#include "engine/WidthAndBlend.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +37,7 @@ void GraphicEq::resetState()
     }
 }
 
-void GraphicEq::updateCoefficients (double sampleRate, const std::array<float, numBands>& gainsDb)
+void GraphicEq::computeCoefficients (double sampleRate, const std::array<float, numBands>& gainsDb)
 {
     if (! (haveLastCoefficients && sampleRate == lastRate && gainsDb == lastGainsDb))
     {
@@ -67,20 +69,30 @@ void GraphicEq::updateCoefficients (double sampleRate, const std::array<float, n
         haveLastCoefficients = true;
     }
 
+}
+
+void GraphicEq::storeCoefficients (GraphicEqSlot& slot, int band) const noexcept
+{
+    const auto& coefficients = lastCoefficients[band];
+    slot.b0 = coefficients[0];
+    slot.b1 = coefficients[1];
+    slot.b2 = coefficients[2];
+    slot.a1 = coefficients[3];
+    slot.a2 = coefficients[4];
+    slot.active = true;
+}
+
+void GraphicEq::updateCoefficients (double sampleRate, const std::array<float, numBands>& gainsDb)
+{
+    computeCoefficients (sampleRate, gainsDb);
+
     for (int band = 0; band < numBands; ++band)
     {
-        const auto& coefficients = lastCoefficients[band];
-
         for (auto& channel : slots)
         {
             auto& slot = channel[band];
             const juce::SpinLock::ScopedLockType lock (slot.lock);
-            slot.b0 = coefficients[0];
-            slot.b1 = coefficients[1];
-            slot.b2 = coefficients[2];
-            slot.a1 = coefficients[3];
-            slot.a2 = coefficients[4];
-            slot.active = true;
+            storeCoefficients (slot, band);
         }
     }
 }
@@ -119,7 +131,10 @@ struct BiquadLanes
 // sample through the five bands one after another. Each lane does the plain cascade's operations
 // in its order, so every output and state is the same to the bit. A band whose sample lies outside
 // the block (in the first and last four steps) keeps its state.
-void runBothChannels (float* data0, float* data1, int numSamples, GraphicEqSlot (&slots)[GraphicEq::numChannels][GraphicEq::numBands]) noexcept
+// `fresh (t)` gives the sample pair t as [left right 0 0]; it is called once for each t, in order.
+template <typename Fresh>
+void runBothChannels (float* data0, float* data1, int numSamples, GraphicEqSlot (&slots)[GraphicEq::numChannels][GraphicEq::numBands],
+                      Fresh&& fresh) noexcept
 {
     constexpr int numBands = GraphicEq::numBands;
     constexpr int latency = numBands - 1;
@@ -147,8 +162,7 @@ void runBothChannels (float* data0, float* data1, int numSamples, GraphicEqSlot 
     // The inputs of a step: the new sample pair, and the outputs of the step before moved one band on.
     const auto inputs = [&] (int t, FloatLanes& xLo, FloatLanes& xMid, FloatLanes& xHi)
     {
-        const FloatLanes fresh = t < numSamples ? FloatLanes { data0[t], data1[t], 0.0f, 0.0f } : FloatLanes {};
-        xLo = _mm_movelh_ps (fresh, yLo);
+        xLo = _mm_movelh_ps (t < numSamples ? fresh (t) : FloatLanes {}, yLo);
         xMid = _mm_shuffle_ps (yLo, yMid, _MM_SHUFFLE (1, 0, 3, 2));
         xHi = _mm_movehl_ps (FloatLanes {}, yMid);
     };
@@ -193,7 +207,7 @@ void runBothChannels (float* data0, float* data1, int numSamples, GraphicEqSlot 
     // Every band has a sample at the steps latency .. numSamples - 1.
     for (; t < numSamples; ++t)
     {
-        const FloatLanes xLo = _mm_movelh_ps (FloatLanes { data0[t], data1[t], 0.0f, 0.0f }, yLo);
+        const FloatLanes xLo = _mm_movelh_ps (fresh (t), yLo);
         const FloatLanes xMid = _mm_shuffle_ps (yLo, yMid, _MM_SHUFFLE (1, 0, 3, 2));
         const FloatLanes xHi = _mm_movehl_ps (FloatLanes {}, yMid);
         yLo = lo.step (xLo);
@@ -289,7 +303,6 @@ void runOneChannel (float* data, int numSamples, GraphicEqSlot (&bands)[GraphicE
 
 void GraphicEq::process (juce::AudioBuffer<float>& buffer)
 {
-    const int numSamples = buffer.getNumSamples();
     const int chans = std::min (buffer.getNumChannels(), numChannels);
 
     if (chans <= 0)
@@ -302,6 +315,40 @@ void GraphicEq::process (juce::AudioBuffer<float>& buffer)
         for (auto& slot : slots[c])
             slot.lock.enter();
 
+    runLocked (buffer, chans);
+
+    for (int c = chans; --c >= 0;)
+        for (int b = numBands; --b >= 0;)
+            slots[c][b].lock.exit();
+}
+
+void GraphicEq::updateAndProcess (juce::AudioBuffer<float>& buffer, double sampleRate, const std::array<float, numBands>& gainsDb)
+{
+    computeCoefficients (sampleRate, gainsDb);
+
+    // Every slot is held, in channel and band order as process takes them, from the storing of
+    // its coefficients to the end of the block.
+    for (auto& channel : slots)
+        for (auto& slot : channel)
+            slot.lock.enter();
+
+    for (auto& channel : slots)
+        for (int band = 0; band < numBands; ++band)
+            storeCoefficients (channel[band], band);
+
+    const int chans = std::min (buffer.getNumChannels(), numChannels);
+
+    if (chans > 0)
+        runLocked (buffer, chans);
+
+    for (int c = numChannels; --c >= 0;)
+        for (int b = numBands; --b >= 0;)
+            slots[c][b].lock.exit();
+}
+
+void GraphicEq::runLocked (juce::AudioBuffer<float>& buffer, int chans) noexcept
+{
+    const int numSamples = buffer.getNumSamples();
     bool allActive = true;
 
     for (int c = 0; c < chans; ++c)
@@ -311,16 +358,54 @@ void GraphicEq::process (juce::AudioBuffer<float>& buffer)
     if (chans == 2 && allActive)
     {
         // Both channels' cascades in the lanes of one register.
-        runBothChannels (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, slots);
+        float* left = buffer.getWritePointer (0);
+        float* right = buffer.getWritePointer (1);
+        runBothChannels (left, right, numSamples, slots, [left, right] (int t) { return FloatLanes { left[t], right[t], 0.0f, 0.0f }; });
     }
     else
     {
         for (int c = 0; c < chans; ++c)
             runOneChannel (buffer.getWritePointer (c), numSamples, slots[c]);
     }
+}
+void widenBlendAndEqualise (float* left, float* right, int numSamples, WidthAndBlendStep& widthAndBlend, GraphicEq& eq,
+                            double sampleRate, const std::array<float, GraphicEq::numBands>& gainsDb) noexcept
+{
+    eq.updateCoefficients (sampleRate, gainsDb);
 
-    for (int c = chans; --c >= 0;)
-        for (int b = numBands; --b >= 0;)
-            slots[c][b].lock.exit();
+    // Held for the block in channel and band order, as process holds them.
+    for (auto& channel : eq.slots)
+        for (auto& slot : channel)
+            slot.lock.enter();
+
+    bool allActive = true;
+
+    for (auto& channel : eq.slots)
+        for (auto& slot : channel)
+            allActive = allActive && slot.active;
+
+    if (allActive)
+    {
+        runBothChannels (left, right, numSamples, eq.slots, [left, right, &widthAndBlend] (int t)
+        {
+            float l = left[t], r = right[t];
+            widthAndBlend (t, l, r);
+            return FloatLanes { l, r, 0.0f, 0.0f };
+        });
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+            widthAndBlend (i, left[i], right[i]);
+
+        runOneChannel (left, numSamples, eq.slots[0]);
+        runOneChannel (right, numSamples, eq.slots[1]);
+    }
+
+    for (int c = GraphicEq::numChannels; --c >= 0;)
+        for (int b = GraphicEq::numBands; --b >= 0;)
+            eq.slots[c][b].lock.exit();
+
+    widthAndBlend.finish();
 }
 } // namespace zvvell::effects

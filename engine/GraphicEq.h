@@ -43,9 +43,22 @@ public:
     // Runs the five bands over each of the first two channels, in place.
     void process (juce::AudioBuffer<float>& buffer);
 
+    // updateCoefficients followed by process, with each slot's lock taken once for both: the
+    // slots are held from the storing of the coefficients to the end of the block. The same
+    // results as the two calls one after the other.
+    void updateAndProcess (juce::AudioBuffer<float>& buffer, double sampleRate, const std::array<float, numBands>& gainsDb);
+
     GraphicEqSlot slots[numChannels][numBands];
 
 private:
+    // Brings lastCoefficients up to date for the rate and gains, computing them only when those
+    // changed; storeCoefficients copies one band's into a slot whose lock the caller holds.
+    void computeCoefficients (double sampleRate, const std::array<float, numBands>& gainsDb);
+    void storeCoefficients (GraphicEqSlot& slot, int band) const noexcept;
+
+    // Runs the bands over the first `chans` channels; the caller holds those channels' slots.
+    void runLocked (juce::AudioBuffer<float>& buffer, int chans) noexcept;
+
     // The last rate and gains the coefficients were computed from, and those coefficients
     // (b0, b1, b2, a1, a2 per band): the same settings give the same coefficients, so a block
     // whose settings did not change stores them again without recomputing them.

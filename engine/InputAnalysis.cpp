@@ -1,6 +1,7 @@
 // Input analysis and tone learning: the processor's analyse and startToneLearning.
 
 #include "engine/InputAnalysis.h"
+#include "engine/LaneMath.h"
 #include "engine/ModuleMath.h"
 #include "engine/ZVVellAudioProcessor.h"
 
@@ -62,6 +63,23 @@ const auto spectrumBins = []
 float finiteOrZero (float value) noexcept
 {
     return std::isfinite (value) ? value : 0.0f;
+}
+
+// to[j] = from[j] when it is finite, else 0, four samples at a time: x x 0 is 0 exactly for a
+// finite x (and NaN otherwise), so comparing it with 0 gives the mask of the finite samples.
+void copyFiniteOrZero (const float* from, float* to, int count) noexcept
+{
+    using namespace zvvell::effects;
+    const int whole = count - count % floatLaneCount;
+
+    for (int j = 0; j < whole; j += floatLaneCount)
+    {
+        const FloatLanes v = loadLanes (from + j);
+        storeLanes (to + j, _mm_and_ps (_mm_cmpeq_ps (v * 0.0f, FloatLanes {}), v));
+    }
+
+    for (int j = whole; j < count; ++j)
+        to[j] = std::isfinite (from[j]) ? from[j] : 0.0f;
 }
 
 float peakOf (const juce::AudioBuffer<float>& buffer, int channel, int numSamples) noexcept
@@ -140,8 +158,7 @@ void ZVVellAudioProcessor::analyse (const juce::AudioBuffer<float>& buffer, int 
         const int count = std::min (n - i, fftSize - fftWritePosition);
         float* destination = fftData + fftWritePosition;
 
-        for (int j = 0; j < count; ++j)
-            destination[j] = std::isfinite (channel0[i + j]) ? channel0[i + j] : 0.0f;
+        copyFiniteOrZero (channel0 + i, destination, count);
 
         i += count;
         fftWritePosition += count;

@@ -15,4 +15,24 @@ void productSumsAvx (const float* a, const float* const* b, int lags, int n, flo
 
 // True when the AVX form may run here.
 bool haveAvx() noexcept;
+
+// The normalised autocorrelation of n lags from their product sums and energies, four lags at a
+// time: r[i] = clamp (sumAB[i] / (sqrt (sumAA x sumBB[i]) + 1e-12), -1, 1). The square root and
+// the division are correctly rounded in the lanes as in scalar code, and the clamp keeps a NaN as
+// std::clamp does, so every value is the scalar formula's to the bit.
+void normalisedCorrelations (const float* sumAB, const float* sumBB, float sumAA, int n, float* r) noexcept;
+
+// What the sum of squares of a window taken in single precision in time order (even[0], odd[0],
+// even[1], odd[1], ... for `pairs` pairs) says: whether it lies below `threshold` and whether it
+// is finite. exactSum is the same sum in double: the float sum lies within 2e-4 of it (relative;
+// its roundings are at most 2048 of 6e-8 each), so the float sum itself is only run when exactSum
+// is within 1e-3 of the threshold or of overflow, or is not finite. The answers are always those
+// of the float sum.
+struct WindowEnergy
+{
+    bool belowThreshold = false;
+    bool finite = true;
+};
+
+WindowEnergy windowEnergy (const float* even, const float* odd, int pairs, double exactSum, float threshold) noexcept;
 } // namespace zvvell::effects::pitchkernels

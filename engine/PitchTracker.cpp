@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <limits>
 
 #include <immintrin.h>
 
@@ -160,6 +161,51 @@ bool haveAvx() noexcept
     __builtin_cpu_init();
     return __builtin_cpu_supports ("avx");
 }
+
+float normalisedCorrelation (float sumAB, float sumAA, float sumBB) noexcept
+{
+    return std::clamp (sumAB / (std::sqrt (sumAA * sumBB) + 0.000000000001f), -1.0f, 1.0f);
+}
+
+WindowEnergy windowEnergy (const float* even, const float* odd, int pairs, double exactSum, float threshold) noexcept
+{
+    constexpr double margin = 0.001;
+    const double largest = (double) std::numeric_limits<float>::max();
+
+    if (exactSum > (double) threshold * (1.0 + margin) && exactSum < largest * (1.0 - margin))
+        return { false, true };
+
+    if (exactSum >= 0.0 && exactSum < (double) threshold * (1.0 - margin))
+        return { true, true };
+
+    float energy = 0.0f;
+
+    for (int i = 0; i < pairs; ++i)
+    {
+        energy += even[i] * even[i];
+        energy += odd[i] * odd[i];
+    }
+
+    return { energy < threshold, std::isfinite (energy) };
+}
+
+void normalisedCorrelations (const float* sumAB, const float* sumBB, float sumAA, int n, float* r) noexcept
+{
+    const __m128 aa = _mm_set1_ps (sumAA), offset = _mm_set1_ps (0.000000000001f);
+    const __m128 lowest = _mm_set1_ps (-1.0f), highest = _mm_set1_ps (1.0f);
+    const int whole = n - n % laneCount;
+
+    for (int i = 0; i < whole; i += laneCount)
+    {
+        const __m128 v = _mm_div_ps (_mm_loadu_ps (sumAB + i), _mm_add_ps (_mm_sqrt_ps (_mm_mul_ps (aa, _mm_loadu_ps (sumBB + i))), offset));
+        // std::clamp (v, lo, hi) is v < lo ? lo : (hi < v ? hi : v); minps (x, y) gives x < y ? x : y
+        // and maxps (x, y) x > y ? x : y, so a NaN v comes through both as it does through the clamp.
+        _mm_storeu_ps (r + i, _mm_max_ps (lowest, _mm_min_ps (highest, v)));
+    }
+
+    for (int i = whole; i < n; ++i)
+        r[i] = normalisedCorrelation (sumAB[i], sumAA, sumBB[i]);
+}
 } // namespace pitchkernels
 
 void PitchTracker::prepare (double newSampleRate) noexcept
@@ -232,7 +278,8 @@ void PitchTracker::process (const float* samples, int numSamples, float inputLev
 
         if (pitchRingCount == ringSize)
         {
-            const long hop = std::lrint (128.0f + 160.0f * t);
+            // std::lrint, inline: the conversion rounds in the current mode, as lrint does.
+            const long hop = (long) _mm_cvtss_si64 (_mm_set_ss (128.0f + 160.0f * t));
 
             if (pitchHopCounter + 1 >= hop)
             {
@@ -314,12 +361,12 @@ void PitchTracker::analyse (float inputLevelDb, float t) noexcept
 
     const float mean = sum * (1.0f / (float) ringSize);
 
-    // The samples less the mean and their energy, and for the autocorrelation below contiguous
-    // copies of the even and the odd samples with running sums of their squares (in double, so
-    // that differences of them keep single precision). One pass: the three sums are independent.
+    // The samples less the mean, and for the autocorrelation below contiguous copies of the even
+    // and the odd samples with running sums of their squares (in double, so that differences of
+    // them keep single precision). The window's energy, the float sum of its squares in time
+    // order, is only needed against two limits: windowEnergy decides them from the double sums.
     float byParity[2][ringSize / 2];
     double energyBefore[2][ringSize / 2 + 1];
-    float energy = 0.0f;
     double evenEnergy = 0.0, oddEnergy = 0.0;
     energyBefore[0][0] = energyBefore[1][0] = 0.0;
 
@@ -327,8 +374,6 @@ void PitchTracker::analyse (float inputLevelDb, float t) noexcept
     {
         const float even = x[2 * i] - mean;
         const float odd = x[2 * i + 1] - mean;
-        energy += even * even;
-        energy += odd * odd;
         byParity[0][i] = even;
         byParity[1][i] = odd;
         evenEnergy += (double) even * (double) even;
@@ -337,8 +382,10 @@ void PitchTracker::analyse (float inputLevelDb, float t) noexcept
         energyBefore[1][i + 1] = oddEnergy;
     }
 
+    const auto energy = pitchkernels::windowEnergy (byParity[0], byParity[1], ringSize / 2, evenEnergy + oddEnergy, 0.0000001f);
+
     // 3. Silence drops the note at once
-    if (energy < 0.0000001f || inputLevelDb < -72.0f)
+    if (energy.belowThreshold || inputLevelDb < -72.0f)
     {
         pitchStability = 0;
         candidateCount = 0;
@@ -349,7 +396,7 @@ void PitchTracker::analyse (float inputLevelDb, float t) noexcept
     }
 
     // A window so loud that its energy overflows cannot be measured: an unreliable reading.
-    if (! std::isfinite (energy))
+    if (! energy.finite)
     {
         reject();
         return;
@@ -373,37 +420,34 @@ void PitchTracker::analyse (float inputLevelDb, float t) noexcept
     const float* a = samplesFrom (firstK);
     const float sumAA = energyFrom (firstK);
 
-    const auto normalised = [sumAA] (float sumAB, float sumBB)
-    {
-        return std::clamp (sumAB / (std::sqrt (sumAA * sumBB) + 0.000000000001f), -1.0f, 1.0f);
-    };
-
-    // Three lags at a time: they share the loads of a.
+    // Three lags at a time: they share the loads of a. The sums are gathered by lag and
+    // normalised together at the end.
     constexpr int lagsPerPass = 3;
+    const int firstLag = minLag - 1;
     const int lastLag = maxLag + 1;
-    int lag0 = minLag - 1;
+    float sumAB[maxLagCount], sumBB[maxLagCount];
+    int lag0 = firstLag;
 
     for (; lag0 + lagsPerPass - 1 <= lastLag; lag0 += lagsPerPass)
     {
         const float* b[lagsPerPass];
-        float sumAB[lagsPerPass];
 
         for (int m = 0; m < lagsPerPass; ++m)
             b[m] = samplesFrom (firstK - lag0 - m);
 
-        productSums (a, b, lagsPerPass, count, sumAB);
-
-        for (int m = 0; m < lagsPerPass; ++m)
-            r[lag0 + m] = normalised (sumAB[m], energyFrom (firstK - lag0 - m));
+        productSums (a, b, lagsPerPass, count, sumAB + lag0);
     }
 
     for (; lag0 <= lastLag; ++lag0)
     {
         const float* b = samplesFrom (firstK - lag0);
-        float sumAB = 0.0f;
-        productSums (a, &b, 1, count, &sumAB);
-        r[lag0] = normalised (sumAB, energyFrom (firstK - lag0));
+        productSums (a, &b, 1, count, sumAB + lag0);
     }
+
+    for (int lag = firstLag; lag <= lastLag; ++lag)
+        sumBB[lag] = energyFrom (firstK - lag);
+
+    pitchkernels::normalisedCorrelations (sumAB + firstLag, sumBB + firstLag, sumAA, lastLag - firstLag + 1, r + firstLag);
 
     // 5. The strongest lag
     float best = -1.0f;

@@ -1,5 +1,6 @@
 #include "engine/WidthAndBlend.h"
 
+#include "engine/LaneMath.h"
 #include "engine/ModuleMath.h"
 
 #include <cmath>
@@ -35,46 +36,66 @@ bool engineHasWidthStage (int engine) noexcept
     return engine == tequila || engine == aiMentor || engine == futureAdviser || engine == nina;
 }
 
+WidthStage::WidthStage (int engine, float motion, float space, double sampleRate, const std::array<float, 2>& sideState) noexcept
+    : active (engineHasWidthStage (engine)),
+      highPassedSide (engine == futureAdviser),
+      step (active ? 1.0f - poleCoefficient (220.0, moduleRate (sampleRate)) : 0.0f),
+      w (widthFactor (engine, motion, space)),
+      s0 (sideState[0]),
+      s1 (sideState[1])
+{
+}
+
+void WidthStage::storeState (std::array<float, 2>& sideState) const noexcept
+{
+    const bool finite = std::isfinite (s0) && std::isfinite (s1);
+    sideState[0] = finite ? s0 : 0.0f;
+    sideState[1] = finite ? s1 : 0.0f;
+}
+
 void applyStereoWidth (float* left, float* right, int numSamples, int engine, float motion, float space,
                        double sampleRate, std::array<float, 2>& sideState) noexcept
 {
-    if (! engineHasWidthStage (engine))
+    WidthStage width (engine, motion, space, sampleRate, sideState);
+
+    if (! width.active)
         return;
 
-    const float step = 1.0f - poleCoefficient (220.0, moduleRate (sampleRate));
-    const float w = widthFactor (engine, motion, space);
-    const bool highPassedSide = engine == futureAdviser;
-
-    float s0 = sideState[0];
-    float s1 = sideState[1];
-
     for (int i = 0; i < numSamples; ++i)
-    {
-        const float mid = (left[i] + right[i]) * 0.5f;
-        const float side = (left[i] - right[i]) * 0.5f;
+        width.apply (left[i], right[i]);
 
-        s0 += (side - s0) * step;
-        const float h1 = side - s0;
-        s1 += (h1 - s1) * step;
-        const float h2 = h1 - s1;
-
-        const float scaled = w * (highPassedSide ? h2 : side);
-        left[i] = mid + scaled;
-        right[i] = mid - scaled;
-    }
-
-    if (! (std::isfinite (s0) && std::isfinite (s1)))
-        s0 = s1 = 0.0f;
-
-    sideState[0] = s0;
-    sideState[1] = s1;
+    width.storeState (sideState);
 }
 
 void applyBlend (float* out, const float* dry, int numSamples, float blend, float engineTrim) noexcept
 {
     const float trim = 1.0f + (engineTrim - 1.0f) * blend;
 
-    for (int i = 0; i < numSamples; ++i)
-        out[i] = (dry[i] + blend * (out[i] - dry[i])) * trim;
+    // Four samples at a time with the same operations in each lane, so every sample is the
+    // plain loop's to the bit.
+    const FloatLanes blendLanes = splatLanes (blend), trimLanes = splatLanes (trim);
+    const int whole = numSamples - numSamples % floatLaneCount;
+
+    for (int i = 0; i < whole; i += floatLaneCount)
+        storeLanes (out + i, blendedSample (loadLanes (out + i), loadLanes (dry + i), blendLanes, trimLanes));
+
+    for (int i = whole; i < numSamples; ++i)
+        out[i] = blendedSample (out[i], dry[i], blend, trim);
+}
+WidthAndBlendStep::WidthAndBlendStep (const float* dryL, const float* dryR, int engine, float motion, float space,
+                                      double sampleRate, std::array<float, 2>& state, float blendAmount, float engineTrim) noexcept
+    : dryLeft (dryL),
+      dryRight (dryR),
+      sideState (state),
+      width (engine, motion, space, sampleRate, state),
+      blend (blendAmount),
+      trim (1.0f + (engineTrim - 1.0f) * blendAmount)
+{
+}
+
+void WidthAndBlendStep::finish() noexcept
+{
+    if (width.active)
+        width.storeState (sideState);
 }
 } // namespace zvvell::effects

@@ -122,6 +122,9 @@ public:
     // Recomputes the graphic EQ's coefficients from the five EQ parameters.
     void updateGraphicEq();
 
+    // The five EQ parameters' gains in dB, sub to air.
+    std::array<float, zvvell::effects::GraphicEq::numBands> graphicEqGains() const noexcept;
+
     //==============================================================================
     // Input analysis and tone learning (audio thread: analyse; message thread: startToneLearning).
 

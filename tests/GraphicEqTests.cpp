@@ -1,4 +1,6 @@
 #include "engine/GraphicEq.h"
+#include "engine/OutputStage.h"
+#include "engine/WidthAndBlend.h"
 #include "support/ModuleSignals.h"
 
 #include <gtest/gtest.h>
@@ -249,5 +251,149 @@ TEST (GraphicEq, InactiveSlotsPassThrough)
     const auto input = noise (512, 0.7f, 9);
     const auto out = runInBlocks ({ input }, 512, [&] (juce::AudioBuffer<float>& block) { eq.process (block); });
     EXPECT_EQ (out[0], input);
+}
+// Updating and processing in one step gives what the update followed by process gives, to the
+// bit, output and filter state, across changes of gain and rate from block to block, for stereo
+// and mono blocks, and a slot left inactive is made active again by the update as before.
+TEST (GraphicEq, UpdateAndProcessEqualsUpdateThenProcess)
+{
+    struct Block
+    {
+        double rate;
+        Gains gains;
+    };
+
+    const std::vector<Block> blocks { { 48000.0, { 3.0f, -2.0f, 1.5f, 2.0f, -4.0f } },
+                                      { 48000.0, { 3.0f, -2.0f, 1.5f, 2.0f, -4.0f } },
+                                      { 48000.0, { 12.0f, 0.0f, -12.0f, 6.0f, 1.0f } },
+                                      { 44100.0, { 12.0f, 0.0f, -12.0f, 6.0f, 1.0f } },
+                                      { 8000.0, { -3.0f, std::numeric_limits<float>::quiet_NaN(), 4.0f, 0.0f, 9.0f } } };
+
+    for (const int channels : { 1, 2 })
+    {
+        for (const int blockSize : { 1, 5, 128, 333 })
+        {
+            SCOPED_TRACE (::testing::Message() << channels << " channels, blocks of " << blockSize);
+            GraphicEq separate, together;
+
+            for (auto* eq : { &separate, &together })
+            {
+                eq->resetState();
+                eq->slots[0][2].active = false;
+            }
+
+            std::vector<std::vector<float>> input;
+
+            for (int c = 0; c < channels; ++c)
+                input.push_back (noise ((std::size_t) blockSize * blocks.size(), 0.8f, 20 + c));
+
+            std::size_t next = 0;
+            const auto separateOut = runInBlocks (input, blockSize, [&] (juce::AudioBuffer<float>& block)
+            {
+                const auto& settings = blocks[next++ % blocks.size()];
+                separate.updateCoefficients (settings.rate, settings.gains);
+                separate.process (block);
+            });
+
+            next = 0;
+            const auto togetherOut = runInBlocks (input, blockSize, [&] (juce::AudioBuffer<float>& block)
+            {
+                const auto& settings = blocks[next++ % blocks.size()];
+                together.updateAndProcess (block, settings.rate, settings.gains);
+            });
+
+            EXPECT_EQ (togetherOut, separateOut);
+
+            for (int c = 0; c < GraphicEq::numChannels; ++c)
+            {
+                for (int b = 0; b < GraphicEq::numBands; ++b)
+                {
+                    const auto& x = together.slots[c][b];
+                    const auto& y = separate.slots[c][b];
+                    EXPECT_EQ (x.z1, y.z1) << c << " " << b;
+                    EXPECT_EQ (x.z2, y.z2) << c << " " << b;
+                    EXPECT_EQ (x.b0, y.b0) << c << " " << b;
+                    EXPECT_EQ (x.a2, y.a2) << c << " " << b;
+                    EXPECT_TRUE (x.active) << c << " " << b;
+                }
+            }
+        }
+    }
+}
+// The width and blend stages run inside the EQ's loop give what the stages and then the EQ give
+// one after the other, to the bit (output, side state and filter state), for every engine and at
+// block lengths around the EQ's pipeline.
+TEST (GraphicEq, WidthAndBlendInsideTheLoopEqualTheStagesThenTheEq)
+{
+    using zvvell::effects::WidthAndBlendStep;
+    const Gains gains { 4.0f, -3.0f, 2.0f, 5.0f, -6.0f };
+    constexpr double sr = 48000.0;
+
+    for (int engine = 0; engine < 5; ++engine)
+    {
+        for (const int blockSize : { 1, 4, 6, 128, 333 })
+        {
+            SCOPED_TRACE (::testing::Message() << "engine " << engine << ", blocks of " << blockSize);
+            GraphicEq separate, together;
+            std::array<float, 2> separateSide { 0.01f, -0.02f }, togetherSide = separateSide;
+
+            for (auto* eq : { &separate, &together })
+            {
+                eq->resetState();
+                eq->updateCoefficients (sr, gains);
+            }
+
+            const std::vector<std::vector<float>> input { noise ((std::size_t) blockSize * 3, 0.8f, 30), noise ((std::size_t) blockSize * 3, 0.5f, 31) };
+            const std::vector<std::vector<float>> dry { noise ((std::size_t) blockSize * 3, 0.6f, 32), noise ((std::size_t) blockSize * 3, 0.6f, 33) };
+            int start = 0;
+
+            const auto run = [&] (GraphicEq& eq, juce::AudioBuffer<float>& block, bool fused, std::array<float, 2>& side)
+            {
+                const float* dryLeft = dry[0].data() + start;
+                const float* dryRight = dry[1].data() + start;
+                const int n = block.getNumSamples();
+
+                if (fused)
+                {
+                    WidthAndBlendStep step (dryLeft, dryRight, engine, 0.7f, 0.4f, sr, side, 0.8f, 1.2f);
+                    zvvell::effects::widenBlendAndEqualise (block.getWritePointer (0), block.getWritePointer (1), n, step, eq, sr, gains);
+                }
+                else
+                {
+                    zvvell::effects::applyStereoWidth (block.getWritePointer (0), block.getWritePointer (1), n, engine, 0.7f, 0.4f, sr, side);
+                    zvvell::effects::applyBlend (block.getWritePointer (0), dryLeft, n, 0.8f, 1.2f);
+                    zvvell::effects::applyBlend (block.getWritePointer (1), dryRight, n, 0.8f, 1.2f);
+                    eq.updateCoefficients (sr, gains);
+                    eq.process (block);
+                }
+            };
+
+            start = 0;
+            const auto separateOut = runInBlocks (input, blockSize, [&] (juce::AudioBuffer<float>& block)
+            {
+                run (separate, block, false, separateSide);
+                start += block.getNumSamples();
+            });
+
+            start = 0;
+            const auto togetherOut = runInBlocks (input, blockSize, [&] (juce::AudioBuffer<float>& block)
+            {
+                run (together, block, true, togetherSide);
+                start += block.getNumSamples();
+            });
+
+            EXPECT_EQ (togetherOut, separateOut);
+            EXPECT_EQ (togetherSide, separateSide);
+
+            for (int c = 0; c < GraphicEq::numChannels; ++c)
+            {
+                for (int b = 0; b < GraphicEq::numBands; ++b)
+                {
+                    EXPECT_EQ (together.slots[c][b].z1, separate.slots[c][b].z1) << c << " " << b;
+                    EXPECT_EQ (together.slots[c][b].z2, separate.slots[c][b].z2) << c << " " << b;
+                }
+            }
+        }
+    }
 }
 } // namespace

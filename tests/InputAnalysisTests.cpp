@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -224,6 +227,37 @@ TEST (InputAnalysis, SpectrumAndBandsUpdateEachTime2048SamplesAreGathered)
     twice.processor->analyse (makeBlock (zvvell::test::makeSine (120.0, 48000.0, 0.5f, 4096)), 4096);
     const float v = once.processor->bandLevels[1].load() / 0.28f;
     EXPECT_NEAR (twice.processor->bandLevels[1].load(), (1.0f - 0.72f * 0.72f) * v, 0.01f);
+}
+
+// The FFT input gathers every finite sample as it is (negative zero and denormals included) and
+// a zero for every non-finite one, at each position of a block whose length is not a multiple of
+// the four-sample step, and across the wrap of the FFT input.
+TEST (InputAnalysis, FftInputHoldsTheFiniteSamplesAndZeroForTheOthers)
+{
+    ProcessorHarness harness;
+    auto& p = *harness.processor;
+    const float special[] { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), -0.0f, 1.0e-41f, std::numeric_limits<float>::max(), -0.25f };
+    std::vector<float> block (1031);
+
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = i % 3 == 0 ? special[(i / 3) % std::size (special)] : 0.001f * (float) i;
+
+    int position = 0;
+
+    for (int round = 0; round < 3; ++round)
+    {
+        p.analyse (makeBlock (block), (int) block.size());
+
+        for (std::size_t i = 0; i < block.size(); ++i)
+        {
+            const float expected = std::isfinite (block[i]) ? block[i] : 0.0f;
+            const float got = p.fftInput.getSample (0, (position + (int) i) % ZVVellAudioProcessor::fftSize);
+            ASSERT_EQ (std::memcmp (&got, &expected, sizeof (float)), 0) << "round " << round << ", sample " << i << ": " << got;
+        }
+
+        position = (position + (int) block.size()) % ZVVellAudioProcessor::fftSize;
+    }
 }
 
 TEST (InputAnalysis, At192kHzSubAndBodyReadTheSameBin)

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -72,5 +74,127 @@ TEST (PitchKernels, AvxSumsEqualSse2SumsToTheBit)
 
     if (! kernels::haveAvx())
         GTEST_SKIP() << "no AVX here: only the SSE2 form was checked";
+}
+// The four-lag normalisation gives the scalar formula's value to the bit for every lag, whatever
+// the count (the lanes and the tail), over a dense sweep of sums and energies from zero and the
+// denormals up to overflow, negative product sums included, and NaN where the scalar gives NaN.
+TEST (PitchKernels, NormalisedCorrelationsEqualThePlainFormulaToTheBit)
+{
+    const auto plain = [] (float sumAB, float sumAA, float sumBB)
+    { return std::clamp (sumAB / (std::sqrt (sumAA * sumBB) + 0.000000000001f), -1.0f, 1.0f); };
+
+    std::vector<float> values { 0.0f, -0.0f, 1.0e-40f, 1.0e-30f, 1.0e-13f, 1.0e-12f, 0.25f, 1.0f, 3.0f, 1.0e20f, 3.0e38f,
+                                std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() };
+    std::mt19937 generator (11);
+    std::uniform_real_distribution<float> exponent (-30.0f, 30.0f);
+
+    for (int i = 0; i < 4000; ++i)
+        values.push_back (std::pow (2.0f, exponent (generator)));
+
+    std::vector<float> sumAB, sumBB;
+
+    for (std::size_t i = 0; i < values.size(); ++i)
+    {
+        // Product sums of both signs around the energies, so that many land beyond +-1.
+        const float bb = values[(i * 7) % values.size()];
+        sumBB.push_back (bb);
+        sumAB.push_back ((i % 2 == 0 ? 1.0f : -1.0f) * values[i] * (0.5f + (float) (i % 5) * 0.3f));
+    }
+
+    for (const float sumAA : { 0.0f, 1.0e-20f, 0.7f, 12.0f, 1.0e30f, std::numeric_limits<float>::quiet_NaN() })
+    {
+        for (int n : { 0, 1, 3, 4, 5, 7, 8, 403, (int) sumAB.size() })
+        {
+            std::vector<float> r ((std::size_t) n + 1, 99.0f);
+            kernels::normalisedCorrelations (sumAB.data(), sumBB.data(), sumAA, n, r.data());
+
+            for (int i = 0; i < n; ++i)
+            {
+                const float expected = plain (sumAB[(std::size_t) i], sumAA, sumBB[(std::size_t) i]);
+
+                if (std::isnan (expected))
+                    ASSERT_TRUE (std::isnan (r[(std::size_t) i])) << "sumAA " << sumAA << ", lag " << i;
+                else
+                    ASSERT_EQ (bitsOf (r[(std::size_t) i]), bitsOf (expected)) << "sumAA " << sumAA << ", n " << n << ", lag " << i;
+            }
+
+            EXPECT_EQ (r[(std::size_t) n], 99.0f) << "nothing is written past the last lag";
+        }
+    }
+}
+// The window's silence and overflow checks give what the float sum of its squares in time order
+// gives, for windows scaled so that the float sum lands just below, on and just above the
+// silence threshold and the overflow limit (where the double sum cannot decide and the float sum
+// runs), far from both, and with an infinite value in the window.
+TEST (PitchKernels, WindowEnergyDecidesAsTheFloatSumOfSquares)
+{
+    constexpr int pairs = 512;
+    constexpr float threshold = 0.0000001f;
+    std::mt19937 generator (3);
+    std::uniform_real_distribution<float> value (-1.0f, 1.0f);
+    std::vector<float> shape (2 * pairs);
+
+    for (auto& v : shape)
+        v = value (generator);
+
+    const auto floatSum = [] (const std::vector<float>& even, const std::vector<float>& odd)
+    {
+        float energy = 0.0f;
+
+        for (std::size_t i = 0; i < even.size(); ++i)
+        {
+            energy += even[i] * even[i];
+            energy += odd[i] * odd[i];
+        }
+
+        return energy;
+    };
+
+    std::vector<float> even (pairs), odd (pairs);
+    const auto fill = [&] (float scale)
+    {
+        for (int i = 0; i < pairs; ++i)
+        {
+            even[(std::size_t) i] = scale * shape[(std::size_t) (2 * i)];
+            odd[(std::size_t) i] = scale * shape[(std::size_t) (2 * i + 1)];
+        }
+    };
+
+    fill (1.0f);
+    const float unitEnergy = floatSum (even, odd);
+    std::vector<float> scales { 0.0f, 1.0e-30f, 1.0e-6f, 1.0f, 1.0e15f, 1.0e19f, 1.0e20f };
+
+    // Around the threshold and around overflow, in steps finer than the float sum's own rounding.
+    for (const float target : { threshold, std::numeric_limits<float>::max() })
+        for (int k = -400; k <= 400; ++k)
+            scales.push_back (std::sqrt (target / unitEnergy) * (1.0f + 0.00001f * (float) k));
+
+    int floatSumsAtTheEdge = 0;
+
+    for (const float scale : scales)
+    {
+        for (const bool withInfinity : { false, true })
+        {
+            fill (scale);
+
+            if (withInfinity)
+                odd[200] = std::numeric_limits<float>::infinity();
+
+            double exact = 0.0;
+
+            for (int i = 0; i < pairs; ++i)
+                exact += (double) even[(std::size_t) i] * (double) even[(std::size_t) i]
+                       + (double) odd[(std::size_t) i] * (double) odd[(std::size_t) i];
+
+            const float plain = floatSum (even, odd);
+            const auto energy = kernels::windowEnergy (even.data(), odd.data(), pairs, exact, threshold);
+
+            ASSERT_EQ (energy.belowThreshold, plain < threshold) << "scale " << scale << (withInfinity ? " with infinity" : "");
+            ASSERT_EQ (energy.finite, std::isfinite (plain)) << "scale " << scale << (withInfinity ? " with infinity" : "");
+            floatSumsAtTheEdge += std::abs ((double) plain / (double) threshold - 1.0) < 0.0001 ? 1 : 0;
+        }
+    }
+
+    EXPECT_GT (floatSumsAtTheEdge, 5) << "the sweep must reach the threshold itself";
 }
 } // namespace

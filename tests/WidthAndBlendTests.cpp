@@ -155,6 +155,38 @@ TEST (Blend, MixesTowardTheChainWithTheEngineTrim)
     }
 }
 
+// The blend runs four samples at a time: every sample, at every block length (the lanes and the
+// tail) and for non-finite samples too, is what the plain formula gives, to the bit.
+TEST (Blend, EverySampleIsThePlainFormulasToTheBit)
+{
+    const auto noise = zvvell::test::makeNoise (0.9f, 1031, 5u);
+    std::vector<float> dry (noise.begin(), noise.end());
+    std::vector<float> wet (noise.rbegin(), noise.rend());
+    wet[6] = std::numeric_limits<float>::quiet_NaN();
+    dry[9] = std::numeric_limits<float>::infinity();
+    wet[700] = 1.0e38f;
+
+    for (const int n : { 0, 1, 3, 4, 7, 9, 128, 1031 })
+    {
+        for (const auto& [blend, trim] : { std::pair { 0.37f, 0.74f }, std::pair { 1.0f, 1.22f }, std::pair { 0.0f, 0.4f } })
+        {
+            std::vector<float> out (wet.begin(), wet.begin() + n);
+            applyBlend (out.data(), dry.data(), n, blend, trim);
+
+            const float t = 1.0f + (trim - 1.0f) * blend;
+
+            for (int i = 0; i < n; ++i)
+            {
+                const float expected = (dry[(std::size_t) i] + blend * (wet[(std::size_t) i] - dry[(std::size_t) i])) * t;
+                if (std::isnan (expected))
+                    EXPECT_TRUE (std::isnan (out[(std::size_t) i])) << n << " " << i;
+                else
+                    EXPECT_EQ (out[(std::size_t) i], expected) << n << " " << i;
+            }
+        }
+    }
+}
+
 TEST (Blend, OutputGainReachesEveryChannel)
 {
     // The chain through processBlock, on a stereo input: -6 dB at the end scales both channels.
