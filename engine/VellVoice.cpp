@@ -231,11 +231,15 @@ FloatLanes selectLanes (IntLanes mask, FloatLanes yes, FloatLanes no) noexcept
     return (FloatLanes) (((IntLanes) yes & mask) | ((IntLanes) no & ~mask));
 }
 
-// One step of juce::Random's generator (48-bit linear congruential), inline: the new seed, whose
-// bits 16..47 are what nextInt and so nextFloat read.
-juce::int64 nextRandomSeed (juce::int64 seed) noexcept
+// One step of juce::Random's generator (48-bit linear congruential: seed x 0x5deece66d + 11, kept
+// to 48 bits) for two generators, one to each 64-bit half. The product is formed from 32-bit
+// halves; the high halves' product only reaches bits past 63, which are not kept.
+__m128i nextRandomSeeds (__m128i seed) noexcept
 {
-    return (juce::int64) ((((juce::uint64) seed) * 0x5deece66dLL + 11) & 0xffffffffffffLL);
+    const __m128i low = _mm_set1_epi64x (0xdeece66dLL), high = _mm_set1_epi64x (0x5LL);
+    const __m128i cross = _mm_add_epi64 (_mm_mul_epu32 (_mm_srli_epi64 (seed, 32), low), _mm_mul_epu32 (seed, high));
+    const __m128i sum = _mm_add_epi64 (_mm_add_epi64 (_mm_mul_epu32 (seed, low), _mm_slli_epi64 (cross, 32)), _mm_set1_epi64x (11));
+    return _mm_and_si128 (sum, _mm_set1_epi64x (0xffffffffffffLL));
 }
 
 // juce::Random::nextFloat of four generators from the 32 bits each step gives: the bits as a
@@ -280,7 +284,7 @@ FloatLanes mixedCharacterLanes (const LaneMix& m, FloatLanes phase, FloatLanes s
 struct LaneOscillators
 {
     __m128d phase[2], subPhase[2], increment[2], subIncrement[2];
-    juce::int64 seed[lanesPerGroup];
+    __m128i seeds[2]; // the noise generators' seeds, two to a register
     FloatLanes noise;
 
     static FloatLanes toFloat (const __m128d* pair) noexcept
@@ -296,18 +300,23 @@ struct LaneOscillators
         return toFloat (saws);
     }
 
-    // The next sample of the smoothed noise (each lane's generator steps once).
+    // The next sample of the smoothed noise (each lane's generator steps once and its bits 16..47
+    // are read, as nextFloat reads them).
     void stepNoise() noexcept
     {
-        IntLanes bits;
-
-        for (int l = 0; l < lanesPerGroup; ++l)
-        {
-            seed[l] = nextRandomSeed (seed[l]);
-            bits[l] = (int) (seed[l] >> 16);
-        }
-
+        seeds[0] = nextRandomSeeds (seeds[0]);
+        seeds[1] = nextRandomSeeds (seeds[1]);
+        const __m128 bits01 = _mm_castsi128_ps (_mm_srli_epi64 (seeds[0], 16));
+        const __m128 bits23 = _mm_castsi128_ps (_mm_srli_epi64 (seeds[1], 16));
+        const IntLanes bits = (IntLanes) _mm_castps_si128 (_mm_shuffle_ps (bits01, bits23, _MM_SHUFFLE (2, 0, 2, 0)));
         noise = 0.82f * noise + 0.18f * (2.0f * randomFloatLanes (bits) - 1.0f);
+    }
+
+    juce::int64 seedOf (int lane) const noexcept
+    {
+        alignas (16) juce::int64 values[2];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (values), seeds[lane / 2]);
+        return values[lane % 2];
     }
 
     // Both phases advance by their increments and wrap to 0..2 pi (rarely needed: then every lane
@@ -397,7 +406,7 @@ void advanceGroup (LaneOscillators& osc, juce::ADSR* const* envelopes, bool* ali
                 alive[l] = false;
                 lengthOut[l] = k + 1;
                 ended[l] = { LaneOscillators::laneOf (osc.phase[l / 2], l), LaneOscillators::laneOf (osc.subPhase[l / 2], l),
-                             osc.noise[l], osc.seed[l] };
+                             osc.noise[l], osc.seedOf (l) };
             }
         }
     }
@@ -422,25 +431,25 @@ void saturateGroup (const LaneMix& mix, const GroupInputs& in, int count, FloatL
         if constexpr (character >= 0)
         {
             // The sines of each sample: its phase, its sub phase and, for characters 2 and 3, the extra one.
-            constexpr int sines = character >= 2 ? 3 : 2;
-            FloatLanes s[sines * samplesTogether];
+            constexpr std::size_t sines = character >= 2 ? 3 : 2, together = samplesTogether;
+            FloatLanes s[sines * together];
 
-            for (int j = 0; j < samplesTogether; ++j)
+            for (std::size_t j = 0; j < together; ++j)
             {
-                s[sines * j] = in.phase[k + j];
-                s[sines * j + 1] = in.subPhase[k + j];
+                s[sines * j] = in.phase[k + (int) j];
+                s[sines * j + 1] = in.subPhase[k + (int) j];
 
                 if constexpr (sines == 3)
-                    s[sines * j + 2] = extraSineArgument<character> (in.phase[k + j]);
+                    s[sines * j + 2] = extraSineArgument<character> (in.phase[k + (int) j]);
             }
 
-            sinLanesInterleaved<sines * samplesTogether> (s);
+            sinLanesInterleaved<sines * together> (s);
 
-            for (int j = 0; j < samplesTogether; ++j)
+            for (std::size_t j = 0; j < together; ++j)
             {
                 const FloatLanes extra = sines == 3 ? s[sines * j + sines - 1] : FloatLanes {};
                 x[j] = mix.drive * colouredMix<character> (mix.soulGain, mix.subGain, mix.chaos, s[sines * j], s[sines * j + 1],
-                                                           in.saw[k + j], in.noise[k + j], extra);
+                                                           in.saw[k + (int) j], in.noise[k + (int) j], extra);
             }
         }
         else
@@ -470,6 +479,7 @@ void VellVoice::prepareGroup (VellVoice* const* voices, const RenderSettings* se
     juce::ADSR* envelopes[lanesPerGroup];
     bool alive[lanesPerGroup];
     alignas (16) double phases[lanesPerGroup] {}, subPhases[lanesPerGroup] {}, increments[lanesPerGroup] {}, subIncrements[lanesPerGroup] {};
+    alignas (16) juce::int64 seeds[lanesPerGroup] {};
     LaneOscillators osc {};
     LaneMix mix;
     int firstCharacter = -1;
@@ -490,7 +500,7 @@ void VellVoice::prepareGroup (VellVoice* const* voices, const RenderSettings* se
         subPhases[l] = voice.subPhase;
         increments[l] = s.increment;
         subIncrements[l] = s.subIncrement;
-        osc.seed[l] = voice.noiseGenerator.getSeed();
+        seeds[l] = voice.noiseGenerator.getSeed();
         osc.noise[l] = voice.noise;
         mix.soulGain[l] = s.soulGain;
         mix.subGain[l] = s.subGain;
@@ -511,6 +521,7 @@ void VellVoice::prepareGroup (VellVoice* const* voices, const RenderSettings* se
         osc.subPhase[h] = _mm_load_pd (subPhases + 2 * h);
         osc.increment[h] = _mm_load_pd (increments + 2 * h);
         osc.subIncrement[h] = _mm_load_pd (subIncrements + 2 * h);
+        osc.seeds[h] = _mm_load_si128 (reinterpret_cast<const __m128i*> (seeds + 2 * h));
     }
 
     EndState ended[lanesPerGroup];
@@ -545,7 +556,7 @@ void VellVoice::prepareGroup (VellVoice* const* voices, const RenderSettings* se
 
         auto& voice = *voices[l];
         const EndState state = alive[l] ? EndState { LaneOscillators::laneOf (osc.phase[l / 2], l), LaneOscillators::laneOf (osc.subPhase[l / 2], l),
-                                                     osc.noise[l], osc.seed[l] }
+                                                     osc.noise[l], osc.seedOf (l) }
                                         : ended[l];
         voice.phase = state.phase;
         voice.subPhase = state.subPhase;

@@ -446,7 +446,7 @@ TEST (Uint32ToFloatLanes, RoundsEveryLaneAsTheScalarConversion)
 // every lane of every register must equal sinLanes and tanhLanes to the bit, for each n the engine
 // may use, over dense sweeps (the oscillators' phases and beyond for the sine; the saturators'
 // range, the series' edge at 0.1 and the limits at 15 for the tanh) and the non-finite arguments.
-template <int n>
+template <std::size_t n>
 void expectInterleavedEqualsOneRegisterForms (const std::vector<float>& sinArguments, const std::vector<float>& tanhArguments)
 {
     const auto bits = [] (float v)
@@ -463,14 +463,14 @@ void expectInterleavedEqualsOneRegisterForms (const std::vector<float>& sinArgum
         {
             FloatLanes x[n];
 
-            for (int i = 0; i < n; ++i)
-                x[i] = loadLanes (arguments.data() + start + 4 * (std::size_t) i);
+            for (std::size_t i = 0; i < n; ++i)
+                x[i] = loadLanes (arguments.data() + start + 4 * i);
 
             FloatLanes y[n];
             std::copy (x, x + n, y);
             interleaved (y);
 
-            for (int i = 0; i < n; ++i)
+            for (std::size_t i = 0; i < n; ++i)
             {
                 const FloatLanes expected = oneRegister (x[i]);
 
