@@ -384,6 +384,8 @@ struct GroupInputs
 void advanceGroup (LaneOscillators& osc, juce::ADSR* const* envelopes, bool* alive, int length, EndState* ended,
                    GroupInputs& in, FloatLanes* envelopeOut, int* lengthOut) noexcept
 {
+    IntLanes playing { alive[0] ? -1 : 0, alive[1] ? -1 : 0, alive[2] ? -1 : 0, alive[3] ? -1 : 0 };
+
     for (int k = 0; k < length; ++k)
     {
         in.phase[k] = LaneOscillators::toFloat (osc.phase);
@@ -392,18 +394,24 @@ void advanceGroup (LaneOscillators& osc, juce::ADSR* const* envelopes, bool* ali
         osc.stepNoise();
         in.noise[k] = osc.noise;
 
-        envelopeOut[k] = FloatLanes { envelopes[0]->getNextSample(), envelopes[1]->getNextSample(),
-                                      envelopes[2]->getNextSample(), envelopes[3]->getNextSample() };
+        const FloatLanes level { envelopes[0]->getNextSample(), envelopes[1]->getNextSample(),
+                                 envelopes[2]->getNextSample(), envelopes[3]->getNextSample() };
+        envelopeOut[k] = level;
 
         osc.advance();
 
         // A voice whose envelope ends plays this sample and no more: its state is kept as it stands
-        // now, while its lane runs on to the chunk's end unread.
+        // now, while its lane runs on to the chunk's end unread. An envelope that ends gives 0 on
+        // its last sample, so only a playing lane at 0 needs a look.
+        if (_mm_movemask_ps ((FloatLanes) ((level == 0.0f) & playing)) == 0)
+            continue;
+
         for (int l = 0; l < lanesPerGroup; ++l)
         {
             if (alive[l] && ! envelopes[l]->isActive())
             {
                 alive[l] = false;
+                playing[l] = 0;
                 lengthOut[l] = k + 1;
                 ended[l] = { LaneOscillators::laneOf (osc.phase[l / 2], l), LaneOscillators::laneOf (osc.subPhase[l / 2], l),
                              osc.noise[l], osc.seedOf (l) };
@@ -416,7 +424,7 @@ void advanceGroup (LaneOscillators& osc, juce::ADSR* const* envelopes, bool* ali
 // for one character of all four lanes, the sines and the tanh of samplesTogether samples at once
 // (their chains interleaved, the results those of sinLanes and tanhLanes); for mixed characters
 // (-1) sample by sample.
-constexpr int samplesTogether = 2;
+constexpr int samplesTogether = 4;
 
 template <int character>
 void saturateGroup (const LaneMix& mix, const GroupInputs& in, int count, FloatLanes* out) noexcept
