@@ -638,39 +638,45 @@ void filterGroups (TptLowPass* const* filters, GroupChunk* chunks, int length) n
 // Adds the filtered chunks of `groups` groups, times their envelopes and output gains, into every
 // channel: for each sample the voices in their order (group by group, lane by lane), each voice
 // over its own samples only.
-void addGroups (GroupChunk* chunks, const FloatLanes* gains, int groups, int length, juce::AudioBuffer<float>& output,
+void addGroups (const GroupChunk* chunks, const FloatLanes* gains, int groups, int length, juce::AudioBuffer<float>& output,
                 int startSample, int numChannels) noexcept
 {
-    for (int q = 0; q < groups; ++q)
-        for (int k = 0; k < length; ++k)
-            chunks[q].signal[k] = chunks[q].signal[k] * chunks[q].envelope[k] * gains[q];
+    float* destinations[2] {};
 
-    for (int ch = 0; ch < numChannels; ++ch)
+    for (int ch = 0; ch < std::min (numChannels, 2); ++ch)
+        destinations[ch] = output.getWritePointer (ch, startSample);
+
+    for (int k = 0; k < length; k += 4)
     {
-        float* destination = output.getWritePointer (ch, startSample);
-
-        for (int k = 0; k < length; k += 4)
+        for (int q = 0; q < groups; ++q)
         {
-            for (int q = 0; q < groups; ++q)
-            {
-                // Four samples of four voices turned so that each register holds one voice's samples.
-                __m128 r[4] = { chunks[q].signal[k], chunks[q].signal[k + 1], chunks[q].signal[k + 2], chunks[q].signal[k + 3] };
-                _MM_TRANSPOSE4_PS (r[0], r[1], r[2], r[3]);
+            // Four samples of four voices turned so that each register holds one voice's samples.
+            const auto& chunk = chunks[q];
+            __m128 r[4];
 
-                for (int l = 0; l < lanesPerGroup; ++l)
+            for (int j = 0; j < 4; ++j)
+                r[j] = chunk.signal[k + j] * chunk.envelope[k + j] * gains[q];
+
+            _MM_TRANSPOSE4_PS (r[0], r[1], r[2], r[3]);
+
+            for (int l = 0; l < lanesPerGroup; ++l)
+            {
+                const int samples = chunk.length[l] - k;
+
+                for (int ch = 0; ch < numChannels; ++ch)
                 {
-                    const int samples = chunks[q].length[l] - k;
+                    float* destination = (ch < 2 ? destinations[ch] : output.getWritePointer (ch, startSample)) + k;
 
                     if (samples >= 4)
                     {
-                        _mm_storeu_ps (destination + k, _mm_add_ps (_mm_loadu_ps (destination + k), r[l]));
+                        _mm_storeu_ps (destination, _mm_add_ps (_mm_loadu_ps (destination), r[l]));
                     }
                     else
                     {
                         const FloatLanes row = r[l];
 
                         for (int i = 0; i < samples; ++i)
-                            destination[k + i] += row[i];
+                            destination[i] += row[i];
                     }
                 }
             }
