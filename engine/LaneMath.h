@@ -197,6 +197,106 @@ inline FloatLanes sinLanes (FloatLanes x) noexcept
     const __m128i odd = _mm_slli_epi32 (_mm_cvtps_epi32 (k), 31);
     return _mm_xor_ps (s, _mm_castsi128_ps (odd));
 }
+
+// Four unsigned 32-bit integers (the lanes' bits read as unsigned) to the nearest floats, as
+// static_cast<float> of a std::uint32_t rounds them: the top and bottom 16 bits each convert
+// exactly and their sum is rounded once.
+inline FloatLanes uint32ToFloatLanes (IntLanes bits) noexcept
+{
+    const IntLanes high = (IntLanes) _mm_srli_epi32 ((__m128i) bits, 16);
+    const IntLanes low = bits & 0xffff;
+    return __builtin_convertvector (high, FloatLanes) * 65536.0f + __builtin_convertvector (low, FloatLanes);
+}
+
+// Applies step (0), step (1) .. step (n - 1), unrolled: the interleaved kernels below take each of
+// their steps in every register before the next.
+template <std::size_t n, typename Step>
+__attribute__ ((always_inline)) inline void forEachRegister (Step&& step) noexcept
+{
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i < n; ++i)
+        step (i);
+}
+
+// sinLanes of n registers in place (n a small constant). One register's sine is a chain of
+// dependent steps, long enough that the processor runs out of independent work; here each step is
+// taken in all n registers before the next, so the n chains interleave. The operations are
+// sinLanes' own, so every lane's result equals sinLanes' to the bit (the tests check it).
+template <std::size_t n>
+__attribute__ ((always_inline)) inline void sinLanesInterleaved (FloatLanes* x) noexcept
+{
+    const auto constant = [] (float v) { return _mm_set1_ps (v); };
+    const FloatLanes shifter = constant (12582912.0f);
+    FloatLanes k[n], y[n], y2[n], p[n];
+
+    forEachRegister<n> ([&] (std::size_t i) { k[i] = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (x[i], constant (0.318309886183790672f)), shifter), shifter); });
+    forEachRegister<n> ([&] (std::size_t i) { y[i] = _mm_sub_ps (x[i], _mm_mul_ps (k[i], constant (3.140625f))); });
+    forEachRegister<n> ([&] (std::size_t i) { y[i] = _mm_sub_ps (y[i], _mm_mul_ps (k[i], constant (9.67502593994140625e-4f))); });
+    forEachRegister<n> ([&] (std::size_t i) { y[i] = _mm_sub_ps (y[i], _mm_mul_ps (k[i], constant (1.509957990978376432e-7f))); });
+    forEachRegister<n> ([&] (std::size_t i) { y2[i] = _mm_mul_ps (y[i], y[i]); });
+
+    const auto step = [&] (float c) { forEachRegister<n> ([&] (std::size_t i) { p[i] = _mm_add_ps (constant (c), _mm_mul_ps (y2[i], p[i])); }); };
+    forEachRegister<n> ([&] (std::size_t i) { p[i] = constant (1.0f / 6227020800.0f); });
+    step (-1.0f / 39916800.0f);
+    step (1.0f / 362880.0f);
+    step (-1.0f / 5040.0f);
+    step (1.0f / 120.0f);
+    step (-1.0f / 6.0f);
+
+    forEachRegister<n> ([&] (std::size_t i)
+    {
+        const FloatLanes s = _mm_add_ps (y[i], _mm_mul_ps (_mm_mul_ps (y[i], y2[i]), p[i]));
+        x[i] = _mm_xor_ps (s, _mm_castsi128_ps (_mm_slli_epi32 (_mm_cvtps_epi32 (k[i]), 31)));
+    });
+}
+
+// tanhLanes of n registers in place, interleaved step by step as sinLanesInterleaved: every lane's
+// result equals tanhLanes' to the bit.
+template <std::size_t n>
+__attribute__ ((always_inline)) inline void tanhLanesInterleaved (FloatLanes* x) noexcept
+{
+    const auto constant = [] (float v) { return _mm_set1_ps (v); };
+    const FloatLanes shifter = constant (12582912.0f);
+    const FloatLanes one = constant (1.0f);
+    FloatLanes z[n], k[n], r[n], p[n];
+
+    forEachRegister<n> ([&] (std::size_t i)
+    {
+        const FloatLanes limited = _mm_min_ps (_mm_max_ps (x[i], constant (-15.0f)), constant (15.0f));
+        z[i] = _mm_add_ps (limited, limited);
+    });
+    forEachRegister<n> ([&] (std::size_t i) { k[i] = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (z[i], constant (1.44269504088896341f)), shifter), shifter); });
+    forEachRegister<n> ([&] (std::size_t i) { r[i] = _mm_sub_ps (_mm_sub_ps (z[i], _mm_mul_ps (k[i], constant (0.693359375f))), _mm_mul_ps (k[i], constant (-2.12194440e-4f))); });
+
+    const auto step = [&] (float c) { forEachRegister<n> ([&] (std::size_t i) { p[i] = _mm_add_ps (_mm_mul_ps (p[i], r[i]), constant (c)); }); };
+    forEachRegister<n> ([&] (std::size_t i) { p[i] = constant (1.0f / 5040.0f); });
+    step (1.0f / 720.0f);
+    step (1.0f / 120.0f);
+    step (1.0f / 24.0f);
+    step (1.0f / 6.0f);
+    step (0.5f);
+    step (1.0f);
+    step (1.0f);
+
+    forEachRegister<n> ([&] (std::size_t i)
+    {
+        const __m128i exponent = _mm_slli_epi32 (_mm_add_epi32 (_mm_cvtps_epi32 (k[i]), _mm_set1_epi32 (127)), 23);
+        const FloatLanes t = _mm_mul_ps (p[i], _mm_castsi128_ps (exponent));
+        p[i] = _mm_div_ps (_mm_sub_ps (t, one), _mm_add_ps (t, one));
+    });
+
+    forEachRegister<n> ([&] (std::size_t i)
+    {
+        const FloatLanes x2 = _mm_mul_ps (x[i], x[i]);
+        const FloatLanes series = _mm_mul_ps (x[i], _mm_sub_ps (one, _mm_mul_ps (x2, _mm_sub_ps (constant (1.0f / 3.0f),
+                                                                                               _mm_mul_ps (x2, constant (2.0f / 15.0f))))));
+        const FloatLanes magnitude = _mm_andnot_ps (constant (-0.0f), x[i]);
+        const FloatLanes small = _mm_cmplt_ps (magnitude, constant (0.1f));
+        const FloatLanes y = _mm_or_ps (_mm_and_ps (small, series), _mm_andnot_ps (small, p[i]));
+        const FloatLanes isNaN = _mm_cmpunord_ps (x[i], x[i]);
+        x[i] = _mm_or_ps (_mm_and_ps (isNaN, x[i]), _mm_andnot_ps (isNaN, y));
+    });
+}
 } // namespace zvvell::effects
 
 // The AVX kernels below are compiled for AVX whatever the build's baseline; callers check the

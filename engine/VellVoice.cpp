@@ -135,10 +135,10 @@ Value extraSineArgument (Value phase) noexcept
 
 // The oscillators and the noise mixed and coloured by the character (0..2, 3 for any other): the
 // saturation's input before the drive. s1 and s2 are the sines of the phase and the sub phase,
-// extraSine the sine of extraSineArgument (read by characters 2 and 3 only). Value is a float or
-// FloatLanes (four samples, each lane the float computation).
-template <int character, typename Value>
-Value colouredMix (float soulGain, float subGain, float chaos, Value s1, Value s2, Value saw, Value noise, Value extraSine) noexcept
+// extraSine the sine of extraSineArgument (read by characters 2 and 3 only). Value and Gain are
+// floats, or FloatLanes (four voices, each lane the float computation).
+template <int character, typename Gain, typename Value>
+Value colouredMix (Gain soulGain, Gain subGain, Gain chaos, Value s1, Value s2, Value saw, Value noise, Value extraSine) noexcept
 {
     Value x = 0.32f * s1 + soulGain * saw + subGain * s2;
 
@@ -166,27 +166,6 @@ float colouredMix (int character, float soulGain, float subGain, float chaos, fl
     }
 }
 
-// The fast path's mix, drive and saturation of a chunk, four samples at a time (`count` a multiple
-// of 4): the sines of four phases, of four sub phases and of four extra arguments each in one
-// register (sinLanes, single precision, where the plain loop rounds fastSin's double result), the
-// mix and the drive in lanes as in the plain loop, then the tanh.
-template <int character>
-void saturateChunk (const float* phases, const float* subPhases, const float* saws, const float* noises, int count,
-                    float soulGain, float subGain, float chaos, float saturation, float* saturatedOut) noexcept
-{
-    using zvvell::effects::FloatLanes;
-    using zvvell::effects::loadLanes;
-    using zvvell::effects::sinLanes;
-
-    for (int k = 0; k < count; k += 4)
-    {
-        const FloatLanes phase = loadLanes (phases + k);
-        const FloatLanes extra = character >= 2 ? sinLanes (extraSineArgument<character> (phase)) : FloatLanes {};
-        const FloatLanes x = colouredMix<character> (soulGain, subGain, chaos, sinLanes (phase), sinLanes (loadLanes (subPhases + k)),
-                                                     loadLanes (saws + k), loadLanes (noises + k), extra);
-        zvvell::effects::storeLanes (saturatedOut + k, zvvell::effects::tanhLanes (saturation * x));
-    }
-}
 } // namespace
 
 void VellVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
@@ -231,188 +210,478 @@ void VellVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSamp
 }
 
 //==============================================================================
-// The fast path. The plain loop above runs each voice sample by sample, its filter a chain of
-// dependent operations; here each voice first works out a chunk of its saturation inputs (the
-// oscillators, noise and envelope in order, then the sines, mix and tanh four samples at a time), then
-// the filters of up to twelve voices step together, four to a register, and finally each voice
-// adds its chunk into the buffer in voice order.
-
-namespace
-{
-constexpr int chunkSize = 32;
-
-// juce::Random's generator (48-bit linear congruential) and its nextFloat, inline: the same
-// sequence from the same seed (the voice tests compare the two forms), without a call per sample.
-struct InlineRandom
-{
-    juce::int64 seed;
-
-    float nextFloat() noexcept
-    {
-        seed = (juce::int64) ((((juce::uint64) seed) * 0x5deece66dLL + 11) & 0xffffffffffffLL);
-        const auto value = static_cast<float> (static_cast<juce::uint32> ((int) (seed >> 16)))
-                         / (static_cast<float> (std::numeric_limits<juce::uint32>::max()) + 1.0f);
-        return value == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : value;
-    }
-};
-constexpr int lanesPerGroup = 4;
-constexpr int groupsPerPass = 3;
-
-struct VoiceChunk
-{
-    alignas (16) float envelope[chunkSize];
-    alignas (16) float signal[chunkSize]; // the saturation's input, then its output, then the filter's
-    int length = 0;
-};
-} // namespace
-
-int VellVoice::prepareChunk (const RenderSettings& settings, int length, float* envelopeOut, float* saturatedOut) noexcept
-{
-    alignas (16) float phases[chunkSize], subPhases[chunkSize], saws[chunkSize], noises[chunkSize], levels[chunkSize];
-    int count = length;
-
-    // The sequential part: phases, noise and envelope, as the plain loop advances them, in locals
-    // (written to the members once) and with the noise generator's steps inline.
-    double mainPhase = phase, lowPhase = subPhase;
-    float smoothedNoise = noise;
-    InlineRandom random { noiseGenerator.getSeed() };
-
-    for (int k = 0; k < length; ++k)
-    {
-        phases[k] = static_cast<float> (mainPhase);
-        subPhases[k] = static_cast<float> (lowPhase);
-        saws[k] = static_cast<float> (mainPhase / pi - 1.0);
-        smoothedNoise = 0.82f * smoothedNoise + 0.18f * (2.0f * random.nextFloat() - 1.0f);
-        noises[k] = smoothedNoise;
-        levels[k] = envelope.getNextSample();
-
-        mainPhase = wrapPhase (mainPhase + settings.increment);
-        lowPhase = wrapPhase (lowPhase + settings.subIncrement);
-
-        if (! envelope.isActive())
-        {
-            count = k + 1;
-            break;
-        }
-    }
-
-    phase = mainPhase;
-    subPhase = lowPhase;
-    noise = smoothedNoise;
-    noiseGenerator.setSeed (random.seed);
-    std::copy (levels, levels + count, envelopeOut);
-
-    if (! envelope.isActive())
-        clearCurrentNote();
-
-    // The mix, the drive and the tanh, four samples at a time; the lanes past `count` hold zeros.
-    const int padded = (count + 3) / 4 * 4;
-
-    for (int k = count; k < padded; ++k)
-        phases[k] = subPhases[k] = saws[k] = noises[k] = 0.0f;
-
-    const float soulGain = settings.soulGain, subGain = settings.subGain, chaos = settings.chaos, drive = settings.saturation;
-
-    switch (settings.character)
-    {
-        case 0: saturateChunk<0> (phases, subPhases, saws, noises, padded, soulGain, subGain, chaos, drive, saturatedOut); break;
-        case 1: saturateChunk<1> (phases, subPhases, saws, noises, padded, soulGain, subGain, chaos, drive, saturatedOut); break;
-        case 2: saturateChunk<2> (phases, subPhases, saws, noises, padded, soulGain, subGain, chaos, drive, saturatedOut); break;
-        default: saturateChunk<3> (phases, subPhases, saws, noises, padded, soulGain, subGain, chaos, drive, saturatedOut); break;
-    }
-
-    return count;
-}
+// The fast path. The plain loop above runs each voice sample by sample, every step waiting on the
+// one before (the phases, the noise, the filter). Here four voices step together, one to each lane
+// of a register: a chunk of their oscillators, noise, envelopes, mix and tanh in one pass, then the
+// filters of up to three such groups (twelve voices) side by side, and finally each voice adds its
+// chunk into the buffer in voice order.
 
 namespace
 {
 using zvvell::effects::FloatLanes;
+using zvvell::effects::IntLanes;
 using zvvell::effects::TptLowPass;
 
-// Runs the filters of up to groupsPerPass x 4 voices over their chunks in place. Each group of four
-// voices steps in one register (lanes past the voice count run on a scratch filter and chunk);
-// the groups are independent chains, so the processor overlaps them. All voices step together up
-// to the shortest chunk's last whole four samples; the rest runs voice by voice.
-void filterChunks (TptLowPass* const* filters, VoiceChunk* const* chunks, int count) noexcept
+constexpr int chunkSize = 32;
+constexpr int lanesPerGroup = 4;
+constexpr int groupsPerPass = 3;
+
+FloatLanes selectLanes (IntLanes mask, FloatLanes yes, FloatLanes no) noexcept
 {
-    TptLowPass scratchFilter;
-    VoiceChunk scratchChunk;
-    std::fill (std::begin (scratchChunk.signal), std::end (scratchChunk.signal), 0.0f);
+    return (FloatLanes) (((IntLanes) yes & mask) | ((IntLanes) no & ~mask));
+}
 
-    TptLowPass* f[groupsPerPass * lanesPerGroup];
-    float* x[groupsPerPass * lanesPerGroup];
-    int together = chunkSize;
-    bool anyReal = false;
+// One step of juce::Random's generator (48-bit linear congruential: seed x 0x5deece66d + 11, kept
+// to 48 bits) for two generators, one to each 64-bit half. The product is formed from 32-bit
+// halves; the high halves' product only reaches bits past 63, which are not kept.
+__m128i nextRandomSeeds (__m128i seed) noexcept
+{
+    const __m128i low = _mm_set1_epi64x (0xdeece66dLL), high = _mm_set1_epi64x (0x5LL);
+    const __m128i cross = _mm_add_epi64 (_mm_mul_epu32 (_mm_srli_epi64 (seed, 32), low), _mm_mul_epu32 (seed, high));
+    const __m128i sum = _mm_add_epi64 (_mm_add_epi64 (_mm_mul_epu32 (seed, low), _mm_slli_epi64 (cross, 32)), _mm_set1_epi64x (11));
+    return _mm_and_si128 (sum, _mm_set1_epi64x (0xffffffffffffLL));
+}
 
-    // A voice whose chunk is empty (its note ended earlier in the block) keeps its state: it sits
-    // out on the scratch filter.
-    for (int v = 0; v < groupsPerPass * lanesPerGroup; ++v)
+// juce::Random::nextFloat of four generators from the 32 bits each step gives: the bits as a
+// float, over 2^32 (an exact scaling), 1 itself moved just below.
+FloatLanes randomFloatLanes (IntLanes bits) noexcept
+{
+    const FloatLanes value = zvvell::effects::uint32ToFloatLanes (bits) * (1.0f / 4294967296.0f);
+    return selectLanes (value == 1.0f, FloatLanes {} + (1.0f - std::numeric_limits<float>::epsilon()), value);
+}
+
+// The lane form of the character's mix, each lane's voice with its own gains and character.
+struct LaneMix
+{
+    FloatLanes soulGain {}, subGain {}, chaos {}, drive {};
+    IntLanes isCharacter[4] {}; // lanes whose character is 0, 1, 2, and 3 or any other
+    int present = 0;            // bit c set when some lane plays character c
+};
+
+template <int character>
+FloatLanes mixLanesOf (const LaneMix& m, FloatLanes phase, FloatLanes s1, FloatLanes s2, FloatLanes saw, FloatLanes noise) noexcept
+{
+    const FloatLanes extra = character >= 2 ? zvvell::effects::sinLanes (extraSineArgument<character> (phase)) : FloatLanes {};
+    return colouredMix<character> (m.soulGain, m.subGain, m.chaos, s1, s2, saw, noise, extra);
+}
+
+// The mix of four voices whose characters differ: every character played is worked out and each
+// lane takes its own.
+FloatLanes mixedCharacterLanes (const LaneMix& m, FloatLanes phase, FloatLanes s1, FloatLanes s2, FloatLanes saw, FloatLanes noise) noexcept
+{
+    FloatLanes x {};
+
+    if ((m.present & 1) != 0) x = selectLanes (m.isCharacter[0], mixLanesOf<0> (m, phase, s1, s2, saw, noise), x);
+    if ((m.present & 2) != 0) x = selectLanes (m.isCharacter[1], mixLanesOf<1> (m, phase, s1, s2, saw, noise), x);
+    if ((m.present & 4) != 0) x = selectLanes (m.isCharacter[2], mixLanesOf<2> (m, phase, s1, s2, saw, noise), x);
+    if ((m.present & 8) != 0) x = selectLanes (m.isCharacter[3], mixLanesOf<3> (m, phase, s1, s2, saw, noise), x);
+
+    return x;
+}
+
+// Four voices' oscillator and noise state, one to each lane: the phases in double precision, two
+// lanes to a register, as the plain loop keeps them.
+struct LaneOscillators
+{
+    __m128d phase[2], subPhase[2], increment[2], subIncrement[2];
+    __m128i seeds[2]; // the noise generators' seeds, two to a register
+    FloatLanes noise;
+
+    static FloatLanes toFloat (const __m128d* pair) noexcept
     {
-        const bool real = v < count && chunks[v]->length > 0;
-        f[v] = real ? filters[v] : &scratchFilter;
-        x[v] = real ? chunks[v]->signal : scratchChunk.signal;
+        return _mm_movelh_ps (_mm_cvtpd_ps (pair[0]), _mm_cvtpd_ps (pair[1]));
+    }
 
-        if (real)
+    // The sawtooth, phase / pi - 1, in double precision and then rounded, as the plain loop does.
+    FloatLanes saw() const noexcept
+    {
+        const __m128d piLanes = _mm_set1_pd (pi), one = _mm_set1_pd (1.0);
+        const __m128d saws[2] = { _mm_sub_pd (_mm_div_pd (phase[0], piLanes), one), _mm_sub_pd (_mm_div_pd (phase[1], piLanes), one) };
+        return toFloat (saws);
+    }
+
+    // The next sample of the smoothed noise (each lane's generator steps once and its bits 16..47
+    // are read, as nextFloat reads them).
+    void stepNoise() noexcept
+    {
+        seeds[0] = nextRandomSeeds (seeds[0]);
+        seeds[1] = nextRandomSeeds (seeds[1]);
+        const __m128 bits01 = _mm_castsi128_ps (_mm_srli_epi64 (seeds[0], 16));
+        const __m128 bits23 = _mm_castsi128_ps (_mm_srli_epi64 (seeds[1], 16));
+        const IntLanes bits = (IntLanes) _mm_castps_si128 (_mm_shuffle_ps (bits01, bits23, _MM_SHUFFLE (2, 0, 2, 0)));
+        noise = 0.82f * noise + 0.18f * (2.0f * randomFloatLanes (bits) - 1.0f);
+    }
+
+    juce::int64 seedOf (int lane) const noexcept
+    {
+        alignas (16) juce::int64 values[2];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (values), seeds[lane / 2]);
+        return values[lane % 2];
+    }
+
+    // Both phases advance by their increments and wrap to 0..2 pi (rarely needed: then every lane
+    // goes through wrapPhase, which leaves a phase below 2 pi as it is).
+    void advance() noexcept
+    {
+        const __m128d limit = _mm_set1_pd (twoPi);
+        phase[0] = _mm_add_pd (phase[0], increment[0]);
+        phase[1] = _mm_add_pd (phase[1], increment[1]);
+        subPhase[0] = _mm_add_pd (subPhase[0], subIncrement[0]);
+        subPhase[1] = _mm_add_pd (subPhase[1], subIncrement[1]);
+
+        const __m128d past = _mm_or_pd (_mm_or_pd (_mm_cmpge_pd (phase[0], limit), _mm_cmpge_pd (phase[1], limit)),
+                                        _mm_or_pd (_mm_cmpge_pd (subPhase[0], limit), _mm_cmpge_pd (subPhase[1], limit)));
+
+        if (_mm_movemask_pd (past) != 0)
         {
-            anyReal = true;
-            together = std::min (together, chunks[v]->length);
+            phase[0] = wrapPair (phase[0]);
+            phase[1] = wrapPair (phase[1]);
+            subPhase[0] = wrapPair (subPhase[0]);
+            subPhase[1] = wrapPair (subPhase[1]);
         }
     }
 
-    together = anyReal ? together - together % 4 : 0;
-
-    if (together > 0)
+    static __m128d wrapPair (__m128d pair) noexcept
     {
-        FloatLanes g[groupsPerPass], gPlusR2[groupsPerPass], h[groupsPerPass], s1[groupsPerPass], s2[groupsPerPass];
+        return _mm_set_pd (wrapPhase (laneOf (pair, 1)), wrapPhase (laneOf (pair, 0)));
+    }
 
-        for (int q = 0; q < groupsPerPass; ++q)
-        {
-            TptLowPass* const* lane = f + q * lanesPerGroup;
-            g[q] = FloatLanes { lane[0]->g, lane[1]->g, lane[2]->g, lane[3]->g };
-            gPlusR2[q] = FloatLanes { lane[0]->g + lane[0]->r2, lane[1]->g + lane[1]->r2, lane[2]->g + lane[2]->r2, lane[3]->g + lane[3]->r2 };
-            h[q] = FloatLanes { lane[0]->h, lane[1]->h, lane[2]->h, lane[3]->h };
-            s1[q] = FloatLanes { lane[0]->s1, lane[1]->s1, lane[2]->s1, lane[3]->s1 };
-            s2[q] = FloatLanes { lane[0]->s2, lane[1]->s2, lane[2]->s2, lane[3]->s2 };
-        }
+    static double laneOf (__m128d pair, int lane) noexcept
+    {
+        alignas (16) double values[2];
+        _mm_store_pd (values, pair);
+        return values[lane % 2];
+    }
+};
 
-        for (int k = 0; k < together; k += 4)
+// A voice's oscillator and noise state as its envelope ended.
+struct EndState
+{
+    double phase = 0.0, subPhase = 0.0;
+    float noise = 0.0f;
+    juce::int64 seed = 0;
+};
+} // namespace
+
+namespace
+{
+// A group's chunk: sample k of the voice in lane l at [k][l].
+struct GroupChunk
+{
+    FloatLanes envelope[chunkSize];
+    FloatLanes signal[chunkSize]; // the saturation's output, then the filter's
+    int length[lanesPerGroup] {};
+};
+
+// The per-sample loop of prepareGroup for one character of all four lanes (-1: mixed).
+// The sequential part of prepareGroup: the phases, noise and envelopes of four voices advanced
+// sample by sample, as the plain loop advances them, into [k] of the arrays.
+struct GroupInputs
+{
+    FloatLanes phase[chunkSize], subPhase[chunkSize], saw[chunkSize], noise[chunkSize];
+};
+
+void advanceGroup (LaneOscillators& osc, juce::ADSR* const* envelopes, bool* alive, int length, EndState* ended,
+                   GroupInputs& in, FloatLanes* envelopeOut, int* lengthOut) noexcept
+{
+    IntLanes playing { alive[0] ? -1 : 0, alive[1] ? -1 : 0, alive[2] ? -1 : 0, alive[3] ? -1 : 0 };
+
+    for (int k = 0; k < length; ++k)
+    {
+        in.phase[k] = LaneOscillators::toFloat (osc.phase);
+        in.subPhase[k] = LaneOscillators::toFloat (osc.subPhase);
+        in.saw[k] = osc.saw();
+        osc.stepNoise();
+        in.noise[k] = osc.noise;
+
+        const FloatLanes level { envelopes[0]->getNextSample(), envelopes[1]->getNextSample(),
+                                 envelopes[2]->getNextSample(), envelopes[3]->getNextSample() };
+        envelopeOut[k] = level;
+
+        osc.advance();
+
+        // A voice whose envelope ends plays this sample and no more: its state is kept as it stands
+        // now, while its lane runs on to the chunk's end unread. An envelope that ends gives 0 on
+        // its last sample, so only a playing lane at 0 needs a look.
+        if (_mm_movemask_ps ((FloatLanes) ((level == 0.0f) & playing)) == 0)
+            continue;
+
+        for (int l = 0; l < lanesPerGroup; ++l)
         {
-            for (int q = 0; q < groupsPerPass; ++q)
+            if (alive[l] && ! envelopes[l]->isActive())
             {
-                float* const* lane = x + q * lanesPerGroup;
+                alive[l] = false;
+                playing[l] = 0;
+                lengthOut[l] = k + 1;
+                ended[l] = { LaneOscillators::laneOf (osc.phase[l / 2], l), LaneOscillators::laneOf (osc.subPhase[l / 2], l),
+                             osc.noise[l], osc.seedOf (l) };
+            }
+        }
+    }
+}
 
-                // Four samples of four voices, turned so that each register holds one sample of
-                // every voice, filtered, and turned back.
-                __m128 r0 = _mm_load_ps (lane[0] + k), r1 = _mm_load_ps (lane[1] + k);
-                __m128 r2 = _mm_load_ps (lane[2] + k), r3 = _mm_load_ps (lane[3] + k);
-                _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+// The mix, drive and tanh of four voices over `count` samples (a multiple of samplesTogether):
+// for one character of all four lanes, the sines and the tanh of samplesTogether samples at once
+// (their chains interleaved, the results those of sinLanes and tanhLanes); for mixed characters
+// (-1) sample by sample.
+constexpr int samplesTogether = 4;
 
-                r0 = zvvell::effects::tptLowPassLanes (r0, g[q], gPlusR2[q], h[q], s1[q], s2[q]);
-                r1 = zvvell::effects::tptLowPassLanes (r1, g[q], gPlusR2[q], h[q], s1[q], s2[q]);
-                r2 = zvvell::effects::tptLowPassLanes (r2, g[q], gPlusR2[q], h[q], s1[q], s2[q]);
-                r3 = zvvell::effects::tptLowPassLanes (r3, g[q], gPlusR2[q], h[q], s1[q], s2[q]);
+template <int character>
+void saturateGroup (const LaneMix& mix, const GroupInputs& in, int count, FloatLanes* out) noexcept
+{
+    using zvvell::effects::sinLanesInterleaved;
+    using zvvell::effects::tanhLanesInterleaved;
 
-                _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-                _mm_store_ps (lane[0] + k, r0);
-                _mm_store_ps (lane[1] + k, r1);
-                _mm_store_ps (lane[2] + k, r2);
-                _mm_store_ps (lane[3] + k, r3);
+    for (int k = 0; k < count; k += samplesTogether)
+    {
+        FloatLanes x[samplesTogether];
+
+        if constexpr (character >= 0)
+        {
+            // The sines of each sample: its phase, its sub phase and, for characters 2 and 3, the extra one.
+            constexpr std::size_t sines = character >= 2 ? 3 : 2, together = samplesTogether;
+            FloatLanes s[sines * together];
+
+            for (std::size_t j = 0; j < together; ++j)
+            {
+                s[sines * j] = in.phase[k + (int) j];
+                s[sines * j + 1] = in.subPhase[k + (int) j];
+
+                if constexpr (sines == 3)
+                    s[sines * j + 2] = extraSineArgument<character> (in.phase[k + (int) j]);
+            }
+
+            sinLanesInterleaved<sines * together> (s);
+
+            for (std::size_t j = 0; j < together; ++j)
+            {
+                const FloatLanes extra = sines == 3 ? s[sines * j + sines - 1] : FloatLanes {};
+                x[j] = mix.drive * colouredMix<character> (mix.soulGain, mix.subGain, mix.chaos, s[sines * j], s[sines * j + 1],
+                                                           in.saw[k + (int) j], in.noise[k + (int) j], extra);
+            }
+        }
+        else
+        {
+            using zvvell::effects::sinLanes;
+
+            for (int j = 0; j < samplesTogether; ++j)
+            {
+                const FloatLanes phase = in.phase[k + j];
+                x[j] = mix.drive * mixedCharacterLanes (mix, phase, sinLanes (phase), sinLanes (in.subPhase[k + j]), in.saw[k + j], in.noise[k + j]);
             }
         }
 
+        tanhLanesInterleaved<samplesTogether> (x);
+
+        for (int j = 0; j < samplesTogether; ++j)
+            out[k + j] = x[j];
+    }
+}
+} // namespace
+
+void VellVoice::prepareGroup (VellVoice* const* voices, const RenderSettings* settings, const bool* playing, int count, int length,
+                              FloatLanes* envelopeOut, FloatLanes* saturatedOut, int* lengths) noexcept
+{
+    // Lanes without a playing voice run on zeros and an idle envelope, and are never written back.
+    juce::ADSR idle;
+    juce::ADSR* envelopes[lanesPerGroup];
+    bool alive[lanesPerGroup];
+    alignas (16) double phases[lanesPerGroup] {}, subPhases[lanesPerGroup] {}, increments[lanesPerGroup] {}, subIncrements[lanesPerGroup] {};
+    alignas (16) juce::int64 seeds[lanesPerGroup] {};
+    LaneOscillators osc {};
+    LaneMix mix;
+    int firstCharacter = -1;
+    bool oneCharacter = true;
+
+    for (int l = 0; l < lanesPerGroup; ++l)
+    {
+        alive[l] = l < count && playing[l];
+        lengths[l] = alive[l] ? length : 0;
+        envelopes[l] = alive[l] ? &voices[l]->envelope : &idle;
+
+        if (! alive[l])
+            continue;
+
+        const auto& voice = *voices[l];
+        const auto& s = settings[l];
+        phases[l] = voice.phase;
+        subPhases[l] = voice.subPhase;
+        increments[l] = s.increment;
+        subIncrements[l] = s.subIncrement;
+        seeds[l] = voice.noiseGenerator.getSeed();
+        osc.noise[l] = voice.noise;
+        mix.soulGain[l] = s.soulGain;
+        mix.subGain[l] = s.subGain;
+        mix.chaos[l] = s.chaos;
+        mix.drive[l] = s.saturation;
+
+        // Characters past 2 all play as the last one.
+        const int character = s.character >= 0 && s.character <= 2 ? s.character : 3;
+        mix.isCharacter[character][l] = -1;
+        mix.present |= 1 << character;
+        oneCharacter = oneCharacter && (firstCharacter < 0 || character == firstCharacter);
+        firstCharacter = firstCharacter < 0 ? character : firstCharacter;
+    }
+
+    for (int h = 0; h < 2; ++h)
+    {
+        osc.phase[h] = _mm_load_pd (phases + 2 * h);
+        osc.subPhase[h] = _mm_load_pd (subPhases + 2 * h);
+        osc.increment[h] = _mm_load_pd (increments + 2 * h);
+        osc.subIncrement[h] = _mm_load_pd (subIncrements + 2 * h);
+        osc.seeds[h] = _mm_load_si128 (reinterpret_cast<const __m128i*> (seeds + 2 * h));
+    }
+
+    EndState ended[lanesPerGroup];
+    bool wasAlive[lanesPerGroup];
+    std::copy (alive, alive + lanesPerGroup, wasAlive);
+
+    GroupInputs in;
+    advanceGroup (osc, envelopes, alive, length, ended, in, envelopeOut, lengths);
+
+    // The lanes past the chunk's end compute on zeros and read as silence in the later stages.
+    const int padded = (length + samplesTogether - 1) / samplesTogether * samplesTogether;
+
+    for (int k = length; k < padded; ++k)
+        in.phase[k] = in.subPhase[k] = in.saw[k] = in.noise[k] = FloatLanes {};
+
+    switch (oneCharacter ? firstCharacter : -1)
+    {
+        case 0: saturateGroup<0> (mix, in, padded, saturatedOut); break;
+        case 1: saturateGroup<1> (mix, in, padded, saturatedOut); break;
+        case 2: saturateGroup<2> (mix, in, padded, saturatedOut); break;
+        case 3: saturateGroup<3> (mix, in, padded, saturatedOut); break;
+        default: saturateGroup<-1> (mix, in, padded, saturatedOut); break;
+    }
+
+    for (int k = length; k < chunkSize; ++k)
+        envelopeOut[k] = saturatedOut[k] = FloatLanes {};
+
+    for (int l = 0; l < lanesPerGroup; ++l)
+    {
+        if (! wasAlive[l])
+            continue;
+
+        auto& voice = *voices[l];
+        const EndState state = alive[l] ? EndState { LaneOscillators::laneOf (osc.phase[l / 2], l), LaneOscillators::laneOf (osc.subPhase[l / 2], l),
+                                                     osc.noise[l], osc.seedOf (l) }
+                                        : ended[l];
+        voice.phase = state.phase;
+        voice.subPhase = state.subPhase;
+        voice.noise = state.noise;
+        voice.noiseGenerator.setSeed (state.seed);
+
+        if (! voice.envelope.isActive())
+            voice.clearCurrentNote();
+    }
+}
+
+
+namespace
+{
+// Runs the filters of groupsPerPass groups of four voices (filters[4 q + l] for lane l of group q)
+// over their chunks in place; the groups are independent chains, so the processor overlaps them.
+// Masked, a lane steps only over its voice's samples, so that a voice that ends within the chunk
+// keeps its filter as it was at its last sample; unmasked, every lane steps over the chunk (for
+// chunks where each voice plays all of it or none). Only lanes that played are written back.
+template <bool masked>
+void filterGroups (TptLowPass* const* filters, GroupChunk* chunks, int length) noexcept
+{
+    FloatLanes g[groupsPerPass], gPlusR2[groupsPerPass], h[groupsPerPass], s1[groupsPerPass], s2[groupsPerPass];
+    IntLanes lengths[groupsPerPass];
+
+    for (int q = 0; q < groupsPerPass; ++q)
+    {
+        TptLowPass* const* lane = filters + q * lanesPerGroup;
+        g[q] = FloatLanes { lane[0]->g, lane[1]->g, lane[2]->g, lane[3]->g };
+        gPlusR2[q] = FloatLanes { lane[0]->g + lane[0]->r2, lane[1]->g + lane[1]->r2, lane[2]->g + lane[2]->r2, lane[3]->g + lane[3]->r2 };
+        h[q] = FloatLanes { lane[0]->h, lane[1]->h, lane[2]->h, lane[3]->h };
+        s1[q] = FloatLanes { lane[0]->s1, lane[1]->s1, lane[2]->s1, lane[3]->s1 };
+        s2[q] = FloatLanes { lane[0]->s2, lane[1]->s2, lane[2]->s2, lane[3]->s2 };
+        lengths[q] = IntLanes { chunks[q].length[0], chunks[q].length[1], chunks[q].length[2], chunks[q].length[3] };
+    }
+
+    for (int k = 0; k < length; ++k)
+    {
         for (int q = 0; q < groupsPerPass; ++q)
         {
+            FloatLanes& x = chunks[q].signal[k];
+
+            if constexpr (masked)
+            {
+                FloatLanes nextS1 = s1[q], nextS2 = s2[q];
+                x = zvvell::effects::tptLowPassLanes (x, g[q], gPlusR2[q], h[q], nextS1, nextS2);
+                const IntLanes playing = IntLanes {} + k < lengths[q];
+                s1[q] = selectLanes (playing, nextS1, s1[q]);
+                s2[q] = selectLanes (playing, nextS2, s2[q]);
+            }
+            else
+            {
+                x = zvvell::effects::tptLowPassLanes (x, g[q], gPlusR2[q], h[q], s1[q], s2[q]);
+            }
+        }
+    }
+
+    for (int q = 0; q < groupsPerPass; ++q)
+    {
+        for (int l = 0; l < lanesPerGroup; ++l)
+        {
+            if (chunks[q].length[l] > 0)
+            {
+                filters[q * lanesPerGroup + l]->s1 = s1[q][l];
+                filters[q * lanesPerGroup + l]->s2 = s2[q][l];
+            }
+        }
+    }
+}
+
+// Adds the filtered chunks of `groups` groups, times their envelopes and output gains, into every
+// channel: for each sample the voices in their order (group by group, lane by lane), each voice
+// over its own samples only.
+void addGroups (const GroupChunk* chunks, const FloatLanes* gains, int groups, int length, juce::AudioBuffer<float>& output,
+                int startSample, int numChannels) noexcept
+{
+    float* destinations[2] {};
+
+    for (int ch = 0; ch < std::min (numChannels, 2); ++ch)
+        destinations[ch] = output.getWritePointer (ch, startSample);
+
+    for (int k = 0; k < length; k += 4)
+    {
+        for (int q = 0; q < groups; ++q)
+        {
+            // Four samples of four voices turned so that each register holds one voice's samples.
+            const auto& chunk = chunks[q];
+            __m128 r[4];
+
+            for (int j = 0; j < 4; ++j)
+                r[j] = chunk.signal[k + j] * chunk.envelope[k + j] * gains[q];
+
+            _MM_TRANSPOSE4_PS (r[0], r[1], r[2], r[3]);
+
             for (int l = 0; l < lanesPerGroup; ++l)
             {
-                f[q * lanesPerGroup + l]->s1 = s1[q][l];
-                f[q * lanesPerGroup + l]->s2 = s2[q][l];
+                const int samples = chunk.length[l] - k;
+
+                for (int ch = 0; ch < numChannels; ++ch)
+                {
+                    float* destination = (ch < 2 ? destinations[ch] : output.getWritePointer (ch, startSample)) + k;
+
+                    if (samples >= 4)
+                    {
+                        _mm_storeu_ps (destination, _mm_add_ps (_mm_loadu_ps (destination), r[l]));
+                    }
+                    else
+                    {
+                        const FloatLanes row = r[l];
+
+                        for (int i = 0; i < samples; ++i)
+                            destination[i] += row[i];
+                    }
+                }
             }
         }
     }
-
-    for (int v = 0; v < count; ++v)
-        for (int k = together; k < chunks[v]->length; ++k)
-            chunks[v]->signal[k] = filters[v]->process (chunks[v]->signal[k]);
 }
 } // namespace
 
@@ -442,44 +711,49 @@ void VellVoice::renderVoices (VellVoice* const* voices, int count, juce::AudioBu
         if (active == 0 || numSamples < 1)
             continue;
 
-        VoiceChunk chunks[maxPass];
-        VoiceChunk* chunkPointers[maxPass];
+        // Lanes past the voices filter on a scratch filter, with no gain and no samples.
+        const int groups = (active + lanesPerGroup - 1) / lanesPerGroup;
+        GroupChunk chunks[groupsPerPass];
+        TptLowPass scratchFilter;
         TptLowPass* filters[maxPass];
+        FloatLanes gains[groupsPerPass] {};
         bool playing[maxPass];
 
-        for (int v = 0; v < active; ++v)
+        for (int v = 0; v < maxPass; ++v)
         {
-            chunkPointers[v] = &chunks[v];
-            filters[v] = &pass[v]->filter;
-            playing[v] = true;
+            filters[v] = v < active ? &pass[v]->filter : &scratchFilter;
+            gains[v / lanesPerGroup][v % lanesPerGroup] = v < active ? settings[v].outputGain : 0.0f;
+            playing[v] = v < active;
         }
+
+        for (int q = groups; q < groupsPerPass; ++q)
+            std::fill (std::begin (chunks[q].signal), std::end (chunks[q].signal), FloatLanes {});
 
         for (int done = 0; done < numSamples; done += chunkSize)
         {
             const int length = std::min (chunkSize, numSamples - done);
+            bool partial = false;
 
-            // Voices that ended in an earlier chunk sit out with an empty chunk.
-            for (int v = 0; v < active; ++v)
+            for (int q = 0; q < groups; ++q)
             {
-                chunks[v].length = playing[v] ? pass[v]->prepareChunk (settings[v], length, chunks[v].envelope, chunks[v].signal) : 0;
+                const int lane0 = q * lanesPerGroup;
+                prepareGroup (pass + lane0, settings + lane0, playing + lane0, std::min (lanesPerGroup, active - lane0), length,
+                              chunks[q].envelope, chunks[q].signal, chunks[q].length);
+
+                for (int l = 0; l < lanesPerGroup; ++l)
+                    partial = partial || (chunks[q].length[l] > 0 && chunks[q].length[l] < length);
+            }
+
+            // Voices that ended sit out the later chunks.
+            for (int v = 0; v < active; ++v)
                 playing[v] = playing[v] && pass[v]->isVoiceActive();
-            }
 
-            filterChunks (filters, chunkPointers, active);
+            if (partial)
+                filterGroups<true> (filters, chunks, length);
+            else
+                filterGroups<false> (filters, chunks, length);
 
-            for (int v = 0; v < active; ++v)
-            {
-                const auto& chunk = chunks[v];
-                const float gain = settings[v].outputGain;
-
-                for (int ch = 0; ch < numChannels; ++ch)
-                {
-                    float* destination = output.getWritePointer (ch, startSample + done);
-
-                    for (int k = 0; k < chunk.length; ++k)
-                        destination[k] += chunk.signal[k] * chunk.envelope[k] * gain;
-                }
-            }
+            addGroups (chunks, gains, groups, length, output, startSample + done, numChannels);
         }
     }
 }

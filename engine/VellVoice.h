@@ -41,9 +41,9 @@ public:
 
     // Renders `count` voices into the buffer as one pass over the block: the same signal each
     // voice's renderNextBlock adds, added in the same voice order, except that the sines and the
-    // saturation's tanh run four samples at a time in single precision (sinLanes lies within 1.5e-7
-    // of sin, tanhLanes and fastTanh each within 2e-7 of tanh) and the filters of several voices
-    // step together in the lanes of a register. Inactive voices are skipped.
+    // saturation's tanh run in single precision lanes (sinLanes lies within 1.5e-7 of sin,
+    // tanhLanes and fastTanh each within 2e-7 of tanh). Four voices step together, one to each lane
+    // of a register, from the oscillators to the filter. Inactive voices are skipped.
     static void renderVoices (VellVoice* const* voices, int count, juce::AudioBuffer<float>& output, int startSample, int numSamples);
 
     // The frequency the voice sounds at, in Hz.
@@ -75,11 +75,13 @@ private:
     // Reads the six parameters and sets the filter's cutoff and resonance for this render.
     RenderSettings beginRender() noexcept;
 
-    // The fast path's first stage for up to `length` samples: the envelope, the phases, the noise,
-    // the mix and the saturation (tanh of the driven mix), written to `envelopeOut` and
-    // `saturatedOut`. Returns how many samples the voice plays: `length`, or fewer when its
-    // envelope ends; the note is cleared when the envelope has ended.
-    int prepareChunk (const RenderSettings& settings, int length, float* envelopeOut, float* saturatedOut) noexcept;
+    // The fast path's first stage for up to four voices (`count`) and `length` samples: the
+    // envelopes, phases, noise, mix and saturation (tanh of the driven mix), sample k of the voice
+    // in lane l at [k][l] of `envelopeOut` and `saturatedOut`, with how many samples each voice
+    // plays in `lengths` (`length`, fewer when its envelope ends, 0 for a lane that is not
+    // `playing`). A voice whose envelope has ended has its note cleared.
+    static void prepareGroup (VellVoice* const* voices, const RenderSettings* settings, const bool* playing, int count, int length,
+                              zvvell::effects::FloatLanes* envelopeOut, zvvell::effects::FloatLanes* saturatedOut, int* lengths) noexcept;
 
     juce::AudioProcessorValueTreeState& parameters;
     std::atomic<float>* characterValue = nullptr;

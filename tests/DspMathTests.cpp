@@ -405,6 +405,130 @@ TEST (SinLanes, NonFiniteArgumentsGiveNaN)
     for (int lane = 0; lane < floatLaneCount; ++lane)
         EXPECT_TRUE (std::isnan (out[lane])) << "lane " << lane;
 }
+
+// The four-lane unsigned conversion rounds as static_cast<float> does: every integer below 2^20
+// (exact), every one within 4096 of each power of two from 2^24 (where rounding starts, ties to
+// even included) and the top 2^20 below 2^32 (which round up to 2^32), and two million scattered
+// values with the top bit set or not, four different ones to a register.
+TEST (Uint32ToFloatLanes, RoundsEveryLaneAsTheScalarConversion)
+{
+    std::vector<std::uint32_t> values;
+
+    for (std::uint32_t v = 0; v < (1u << 20); ++v)
+        values.push_back (v);
+
+    for (int bit = 24; bit < 32; ++bit)
+        for (std::uint32_t d = 0; d < 8192; ++d)
+            values.push_back ((1u << bit) - 4096u + d);
+
+    for (std::uint32_t v = 0; v < (1u << 20); ++v)
+        values.push_back (0xffffffffu - v);
+
+    std::uint64_t state = 12345;
+
+    for (int n = 0; n < 2000000; ++n)
+    {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        values.push_back ((std::uint32_t) (state >> 32));
+    }
+
+    for (std::size_t i = 0; i + 4 <= values.size(); i += 4)
+    {
+        const IntLanes bits { (std::int32_t) values[i], (std::int32_t) values[i + 1], (std::int32_t) values[i + 2], (std::int32_t) values[i + 3] };
+        const FloatLanes converted = uint32ToFloatLanes (bits);
+
+        for (int lane = 0; lane < floatLaneCount; ++lane)
+            ASSERT_EQ (converted[lane], static_cast<float> (values[i + (std::size_t) lane])) << "value " << values[i + (std::size_t) lane];
+    }
+}
+
+// The interleaved forms run the one-register kernels' operations step by step across n registers:
+// every lane of every register must equal sinLanes and tanhLanes to the bit, for each n the engine
+// may use, over dense sweeps (the oscillators' phases and beyond for the sine; the saturators'
+// range, the series' edge at 0.1 and the limits at 15 for the tanh) and the non-finite arguments.
+template <std::size_t n>
+void expectInterleavedEqualsOneRegisterForms (const std::vector<float>& sinArguments, const std::vector<float>& tanhArguments)
+{
+    const auto bits = [] (float v)
+    {
+        std::uint32_t b;
+        std::memcpy (&b, &v, sizeof (b));
+        return b;
+    };
+
+    const auto check = [&] (const std::vector<float>& arguments, auto oneRegister, auto interleaved, const char* what)
+    {
+        // Consecutive arguments fill the lanes of the n registers, so neighbours differ.
+        for (std::size_t start = 0; start + 4 * n <= arguments.size(); start += 4 * n)
+        {
+            FloatLanes x[n];
+
+            for (std::size_t i = 0; i < n; ++i)
+                x[i] = loadLanes (arguments.data() + start + 4 * i);
+
+            FloatLanes y[n];
+            std::copy (x, x + n, y);
+            interleaved (y);
+
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                const FloatLanes expected = oneRegister (x[i]);
+
+                for (int lane = 0; lane < floatLaneCount; ++lane)
+                    ASSERT_EQ (bits (y[i][lane]), bits (expected[lane])) << what << " of " << x[i][lane] << " with n = " << n;
+            }
+        }
+    };
+
+    check (sinArguments, [] (FloatLanes x) { return sinLanes (x); }, [] (FloatLanes* x) { sinLanesInterleaved<n> (x); }, "sin");
+    check (tanhArguments, [] (FloatLanes x) { return tanhLanes (x); }, [] (FloatLanes* x) { tanhLanesInterleaved<n> (x); }, "tanh");
+}
+
+TEST (InterleavedLanes, EqualTheOneRegisterKernelsToTheBit)
+{
+    std::vector<float> sinArguments, tanhArguments;
+
+    for (int i = -640000; i <= 640000; ++i)
+        sinArguments.push_back (1.0e-4f * (float) i);
+
+    for (const float centre : { 0.0f, 1.5707963f, 3.1415927f, 6.2831855f, -3.1415927f })
+    {
+        float x = centre;
+
+        for (int i = 0; i < 2000; ++i, x = std::nextafter (x, -inf))
+            sinArguments.push_back (x);
+    }
+
+    for (int i = -400000; i <= 400000; ++i)
+        tanhArguments.push_back (5.0e-5f * (float) i);
+
+    for (const float centre : { 0.1f, -0.1f, 15.0f, -15.0f })
+    {
+        float x = centre;
+
+        for (int i = 0; i < 2000; ++i, x = std::nextafter (x, inf))
+            tanhArguments.push_back (x);
+    }
+
+    for (const float odd : { inf, -inf, nan, 0.0f, -0.0f, 1.0e-30f, -1.0e-38f, 40.0f, -1.0e6f, 3.0e38f })
+    {
+        sinArguments.push_back (odd);
+        tanhArguments.push_back (odd);
+    }
+
+    // Pad with the sweeps' own starts so that the odd arguments fill whole registers for every n.
+    for (int i = 0; i < 24; ++i)
+    {
+        sinArguments.push_back (sinArguments[(std::size_t) i]);
+        tanhArguments.push_back (tanhArguments[(std::size_t) i]);
+    }
+
+    expectInterleavedEqualsOneRegisterForms<1> (sinArguments, tanhArguments);
+    expectInterleavedEqualsOneRegisterForms<2> (sinArguments, tanhArguments);
+    expectInterleavedEqualsOneRegisterForms<3> (sinArguments, tanhArguments);
+    expectInterleavedEqualsOneRegisterForms<4> (sinArguments, tanhArguments);
+    expectInterleavedEqualsOneRegisterForms<6> (sinArguments, tanhArguments);
+}
 } // namespace
 
 namespace

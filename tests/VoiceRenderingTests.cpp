@@ -113,7 +113,10 @@ TEST (TptLowPass, LaneStepEqualsTheScalarStepInEveryLane)
 // synthesiser renders them one by one through renderNextBlock.
 struct VoicePair
 {
-    VoicePair (juce::AudioProcessorValueTreeState& tree, int count, double rate)
+    VoicePair (juce::AudioProcessorValueTreeState& tree, int count, double rate) : VoicePair (tree, tree, count, rate) {}
+
+    // Even voices read `evenTree`, odd ones `oddTree`.
+    VoicePair (juce::AudioProcessorValueTreeState& evenTree, juce::AudioProcessorValueTreeState& oddTree, int count, double rate)
     {
         for (auto* synth : { (juce::Synthesiser*) &together, &plain })
         {
@@ -122,7 +125,7 @@ struct VoicePair
 
             for (int i = 0; i < count; ++i)
             {
-                auto* voice = new VellVoice (tree);
+                auto* voice = new VellVoice (i % 2 == 0 ? evenTree : oddTree);
                 voice->prepare (rate, { rate, 512, 1 });
                 voice->setNoiseSeed (1000 + i);
                 synth->addVoice (voice);
@@ -248,6 +251,64 @@ INSTANTIATE_TEST_SUITE_P (
                        RenderCase { "ThirteenVoicesTwoPasses", 0.0f, 0.7f, 0.3f, 2500.0f, 13, 37 },
                        RenderCase { "OneVoiceTinyBlocks", 1.0f, 0.5f, 0.5f, 120.0f, 1, 5 }),
     [] (const auto& info) { return std::string (info.param.name); });
+
+// Voices that read different characters (two parameter trees, taken voice by voice in turn) share
+// the lanes of a register: each mixes its own character, as it does rendered alone.
+TEST (VoicesTogether, VoicesOfDifferentCharactersEachMixTheirOwn)
+{
+    constexpr double rate = 48000.0;
+    constexpr int count = 7;
+    const float characterPairs[][2] = { { 0.0f, 2.0f }, { 1.0f, 3.0f }, { 3.0f, 0.0f }, { 2.0f, 1.0f } };
+
+    for (const auto& characters : characterPairs)
+    {
+        ProcessorHarness even (rate, 512), odd (rate, 512);
+
+        for (auto* harness : { &even, &odd })
+        {
+            harness->setRaw (params::grit, 0.8f);
+            harness->setRaw (params::chaos, 0.6f);
+            harness->setRaw (params::cutoff, 3000.0f);
+        }
+
+        even.setRaw (params::character, characters[0]);
+        odd.setRaw (params::character, characters[1]);
+        VoicePair voices (even.processor->parameters, odd.processor->parameters, count, rate);
+
+        for (int v = 0; v < count; ++v)
+            voices.start (26 + 4 * v, 0.4f + 0.05f * (float) v);
+
+        juce::AudioBuffer<float> fast (2, 100), reference (2, 100);
+        bool sounded = false;
+
+        // Six blocks held, then released and on until every note has ended (the release is 0.18 s).
+        for (int block = 0; block < 6 + (int) (0.3 * rate) / 100; ++block)
+        {
+            if (block == 6)
+                for (int v = 0; v < count; ++v)
+                    voices.stop (26 + 4 * v);
+
+            fast.clear();
+            reference.clear();
+            voices.render (fast, reference, 0, 100);
+
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                for (int i = 0; i < 100; ++i)
+                {
+                    sounded = sounded || std::abs (reference.getSample (ch, i)) > 0.1f;
+                    ASSERT_NEAR (fast.getSample (ch, i), reference.getSample (ch, i), boundPerVoice * (float) count)
+                        << "characters " << characters[0] << " and " << characters[1] << ", block " << block << ", sample " << i;
+                }
+            }
+        }
+
+        for (int v = 0; v < count; ++v)
+            EXPECT_FALSE (voices.together.getVoice (v)->isVoiceActive()) << v;
+
+        EXPECT_TRUE (sounded);
+    }
+}
 
 // The processor's synthesiser renders its voices together, and what it adds matches the voices
 // rendered one by one on a plain JUCE synthesiser with the same MIDI.
