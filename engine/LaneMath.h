@@ -198,3 +198,12 @@ inline FloatLanes sinLanes (FloatLanes x) noexcept
     return _mm_xor_ps (s, _mm_castsi128_ps (odd));
 }
 } // namespace zvvell::effects
+
+namespace zvvell::effects
+{
+// Two pairs of doubles rounded to four floats: lanes 0 and 1 from `low`, 2 and 3 from `high`.
+inline FloatLanes toFloatLanes (DoubleLanes low, DoubleLanes high) noexcept
+{
+    return _mm_movelh_ps (_mm_cvtpd_ps (low), _mm_cvtpd_ps (high));
+}
+} // namespace zvvell::effects

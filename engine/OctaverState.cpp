@@ -3,8 +3,6 @@
 #include "engine/LaneMath.h"
 #include "engine/ModuleMath.h"
 
-#include <cstring>
-
 namespace zvvell::effects
 {
 void OctaverState::prepare (double newSampleRate, int)
@@ -54,16 +52,8 @@ void OctaverState::process (juce::AudioBuffer<float>& buffer)
     float* const ch0 = buffer.getWritePointer (0);
     float* const ch1 = chans > 1 ? buffer.getWritePointer (1) : nullptr;
 
-    // A glide whose step leaves the value unchanged (it has arrived, to the last bit it can
-    // move) leaves it unchanged for the rest of the block: its step is skipped.
-    const auto settles = [] (float value, float target, float glide)
-    {
-        const float next = value + (target - value) * glide;
-        return std::memcmp (&next, &value, sizeof (float)) == 0;
-    };
-
-    const bool frequencySettled = settles (frequencyHz, glideTargetHz, frequencyGlide);
-    const bool weightSettled = settles (weight, targetWeight, weightGlide);
+    const bool frequencySettled = glideSettles (frequencyHz, glideTargetHz, frequencyGlide);
+    const bool weightSettled = glideSettles (weight, targetWeight, weightGlide);
 
     const PeakFollower follow (attack, release);
 
