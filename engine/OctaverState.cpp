@@ -60,65 +60,69 @@ void OctaverState::process (juce::AudioBuffer<float>& buffer)
     double oscillatorPhase = phase;
     float env = envelope, frequency = frequencyHz, glidedWeight = weight;
 
-    // Per stretch: the envelope, glides and phase sample by sample (envelope, then frequency,
-    // then weight, then the phase advance by the new frequency; the sine is taken of the phase
-    // before the advance), then the sines two at a time (fastSinLanes gives exactly fastSin's
-    // values) and the output four samples at a time.
-    constexpr int chunk = 64;
-    alignas (16) double phases[chunk] {};
-    alignas (16) float envelopes[chunk] {};
-    alignas (16) float weights[chunk] {};
+    // Sample by sample: the envelope, then the frequency and weight glides, the output
+    // (float) fastSin (phase) x envelope x weight x gain added to both channels, and the phase
+    // advanced by the new frequency (the sine is taken of the phase before the advance). Here
+    // four samples at a time: the glides and phase one by one, the four sines in lanes
+    // (fastSinLanes gives exactly fastSin's values), the envelope one by one (it does not meet
+    // the oscillator before the output, so the order between them is free), then the outputs in
+    // lanes. The four samples' values are gathered in registers (stored one by one and loaded
+    // as lanes, they would wait for the stores to land).
+    struct Oscillation
+    {
+        double phase;
+        float weight;
+    };
+
+    const auto oscillate = [&]() noexcept __attribute__ ((always_inline))
+    {
+        if (! frequencySettled)
+            frequency += (glideTargetHz - frequency) * frequencyGlide;
+
+        if (! weightSettled)
+            glidedWeight += (targetWeight - glidedWeight) * weightGlide;
+
+        const Oscillation now { oscillatorPhase, glidedWeight };
+        oscillatorPhase = wrapPhase (oscillatorPhase + phaseScale * frequency);
+        return now;
+    };
+
+    const auto followInput = [&] (int i) noexcept __attribute__ ((always_inline))
+    {
+        env = follow (env, std::abs (monoSum (ch0, ch1, i)));
+        return env;
+    };
+
     const FloatLanes gains = splatLanes (gain);
 
-    for (int start = 0; start < numSamples; start += chunk)
+    const auto sines = [] (const Oscillation& a, const Oscillation& b, const Oscillation& c, const Oscillation& d) noexcept __attribute__ ((always_inline))
     {
-        const int count = std::min (chunk, numSamples - start);
+        return toFloatLanes (fastSinLanes (_mm_set_pd (b.phase, a.phase)), fastSinLanes (_mm_set_pd (d.phase, c.phase)));
+    };
 
-        for (int i = 0; i < count; ++i)
-        {
-            env = follow (env, std::abs (monoSum (ch0, ch1, start + i)));
+    const int whole = numSamples - numSamples % floatLaneCount;
 
-            if (! frequencySettled)
-                frequency += (glideTargetHz - frequency) * frequencyGlide;
+    for (int start = 0; start < whole; start += floatLaneCount)
+    {
+        const Oscillation a = oscillate(), b = oscillate(), c = oscillate(), d = oscillate();
+        const FloatLanes tone = sines (a, b, c, d);
+        const FloatLanes envelopes { followInput (start), followInput (start + 1), followInput (start + 2), followInput (start + 3) };
+        const FloatLanes out = tone * envelopes * FloatLanes { a.weight, b.weight, c.weight, d.weight } * gains;
+        storeLanes (ch0 + start, loadLanes (ch0 + start) + out);
 
-            if (! weightSettled)
-                glidedWeight += (targetWeight - glidedWeight) * weightGlide;
+        if (ch1 != nullptr)
+            storeLanes (ch1 + start, loadLanes (ch1 + start) + out);
+    }
 
-            phases[i] = oscillatorPhase;
-            envelopes[i] = env;
-            weights[i] = glidedWeight;
-            oscillatorPhase = wrapPhase (oscillatorPhase + phaseScale * frequency);
-        }
+    // The last samples short of four, one by one.
+    for (int i = whole; i < numSamples; ++i)
+    {
+        const Oscillation now = oscillate();
+        const float out = (float) fastSin (now.phase) * followInput (i) * now.weight * gain;
+        ch0[i] += out;
 
-        // Lanes past the block's end use the zeros or an earlier stretch's values and are
-        // never stored.
-        for (int i = 0; i < count; i += floatLaneCount)
-        {
-            const FloatLanes low = _mm_cvtpd_ps (fastSinLanes (_mm_load_pd (phases + i)));
-            const FloatLanes high = _mm_cvtpd_ps (fastSinLanes (_mm_load_pd (phases + i + 2)));
-            const FloatLanes sines = _mm_movelh_ps (low, high);
-            const FloatLanes out = sines * loadLanes (envelopes + i) * loadLanes (weights + i) * gains;
-            const int valid = std::min (floatLaneCount, count - i);
-            float* const out0 = ch0 + start + i;
-
-            if (valid == floatLaneCount)
-            {
-                storeLanes (out0, loadLanes (out0) + out);
-
-                if (ch1 != nullptr)
-                    storeLanes (ch1 + start + i, loadLanes (ch1 + start + i) + out);
-            }
-            else
-            {
-                for (int j = 0; j < valid; ++j)
-                {
-                    out0[j] += out[j];
-
-                    if (ch1 != nullptr)
-                        ch1[start + i + j] += out[j];
-                }
-            }
-        }
+        if (ch1 != nullptr)
+            ch1[i] += out;
     }
 
     phase = oscillatorPhase;

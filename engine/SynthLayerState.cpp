@@ -124,39 +124,44 @@ void SynthLayerState::process (juce::AudioBuffer<float>& buffer)
     // Sample by sample, in the plain form's order: the envelope (from the input's mono sum), the
     // frequency and weight glides, then the low-pass of osc x envelope x weight, the output
     // lp x amount added to both channels, and the phase advanced by the new frequency (the
-    // oscillator reads the phase before the advance). Here four samples at a time: the
-    // envelope, glides and phase one by one, the oscillator of all four in lanes, then the
-    // low-pass one by one. The two one-by-one chains (envelope, low-pass) do not wait on each
-    // other, so the processor overlaps them with the lanes' work; the four samples' values are
+    // oscillator reads the phase before the advance). Here four samples at a time: the glides
+    // and phase one by one, the oscillator of all four in lanes, the envelope one by one (it
+    // does not meet the oscillator before the low-pass, so the order between them is free),
+    // then the low-pass one by one. The envelope and low-pass chains do not wait on each other,
+    // so the processor overlaps them with the lanes' work. The four samples' values are
     // gathered in registers (stored one by one and loaded as lanes, they would wait for the
     // stores to land).
-    struct Step
+    struct Oscillation
     {
         double phase;
-        float hz, envelope, weight;
+        float hz, weight;
     };
 
-    const auto advance = [&] (int i) noexcept __attribute__ ((always_inline))
+    const auto oscillate = [&]() noexcept __attribute__ ((always_inline))
     {
-        env = follow (env, std::abs (monoSum (ch0, ch1, i)));
-
         if (! frequencySettled)
             hz += (glideTargetHz - hz) * frequencyGlide;
 
         if (! weightSettled)
             lockWeight += (targetWeight - lockWeight) * weightGlide;
 
-        const Step step { ph, hz, env, lockWeight };
+        const Oscillation now { ph, hz, lockWeight };
         ph = wrapPhase (ph + phaseScale * hz);
-        return step;
+        return now;
     };
 
-    const auto shapeGroup = [&shape] (const Step (&steps)[floatLaneCount]) noexcept __attribute__ ((always_inline))
+    const auto followInput = [&] (int i) noexcept __attribute__ ((always_inline))
     {
-        const auto lanes = [&steps] (float Step::*field) { return FloatLanes { steps[0].*field, steps[1].*field, steps[2].*field, steps[3].*field }; };
-        const FloatLanes osc = oscillatorLanes (_mm_set_pd (steps[1].phase, steps[0].phase), _mm_set_pd (steps[3].phase, steps[2].phase),
-                                                lanes (&Step::hz), shape);
-        return osc * lanes (&Step::envelope) * lanes (&Step::weight);
+        env = follow (env, std::abs (monoSum (ch0, ch1, i)));
+        return env;
+    };
+
+    // osc x envelope x weight of four samples.
+    const auto shaped = [&shape] (const Oscillation& a, const Oscillation& b, const Oscillation& c, const Oscillation& d, FloatLanes envelopes) noexcept
+        __attribute__ ((always_inline))
+    {
+        const FloatLanes osc = oscillatorLanes (_mm_set_pd (b.phase, a.phase), _mm_set_pd (d.phase, c.phase), FloatLanes { a.hz, b.hz, c.hz, d.hz }, shape);
+        return osc * envelopes * FloatLanes { a.weight, b.weight, c.weight, d.weight };
     };
 
     const auto lowPassStep = [&lp, lowPassCoefficient] (float in) noexcept __attribute__ ((always_inline))
@@ -165,38 +170,35 @@ void SynthLayerState::process (juce::AudioBuffer<float>& buffer)
         return lp;
     };
 
-    const auto addOut = [ch0, ch1] (int i, FloatLanes out) noexcept
-    {
-        storeLanes (ch0 + i, loadLanes (ch0 + i) + out);
-
-        if (ch1 != nullptr)
-            storeLanes (ch1 + i, loadLanes (ch1 + i) + out);
-    };
-
     const int whole = numSamples - numSamples % floatLaneCount;
 
     for (int start = 0; start < whole; start += floatLaneCount)
     {
-        const Step steps[] { advance (start), advance (start + 1), advance (start + 2), advance (start + 3) };
-        const FloatLanes shaped = shapeGroup (steps);
-        const FloatLanes lowPassed { lowPassStep (shaped[0]), lowPassStep (shaped[1]), lowPassStep (shaped[2]), lowPassStep (shaped[3]) };
-        addOut (start, lowPassed * amounts);
+        const Oscillation a = oscillate(), b = oscillate(), c = oscillate(), d = oscillate();
+        const FloatLanes envelopes { followInput (start), followInput (start + 1), followInput (start + 2), followInput (start + 3) };
+        const FloatLanes in = shaped (a, b, c, d, envelopes);
+        const FloatLanes out = FloatLanes { lowPassStep (in[0]), lowPassStep (in[1]), lowPassStep (in[2]), lowPassStep (in[3]) } * amounts;
+        storeLanes (ch0 + start, loadLanes (ch0 + start) + out);
+
+        if (ch1 != nullptr)
+            storeLanes (ch1 + start, loadLanes (ch1 + start) + out);
     }
 
     // The last samples short of four: lanes past the block's end repeat the last sample and are
     // never stored.
     if (const int rest = numSamples - whole; rest > 0)
     {
-        Step steps[floatLaneCount];
-
-        for (int i = 0; i < floatLaneCount; ++i)
-            steps[i] = i < rest ? advance (whole + i) : steps[rest - 1];
-
-        const FloatLanes shaped = shapeGroup (steps);
+        const Oscillation a = oscillate();
+        const Oscillation b = rest > 1 ? oscillate() : a;
+        const Oscillation c = rest > 2 ? oscillate() : b;
+        const float envelopeA = followInput (whole);
+        const float envelopeB = rest > 1 ? followInput (whole + 1) : envelopeA;
+        const float envelopeC = rest > 2 ? followInput (whole + 2) : envelopeB;
+        const FloatLanes in = shaped (a, b, c, c, FloatLanes { envelopeA, envelopeB, envelopeC, envelopeC });
 
         for (int i = 0; i < rest; ++i)
         {
-            const float out = lowPassStep (shaped[i]) * amount;
+            const float out = lowPassStep (in[i]) * amount;
             ch0[whole + i] += out;
 
             if (ch1 != nullptr)
