@@ -59,12 +59,13 @@ void OctaverState::process (juce::AudioBuffer<float>& buffer)
 
     double oscillatorPhase = phase;
     float env = envelope, frequency = frequencyHz, glidedWeight = weight;
+    double phaseStep = phaseScale * frequency; // follows the frequency
 
     // Sample by sample: the envelope, then the frequency and weight glides, the output
     // (float) fastSin (phase) x envelope x weight x gain added to both channels, and the phase
     // advanced by the new frequency (the sine is taken of the phase before the advance). Here
     // four samples at a time: the glides and phase one by one, the four sines in lanes
-    // (fastSinLanes gives exactly fastSin's values), the envelope one by one (it does not meet
+    // (fastSinNearLanes gives exactly fastSin's values for these phases), the envelope one by one (it does not meet
     // the oscillator before the output, so the order between them is free), then the outputs in
     // lanes. The four samples' values are gathered in registers (stored one by one and loaded
     // as lanes, they would wait for the stores to land).
@@ -77,19 +78,22 @@ void OctaverState::process (juce::AudioBuffer<float>& buffer)
     const auto oscillate = [&]() noexcept __attribute__ ((always_inline))
     {
         if (! frequencySettled)
+        {
             frequency += (glideTargetHz - frequency) * frequencyGlide;
+            phaseStep = phaseScale * frequency;
+        }
 
         if (! weightSettled)
             glidedWeight += (targetWeight - glidedWeight) * weightGlide;
 
         const Oscillation now { oscillatorPhase, glidedWeight };
-        oscillatorPhase = wrapPhase (oscillatorPhase + phaseScale * frequency);
+        oscillatorPhase = wrapPhase (oscillatorPhase + phaseStep);
         return now;
     };
 
-    const auto followInput = [&] (int i) noexcept __attribute__ ((always_inline))
+    const auto followInput = [&env, &follow] (float magnitude) noexcept __attribute__ ((always_inline))
     {
-        env = follow (env, std::abs (monoSum (ch0, ch1, i)));
+        env = follow (env, magnitude);
         return env;
     };
 
@@ -97,7 +101,7 @@ void OctaverState::process (juce::AudioBuffer<float>& buffer)
 
     const auto sines = [] (const Oscillation& a, const Oscillation& b, const Oscillation& c, const Oscillation& d) noexcept __attribute__ ((always_inline))
     {
-        return toFloatLanes (fastSinLanes (_mm_set_pd (b.phase, a.phase)), fastSinLanes (_mm_set_pd (d.phase, c.phase)));
+        return toFloatLanes (fastSinNearLanes (_mm_set_pd (b.phase, a.phase)), fastSinNearLanes (_mm_set_pd (d.phase, c.phase)));
     };
 
     const int whole = numSamples - numSamples % floatLaneCount;
@@ -106,7 +110,8 @@ void OctaverState::process (juce::AudioBuffer<float>& buffer)
     {
         const Oscillation a = oscillate(), b = oscillate(), c = oscillate(), d = oscillate();
         const FloatLanes tone = sines (a, b, c, d);
-        const FloatLanes envelopes { followInput (start), followInput (start + 1), followInput (start + 2), followInput (start + 3) };
+        const FloatLanes magnitudes = monoMagnitudeLanes (ch0, ch1, start);
+        const FloatLanes envelopes { followInput (magnitudes[0]), followInput (magnitudes[1]), followInput (magnitudes[2]), followInput (magnitudes[3]) };
         const FloatLanes out = tone * envelopes * FloatLanes { a.weight, b.weight, c.weight, d.weight } * gains;
         storeLanes (ch0 + start, loadLanes (ch0 + start) + out);
 
@@ -118,7 +123,7 @@ void OctaverState::process (juce::AudioBuffer<float>& buffer)
     for (int i = whole; i < numSamples; ++i)
     {
         const Oscillation now = oscillate();
-        const float out = (float) fastSin (now.phase) * followInput (i) * now.weight * gain;
+        const float out = (float) fastSin (now.phase) * followInput (std::abs (monoSum (ch0, ch1, i))) * now.weight * gain;
         ch0[i] += out;
 
         if (ch1 != nullptr)

@@ -49,15 +49,16 @@ struct OscillatorShape
 //     else u > 1 - d: v = (u - 1) / d, saw -= v v + 2v + 1
 //   fade = clamp ((nyquistLimit - 2 hz) / fadeWidth, 0, 1);
 //   osc = s1 + waveMix (saw - s1) + (0.35 harmonic) fade s2.
-// The branches become selects and std::min / std::clamp the same comparisons, so every lane is
-// the plain form's value to the bit.
+// The branches become selects and std::min / std::clamp the same comparisons, and
+// fastSinNearLanes gives fastSin's values for phases within a few turns, so every lane is the
+// plain form's value to the bit.
 [[gnu::always_inline]] inline FloatLanes oscillatorLanes (DoubleLanes low, DoubleLanes high, FloatLanes hz, const OscillatorShape& shape) noexcept
 {
     const DoubleLanes two = _mm_set1_pd (2.0);
     const DoubleLanes turn = _mm_set1_pd (twoPi);
 
-    const FloatLanes s1 = toFloatLanes (fastSinLanes (low), fastSinLanes (high));
-    const FloatLanes s2 = toFloatLanes (fastSinLanes (_mm_mul_pd (two, low)), fastSinLanes (_mm_mul_pd (two, high)));
+    const FloatLanes s1 = toFloatLanes (fastSinNearLanes (low), fastSinNearLanes (high));
+    const FloatLanes s2 = toFloatLanes (fastSinNearLanes (_mm_mul_pd (two, low)), fastSinNearLanes (_mm_mul_pd (two, high)));
     const FloatLanes u = toFloatLanes (_mm_div_pd (low, turn), _mm_div_pd (high, turn));
 
     const FloatLanes zero = splatLanes (0.0f);
@@ -120,6 +121,7 @@ void SynthLayerState::process (juce::AudioBuffer<float>& buffer)
     float lockWeight = weight;
     float lp = lowPass;
     double ph = phase;
+    double phaseStep = phaseScale * hz; // follows the frequency
 
     // Sample by sample, in the plain form's order: the envelope (from the input's mono sum), the
     // frequency and weight glides, then the low-pass of osc x envelope x weight, the output
@@ -140,19 +142,22 @@ void SynthLayerState::process (juce::AudioBuffer<float>& buffer)
     const auto oscillate = [&]() noexcept __attribute__ ((always_inline))
     {
         if (! frequencySettled)
+        {
             hz += (glideTargetHz - hz) * frequencyGlide;
+            phaseStep = phaseScale * hz;
+        }
 
         if (! weightSettled)
             lockWeight += (targetWeight - lockWeight) * weightGlide;
 
         const Oscillation now { ph, hz, lockWeight };
-        ph = wrapPhase (ph + phaseScale * hz);
+        ph = wrapPhase (ph + phaseStep);
         return now;
     };
 
-    const auto followInput = [&] (int i) noexcept __attribute__ ((always_inline))
+    const auto followInput = [&env, &follow] (float magnitude) noexcept __attribute__ ((always_inline))
     {
-        env = follow (env, std::abs (monoSum (ch0, ch1, i)));
+        env = follow (env, magnitude);
         return env;
     };
 
@@ -175,7 +180,8 @@ void SynthLayerState::process (juce::AudioBuffer<float>& buffer)
     for (int start = 0; start < whole; start += floatLaneCount)
     {
         const Oscillation a = oscillate(), b = oscillate(), c = oscillate(), d = oscillate();
-        const FloatLanes envelopes { followInput (start), followInput (start + 1), followInput (start + 2), followInput (start + 3) };
+        const FloatLanes magnitudes = monoMagnitudeLanes (ch0, ch1, start);
+        const FloatLanes envelopes { followInput (magnitudes[0]), followInput (magnitudes[1]), followInput (magnitudes[2]), followInput (magnitudes[3]) };
         const FloatLanes in = shaped (a, b, c, d, envelopes);
         const FloatLanes out = FloatLanes { lowPassStep (in[0]), lowPassStep (in[1]), lowPassStep (in[2]), lowPassStep (in[3]) } * amounts;
         storeLanes (ch0 + start, loadLanes (ch0 + start) + out);
@@ -191,9 +197,10 @@ void SynthLayerState::process (juce::AudioBuffer<float>& buffer)
         const Oscillation a = oscillate();
         const Oscillation b = rest > 1 ? oscillate() : a;
         const Oscillation c = rest > 2 ? oscillate() : b;
-        const float envelopeA = followInput (whole);
-        const float envelopeB = rest > 1 ? followInput (whole + 1) : envelopeA;
-        const float envelopeC = rest > 2 ? followInput (whole + 2) : envelopeB;
+        const auto magnitude = [ch0, ch1] (int i) { return std::abs (monoSum (ch0, ch1, i)); };
+        const float envelopeA = followInput (magnitude (whole));
+        const float envelopeB = rest > 1 ? followInput (magnitude (whole + 1)) : envelopeA;
+        const float envelopeC = rest > 2 ? followInput (magnitude (whole + 2)) : envelopeB;
         const FloatLanes in = shaped (a, b, c, c, FloatLanes { envelopeA, envelopeB, envelopeC, envelopeC });
 
         for (int i = 0; i < rest; ++i)
