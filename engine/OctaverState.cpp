@@ -65,10 +65,10 @@ void OctaverState::process (juce::AudioBuffer<float>& buffer)
     // (float) fastSin (phase) x envelope x weight x gain added to both channels, and the phase
     // advanced by the new frequency (the sine is taken of the phase before the advance). Here
     // four samples at a time: the glides and phase one by one, the four sines in lanes
-    // (fastSinNearLanes gives exactly fastSin's values for these phases), the envelope one by one (it does not meet
-    // the oscillator before the output, so the order between them is free), then the outputs in
-    // lanes. The four samples' values are gathered in registers (stored one by one and loaded
-    // as lanes, they would wait for the stores to land).
+    // (fastSinNearLanes gives exactly fastSin's values for these phases), the envelope one by
+    // one (it does not meet the oscillator before the output, so the order between them is
+    // free), then the outputs in lanes. The four samples' values are gathered in registers
+    // (stored one by one and loaded as lanes, they would wait for the stores to land).
     struct Oscillation
     {
         double phase;

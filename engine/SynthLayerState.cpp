@@ -41,8 +41,8 @@ struct OscillatorShape
     FloatLanes inverseRate, nyquistLimit, fadeWidth, waveMix, harmonicGain;
 };
 
-// The oscillator at four samples (the phases of lanes 0-1 in `low`, of 2-3 in `high`), each lane computed as
-// the plain per-sample form does, operation for operation:
+// The oscillator at four samples (the phases of lanes 0-1 in `low`, of 2-3 in `high`), each
+// lane computed as the plain per-sample form does, operation for operation:
 //   s1 = (float) fastSin (phase), s2 = (float) fastSin (2 phase), u = (float) (phase / 2 pi);
 //   saw = 2u - 1, less a polyBLEP step within d = min (hz / rate, 0.45) of the wrap (when d > 0):
 //     u < d:          v = u / d,       saw -= 2v - v v - 1
