@@ -332,3 +332,52 @@ __attribute__ ((target ("avx"))) inline __m256 tanhRationalLanesAvx (__m256 x) n
     return _mm256_or_ps (_mm256_and_ps (isNaN, x), _mm256_andnot_ps (isNaN, y));
 }
 } // namespace zvvell::effects
+
+namespace zvvell::effects
+{
+// Two pairs of doubles rounded to four floats: lanes 0 and 1 from `low`, 2 and 3 from `high`.
+inline FloatLanes toFloatLanes (DoubleLanes low, DoubleLanes high) noexcept
+{
+    return _mm_movelh_ps (_mm_cvtpd_ps (low), _mm_cvtpd_ps (high));
+}
+} // namespace zvvell::effects
+
+namespace zvvell::effects
+{
+// fastSinLanes with the sign of an odd half-turn count k set by flipping the sign bit rather than
+// by a test of k / 2 and a multiply by -1: half the instructions of that step, the same value
+// for every finite argument within +-2^31 pi (a NaN result may differ in its sign bit; beyond
+// that range the sign is not flipped). For oscillators whose phases stay within a few turns.
+inline DoubleLanes fastSinNearLanes (DoubleLanes x) noexcept
+{
+    const auto constant = [] (double v) { return _mm_set1_pd (v); };
+    const DoubleLanes shifter = constant (6755399441055744.0);
+
+    const DoubleLanes k = _mm_sub_pd (_mm_add_pd (_mm_mul_pd (x, constant (1.0 / pi)), shifter), shifter);
+    const DoubleLanes y = _mm_sub_pd (x, _mm_mul_pd (k, constant (pi)));
+
+    const DoubleLanes y2 = _mm_mul_pd (y, y);
+    const auto step = [&y2, &constant] (double c, DoubleLanes p) { return _mm_add_pd (constant (c), _mm_mul_pd (y2, p)); };
+    DoubleLanes p = constant (1.0 / 355687428096000.0);
+    p = step (-1.0 / 1307674368000.0, p);
+    p = step (1.0 / 6227020800.0, p);
+    p = step (-1.0 / 39916800.0, p);
+    p = step (1.0 / 362880.0, p);
+    p = step (-1.0 / 5040.0, p);
+    p = step (1.0 / 120.0, p);
+    p = step (-1.0 / 6.0, p);
+    const DoubleLanes s = _mm_add_pd (y, _mm_mul_pd (_mm_mul_pd (y, y2), p));
+
+    // k's lowest bit moved to the sign bit of its lane: the two 32-bit counts each fill a 64-bit
+    // lane, shifted up by 63.
+    const __m128i counts = _mm_shuffle_epi32 (_mm_cvtpd_epi32 (k), _MM_SHUFFLE (1, 1, 0, 0));
+    return _mm_xor_pd (s, _mm_castsi128_pd (_mm_slli_epi64 (counts, 63)));
+}
+
+// std::abs (monoSum) of the four samples from i (the mono sum with its sign bit cleared).
+inline FloatLanes monoMagnitudeLanes (const float* ch0, const float* ch1, int i) noexcept
+{
+    const FloatLanes sum = ch1 != nullptr ? (loadLanes (ch0 + i) + loadLanes (ch1 + i)) / 2.0f : loadLanes (ch0 + i);
+    return _mm_andnot_ps (_mm_set1_ps (-0.0f), sum);
+}
+} // namespace zvvell::effects

@@ -150,3 +150,17 @@ struct PeakFollower
     float attack, release, attackRest, releaseRest;
 };
 } // namespace zvvell::effects
+
+#include <cstring>
+
+namespace zvvell::effects
+{
+// Whether a glide step, value += (target - value) x step, leaves `value` unchanged to the bit (it
+// has arrived as far as it can move): then it stays unchanged for as long as target and step
+// hold, and a loop may skip the step.
+inline bool glideSettles (float value, float target, float step) noexcept
+{
+    const float next = value + (target - value) * step;
+    return std::memcmp (&next, &value, sizeof (float)) == 0;
+}
+} // namespace zvvell::effects

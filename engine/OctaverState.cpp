@@ -3,8 +3,6 @@
 #include "engine/LaneMath.h"
 #include "engine/ModuleMath.h"
 
-#include <cstring>
-
 namespace zvvell::effects
 {
 void OctaverState::prepare (double newSampleRate, int)
@@ -54,81 +52,82 @@ void OctaverState::process (juce::AudioBuffer<float>& buffer)
     float* const ch0 = buffer.getWritePointer (0);
     float* const ch1 = chans > 1 ? buffer.getWritePointer (1) : nullptr;
 
-    // A glide whose step leaves the value unchanged (it has arrived, to the last bit it can
-    // move) leaves it unchanged for the rest of the block: its step is skipped.
-    const auto settles = [] (float value, float target, float glide)
-    {
-        const float next = value + (target - value) * glide;
-        return std::memcmp (&next, &value, sizeof (float)) == 0;
-    };
-
-    const bool frequencySettled = settles (frequencyHz, glideTargetHz, frequencyGlide);
-    const bool weightSettled = settles (weight, targetWeight, weightGlide);
+    const bool frequencySettled = glideSettles (frequencyHz, glideTargetHz, frequencyGlide);
+    const bool weightSettled = glideSettles (weight, targetWeight, weightGlide);
 
     const PeakFollower follow (attack, release);
 
     double oscillatorPhase = phase;
     float env = envelope, frequency = frequencyHz, glidedWeight = weight;
+    double phaseStep = phaseScale * frequency; // follows the frequency
 
-    // Per stretch: the envelope, glides and phase sample by sample (envelope, then frequency,
-    // then weight, then the phase advance by the new frequency; the sine is taken of the phase
-    // before the advance), then the sines two at a time (fastSinLanes gives exactly fastSin's
-    // values) and the output four samples at a time.
-    constexpr int chunk = 64;
-    alignas (16) double phases[chunk] {};
-    alignas (16) float envelopes[chunk] {};
-    alignas (16) float weights[chunk] {};
+    // Sample by sample: the envelope, then the frequency and weight glides, the output
+    // (float) fastSin (phase) x envelope x weight x gain added to both channels, and the phase
+    // advanced by the new frequency (the sine is taken of the phase before the advance). Here
+    // four samples at a time: the glides and phase one by one, the four sines in lanes
+    // (fastSinNearLanes gives exactly fastSin's values for these phases), the envelope one by
+    // one (it does not meet the oscillator before the output, so the order between them is
+    // free), then the outputs in lanes. The four samples' values are gathered in registers
+    // (stored one by one and loaded as lanes, they would wait for the stores to land).
+    struct Oscillation
+    {
+        double phase;
+        float weight;
+    };
+
+    const auto oscillate = [&]() noexcept __attribute__ ((always_inline))
+    {
+        if (! frequencySettled)
+        {
+            frequency += (glideTargetHz - frequency) * frequencyGlide;
+            phaseStep = phaseScale * frequency;
+        }
+
+        if (! weightSettled)
+            glidedWeight += (targetWeight - glidedWeight) * weightGlide;
+
+        const Oscillation now { oscillatorPhase, glidedWeight };
+        oscillatorPhase = wrapPhase (oscillatorPhase + phaseStep);
+        return now;
+    };
+
+    const auto followInput = [&env, &follow] (float magnitude) noexcept __attribute__ ((always_inline))
+    {
+        env = follow (env, magnitude);
+        return env;
+    };
+
     const FloatLanes gains = splatLanes (gain);
 
-    for (int start = 0; start < numSamples; start += chunk)
+    const auto sines = [] (const Oscillation& a, const Oscillation& b, const Oscillation& c, const Oscillation& d) noexcept __attribute__ ((always_inline))
     {
-        const int count = std::min (chunk, numSamples - start);
+        return toFloatLanes (fastSinNearLanes (_mm_set_pd (b.phase, a.phase)), fastSinNearLanes (_mm_set_pd (d.phase, c.phase)));
+    };
 
-        for (int i = 0; i < count; ++i)
-        {
-            env = follow (env, std::abs (monoSum (ch0, ch1, start + i)));
+    const int whole = numSamples - numSamples % floatLaneCount;
 
-            if (! frequencySettled)
-                frequency += (glideTargetHz - frequency) * frequencyGlide;
+    for (int start = 0; start < whole; start += floatLaneCount)
+    {
+        const Oscillation a = oscillate(), b = oscillate(), c = oscillate(), d = oscillate();
+        const FloatLanes tone = sines (a, b, c, d);
+        const FloatLanes magnitudes = monoMagnitudeLanes (ch0, ch1, start);
+        const FloatLanes envelopes { followInput (magnitudes[0]), followInput (magnitudes[1]), followInput (magnitudes[2]), followInput (magnitudes[3]) };
+        const FloatLanes out = tone * envelopes * FloatLanes { a.weight, b.weight, c.weight, d.weight } * gains;
+        storeLanes (ch0 + start, loadLanes (ch0 + start) + out);
 
-            if (! weightSettled)
-                glidedWeight += (targetWeight - glidedWeight) * weightGlide;
+        if (ch1 != nullptr)
+            storeLanes (ch1 + start, loadLanes (ch1 + start) + out);
+    }
 
-            phases[i] = oscillatorPhase;
-            envelopes[i] = env;
-            weights[i] = glidedWeight;
-            oscillatorPhase = wrapPhase (oscillatorPhase + phaseScale * frequency);
-        }
+    // The last samples short of four, one by one.
+    for (int i = whole; i < numSamples; ++i)
+    {
+        const Oscillation now = oscillate();
+        const float out = (float) fastSin (now.phase) * followInput (std::abs (monoSum (ch0, ch1, i))) * now.weight * gain;
+        ch0[i] += out;
 
-        // Lanes past the block's end use the zeros or an earlier stretch's values and are
-        // never stored.
-        for (int i = 0; i < count; i += floatLaneCount)
-        {
-            const FloatLanes low = _mm_cvtpd_ps (fastSinLanes (_mm_load_pd (phases + i)));
-            const FloatLanes high = _mm_cvtpd_ps (fastSinLanes (_mm_load_pd (phases + i + 2)));
-            const FloatLanes sines = _mm_movelh_ps (low, high);
-            const FloatLanes out = sines * loadLanes (envelopes + i) * loadLanes (weights + i) * gains;
-            const int valid = std::min (floatLaneCount, count - i);
-            float* const out0 = ch0 + start + i;
-
-            if (valid == floatLaneCount)
-            {
-                storeLanes (out0, loadLanes (out0) + out);
-
-                if (ch1 != nullptr)
-                    storeLanes (ch1 + start + i, loadLanes (ch1 + start + i) + out);
-            }
-            else
-            {
-                for (int j = 0; j < valid; ++j)
-                {
-                    out0[j] += out[j];
-
-                    if (ch1 != nullptr)
-                        ch1[start + i + j] += out[j];
-                }
-            }
-        }
+        if (ch1 != nullptr)
+            ch1[i] += out;
     }
 
     phase = oscillatorPhase;

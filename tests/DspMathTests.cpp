@@ -567,3 +567,38 @@ TEST (TanhRationalLanesAvx, MatchesTheFourLaneFormBitForBit)
     }
 }
 } // namespace
+
+namespace
+{
+using namespace zvvell::effects;
+
+// The oscillators' two-lane sine (the sign of an odd half-turn set by its bit) must give exactly
+// fastSin's result for every finite argument in its range, odd and even half-turn counts, both
+// signs, and non-finite arguments must still give NaN.
+TEST (FastSinNearLanes, EqualsFastSinBitForBitWithinItsRange)
+{
+    const double specials[] = { 0.0, -0.0, 1.0e-300, -1.0e-300, pi / 2.0, -pi / 2.0, pi, -pi, twoPi, 4.0 * pi - 1.0e-12,
+                                -3.0, 1.0e4, -1.0e4, 3.0e9, -3.0e9, 6.0e9 };
+    std::vector<double> arguments (std::begin (specials), std::end (specials));
+
+    for (double x = -40.0; x < 40.0; x += 0.000917)
+        arguments.push_back (x);
+
+    for (std::size_t n = 0; n + 1 < arguments.size(); ++n)
+    {
+        alignas (16) double in[2] = { arguments[n], arguments[n + 1] }, out[2];
+        _mm_store_pd (out, fastSinNearLanes (_mm_load_pd (in)));
+
+        for (int lane = 0; lane < 2; ++lane)
+        {
+            const double expected = fastSin (in[lane]);
+            ASSERT_EQ (std::memcmp (&out[lane], &expected, sizeof (double)), 0) << "x = " << in[lane] << ": " << out[lane] << " vs " << expected;
+        }
+    }
+
+    alignas (16) double nonFinite[2] = { std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() }, out[2];
+    _mm_store_pd (out, fastSinNearLanes (_mm_load_pd (nonFinite)));
+    EXPECT_TRUE (std::isnan (out[0]));
+    EXPECT_TRUE (std::isnan (out[1]));
+}
+} // namespace

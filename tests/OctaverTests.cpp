@@ -175,15 +175,7 @@ TEST_P (OctaverAgainstPlainFormulas, MatchesSampleBySampleBitForBit)
     octaver.prepare (param.sampleRate, param.blockSize);
     PlainOctaver plain;
 
-    const auto length = (std::size_t) (3.0 * param.sampleRate);
-    std::vector<std::vector<float>> input;
-    for (int c = 0; c < param.channels; ++c)
-    {
-        auto signal = sine (82.4 * (c + 1), param.sampleRate, 0.5f, length);
-        for (std::size_t n = 0; n < length; ++n)
-            signal[n] *= (float) std::exp (-3.0 * std::fmod ((double) n / param.sampleRate, 0.5));
-        input.push_back (signal);
-    }
+    const auto input = repeatedPlucks (param.channels, param.sampleRate, 3.0);
 
     auto expected = input;
     std::size_t done = 0;

@@ -1,3 +1,4 @@
+#include "engine/ModuleMath.h"
 #include "engine/SynthLayerState.h"
 #include "support/ModuleSignals.h"
 
@@ -116,4 +117,128 @@ TEST (SynthLayer, WeightDecaysWithoutValidNote)
     EXPECT_NEAR (advanced, 2.0 * pi * 200.0 * 48.0 / sr, 1.0e-3);
     EXPECT_NEAR (synth.frequencyHz, 200.0f, 0.01f);
 }
+// The synth layer written out sample by sample from its formulas (the engine's fast sine,
+// envelope, glides, band-limited saw, harmonic fade, low-pass and phase wrap, one step at a
+// time), to hold the block loop against bit for bit.
+struct PlainSynthLayer
+{
+    void process (std::vector<std::vector<float>>& io, std::size_t start, std::size_t count, const EngineFrame& frame, float trackedHz, bool valid,
+                  float trackedWeight, double sampleRate)
+    {
+        using namespace zvvell::effects;
+        const float amount = std::clamp (frame.synthLayerAmount, 0.0f, 1.0f);
+
+        if (! (amount > moduleSkipAmount))
+            return;
+
+        const float ratio = std::clamp (frame.synthRatio, 0.25f, 4.0f), waveMix = std::clamp (frame.synthWaveMix, 0.0f, 1.0f);
+        const float harmonic = std::clamp (frame.synthHarmonic, 0.0f, 1.0f), lowPassHz = std::clamp (frame.synthLowPassHz, 80.0f, 12000.0f);
+        const float attack = timeCoefficient (3.5, sampleRate), release = timeCoefficient (110.0, sampleRate);
+        const float target = std::clamp (trackedHz, 0.0f, 4000.0f) * ratio;
+        const bool locked = valid && target >= 12.0f;
+        const float frequencyGlide = glideStep (14.0, sampleRate), weightGlide = glideStep (locked ? 3.0 : 45.0, sampleRate);
+        const auto nyquistLimit = (float) (0.45 * sampleRate);
+        const float lowPassCoefficient = cutoffCoefficient (std::min (nyquistLimit, lowPassHz), sampleRate);
+
+        for (std::size_t n = start; n < start + count; ++n)
+        {
+            const float x = io.size() == 2 ? (io[0][n] + io[1][n]) / 2.0f : io[0][n];
+            envelope = followPeak (envelope, std::abs (x), attack, release);
+            frequency += (std::clamp (target, 12.0f, std::max (nyquistLimit, 12.0f)) - frequency) * frequencyGlide;
+            weight += ((locked ? std::clamp (trackedWeight, 0.0f, 1.0f) : 0.0f) - weight) * weightGlide;
+
+            const auto s1 = (float) fastSin (phase);
+            const auto s2 = (float) fastSin (2.0 * phase);
+            const auto u = (float) (phase / twoPi);
+            float saw = 2.0f * u - 1.0f;
+            const float d = std::min (frequency * (float) (1.0 / sampleRate), 0.45f);
+
+            if (d > 0.0f && u < d)
+            {
+                const float v = u / d;
+                saw -= 2.0f * v - v * v - 1.0f;
+            }
+            else if (d > 0.0f && u > 1.0f - d)
+            {
+                const float v = (u - 1.0f) / d;
+                saw -= v * v + 2.0f * v + 1.0f;
+            }
+
+            const float fade = std::clamp ((nyquistLimit - 2.0f * frequency) / std::max (1.0f, 0.22f * nyquistLimit), 0.0f, 1.0f);
+            const float osc = s1 + waveMix * (saw - s1) + 0.35f * harmonic * fade * s2;
+            lowPass += (osc * envelope * weight - lowPass) * lowPassCoefficient;
+            phase = wrapPhase (phase + twoPi / sampleRate * frequency);
+
+            for (auto& channel : io)
+                channel[n] += lowPass * amount;
+        }
+    }
+
+    double phase = 0.0;
+    float frequency = 55.0f, envelope = 0.0f, weight = 0.0f, lowPass = 0.0f;
+};
+
+struct PlainCase
+{
+    double sampleRate;
+    int channels;
+    int blockSize;
+};
+
+class SynthLayerAgainstPlainFormulas : public ::testing::TestWithParam<PlainCase>
+{
+};
+
+// Blocks of one sample, of odd lengths and of whole groups of lanes, one or two channels. The
+// tracked pitch holds for long runs (so the glides arrive and stop moving) and jumps: a low
+// note, the top of the range (the oscillator glides through the harmonic's fade into a wide
+// saw correction), a lost note, a ratio that asks for less than 12 Hz, settings that change,
+// and a stretch at amount 0 (skipped, state kept).
+TEST_P (SynthLayerAgainstPlainFormulas, MatchesSampleBySampleBitForBit)
+{
+    const auto param = GetParam();
+    SynthLayerState synth;
+    synth.prepare (param.sampleRate, param.blockSize);
+    PlainSynthLayer plain;
+
+    const auto input = repeatedPlucks (param.channels, param.sampleRate, 3.0);
+
+    auto expected = input;
+    std::size_t done = 0;
+    const auto out = runInBlocks (input, param.blockSize, [&] (juce::AudioBuffer<float>& block)
+                                  {
+                                      const double t = (double) done / param.sampleRate;
+                                      auto frame = t < 2.2 ? synthFrame (t < 0.8 ? 1.0f : (t < 1.4 ? 4.0f : 0.25f), 0.6f, 0.4f, 1800.0f)
+                                                           : synthFrame (0.5f, 1.0f, 1.0f, 12000.0f);
+                                      frame.synthLayerAmount = t > 2.6 && t < 2.7 ? 0.0f : 0.7f;
+                                      const float pitch = t < 0.8 ? 82.4f : (t < 1.4 ? 4000.0f : (t < 2.2 ? 41.2f : 110.0f));
+                                      const bool valid = ! (t > 1.2 && t < 1.3);
+                                      const float pitchWeight = t < 2.4 ? 0.8f : 0.55f;
+                                      plain.process (expected, done, (std::size_t) block.getNumSamples(), frame, pitch, valid, pitchWeight, param.sampleRate);
+                                      synth.process (block, frame, pitch, valid, pitchWeight);
+                                      done += (std::size_t) block.getNumSamples();
+                                  });
+
+    for (int c = 0; c < param.channels; ++c)
+    {
+        const long differs = firstDifferentBits (out[(std::size_t) c], expected[(std::size_t) c]);
+        EXPECT_EQ (differs, -1) << "channel " << c << ": " << out[(std::size_t) c][(std::size_t) std::max (differs, 0L)]
+                                << " against " << expected[(std::size_t) c][(std::size_t) std::max (differs, 0L)];
+    }
+
+    EXPECT_EQ (synth.phase, plain.phase);
+    EXPECT_EQ (synth.frequencyHz, plain.frequency);
+    EXPECT_EQ (synth.weight, plain.weight);
+    EXPECT_EQ (synth.envelope, plain.envelope);
+    EXPECT_EQ (synth.lowPass, plain.lowPass);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, SynthLayerAgainstPlainFormulas,
+                          ::testing::Values (PlainCase { 48000.0, 2, 512 }, PlainCase { 48000.0, 1, 63 }, PlainCase { 44100.0, 2, 1 },
+                                             PlainCase { 44100.0, 2, 130 }, PlainCase { 8000.0, 1, 3 }, PlainCase { 96000.0, 2, 4 }),
+                          [] (const auto& testInfo)
+                          {
+                              return std::to_string ((int) testInfo.param.sampleRate) + "Hz_" + (testInfo.param.channels == 2 ? "stereo" : "mono")
+                                     + "_block" + std::to_string (testInfo.param.blockSize);
+                          });
 } // namespace

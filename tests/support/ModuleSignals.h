@@ -102,4 +102,25 @@ inline long firstDifferentBits (const std::vector<float>& a, const std::vector<f
 
     return a.size() == b.size() ? -1 : (long) std::min (a.size(), b.size());
 }
+
+// A bass line for holding a module's block loop against its plain form: on each channel a tone
+// at 82.4 Hz times the channel's number, plucked every half second at 0.5 and decaying by e^-3
+// a second.
+inline std::vector<std::vector<float>> repeatedPlucks (int numChannels, double sampleRate, double seconds)
+{
+    const auto length = (std::size_t) (seconds * sampleRate);
+    std::vector<std::vector<float>> channels;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto signal = sine (82.4 * (c + 1), sampleRate, 0.5f, length);
+
+        for (std::size_t n = 0; n < length; ++n)
+            signal[n] *= (float) std::exp (-3.0 * std::fmod ((double) n / sampleRate, 0.5));
+
+        channels.push_back (signal);
+    }
+
+    return channels;
+}
 } // namespace zvvell::test
