@@ -158,9 +158,10 @@ int runSpace (const SpaceBlock& p, int write, float (&damping)[2], float (&lowCu
 
 // The same steps as runSpace, for blocks whose shortest tap is longer than `chunk` samples: the
 // taps of `chunk` samples read nothing that the chunk writes, so each chunk reads its taps and
-// works out everything without feedback four samples at a time, and only the damping and low-cut
-// one-poles (and the writes into the line) run sample by sample. Each sample goes through the
-// same operations as in runSpace, so the results are the same to the bit.
+// works out everything without feedback four samples at a time; only the damping and low-cut
+// one-poles run sample by sample (all four in one register), then the outputs and the writes into
+// the line follow four samples at a time. Each sample goes through the same operations as in
+// runSpace, so the results are the same to the bit.
 template <bool stereo>
 int runSpaceChunked (const SpaceBlock& p, int chunk, int write, float (&damping)[2], float (&lowCut)[2]) noexcept
 {
@@ -178,18 +179,25 @@ int runSpaceChunked (const SpaceBlock& p, int chunk, int write, float (&damping)
     const IntLanes steps { 0, 1, 2, 3 };
     const float spread = p.spread, feedback = p.feedback, wet = p.wet;
     const float dampingCoefficient = p.dampingCoefficient, lowCutCoefficient = p.lowCutCoefficient;
-    float damping0 = damping[0], damping1 = damping[1];
-    float lowCut0 = lowCut[0], lowCut1 = lowCut[1];
 
-    alignas (16) float wetChunk[2][maxChunk];
-    alignas (16) float writeChunk[2][maxChunk];
+    // The four one-poles (damping of each side, then low cut of each side) in the lanes of one
+    // register, one sample per step: lane by lane the scalar step state += (x - state) x c.
+    FloatLanes poles { damping[0], damping[1], lowCut[0], lowCut[1] };
+    const FloatLanes poleCoefficients { dampingCoefficient, dampingCoefficient, lowCutCoefficient, lowCutCoefficient };
 
-    // Four consecutive samples' reads of one tap, as readLine reads them.
+    // Zeroed so that the rows past a block's end, read four at a time, are defined.
+    alignas (16) float wetChunk[2][maxChunk] {};
+    alignas (16) float poleIn[maxChunk][floatLaneCount] {};  // per sample: what each one-pole follows
+    alignas (16) float poleOut[maxChunk][floatLaneCount] {}; // per sample: each one-pole after its step
+    alignas (16) float lineChunk[2][maxChunk] {};
+
+    // Four consecutive samples' reads of one tap, as readLine reads them (the tap does not move, so
+    // they nearly always fall on four consecutive samples of the line).
     const auto readTap = [&] (const float* line, IntLanes writes, float tap)
     {
         FloatLanes position = __builtin_convertvector (writes, FloatLanes) - FloatLanes { tap, tap, tap, tap };
         position += (FloatLanes) ((IntLanes) lengths & (position < 0.0f));
-        return readLineLanes (line, length, position);
+        return readLineRunLanes (line, length, position);
     };
 
     for (int start = 0; start < numSamples; start += chunk)
@@ -238,41 +246,78 @@ int runSpaceChunked (const SpaceBlock& p, int chunk, int write, float (&damping)
             const FloatLanes mono = stereo ? (in0 + in1) / 2.0f : in0;
             storeLanes (wetChunk[0] + i, wet0);
             storeLanes (wetChunk[1] + i, wet1);
-            storeLanes (writeChunk[0] + i, mono + spread * (in0 - mono) + feedback * side0);
-            storeLanes (writeChunk[1] + i, mono + spread * (inOther - mono) + feedback * side1);
+
+            // Turned into one row per sample: write0, write1, wet0, wet1.
+            FloatLanes rows[floatLaneCount] { mono + spread * (in0 - mono) + feedback * side0,
+                                              mono + spread * (inOther - mono) + feedback * side1, wet0, wet1 };
+            _MM_TRANSPOSE4_PS (rows[0], rows[1], rows[2], rows[3]);
+
+            for (int j = 0; j < floatLaneCount; ++j)
+                storeLanes (poleIn[i + j], rows[j]);
         }
 
-        // The one-poles, the writes into the line and the outputs, sample by sample.
+        // The one-poles, sample by sample.
         for (int i = 0; i < count; ++i)
         {
-            const int n = start + i;
-            damping0 += (writeChunk[0][i] - damping0) * dampingCoefficient;
-            damping1 += (writeChunk[1][i] - damping1) * dampingCoefficient;
-            line0[write] = damping0;
-
-            if (stereo)
-                line1[write] = damping1;
-
-            const float wet0 = wetChunk[0][i];
-            lowCut0 += (wet0 - lowCut0) * lowCutCoefficient;
-            io0[n] = io0[n] + wet * (wet0 - lowCut0);
-
-            if (stereo)
-            {
-                const float wet1 = wetChunk[1][i];
-                lowCut1 += (wet1 - lowCut1) * lowCutCoefficient;
-                io1[n] = io1[n] + wet * (wet1 - lowCut1);
-            }
-
-            if (++write >= length)
-                write = 0;
+            poles = poles + (loadLanes (poleIn[i]) - poles) * poleCoefficients;
+            storeLanes (poleOut[i], poles);
         }
+
+        // The outputs, four samples at a time, and the damped sides for the line.
+        for (int i = 0; i < count; i += floatLaneCount)
+        {
+            const int n = start + i;
+            FloatLanes rows[floatLaneCount] { loadLanes (poleOut[i]), loadLanes (poleOut[i + 1]), loadLanes (poleOut[i + 2]), loadLanes (poleOut[i + 3]) };
+            _MM_TRANSPOSE4_PS (rows[0], rows[1], rows[2], rows[3]);
+            storeLanes (lineChunk[0] + i, rows[0]);
+            storeLanes (lineChunk[1] + i, rows[1]);
+
+            const int valid = std::min (floatLaneCount, count - i);
+            const FloatLanes wetLanes { wet, wet, wet, wet };
+
+            if (valid == floatLaneCount)
+            {
+                storeLanes (io0 + n, loadLanes (io0 + n) + wetLanes * (loadLanes (wetChunk[0] + i) - rows[2]));
+
+                if (stereo)
+                    storeLanes (io1 + n, loadLanes (io1 + n) + wetLanes * (loadLanes (wetChunk[1] + i) - rows[3]));
+            }
+            else
+            {
+                for (int j = 0; j < valid; ++j)
+                {
+                    io0[n + j] = io0[n + j] + wet * (wetChunk[0][i + j] - rows[2][j]);
+
+                    if (stereo)
+                        io1[n + j] = io1[n + j] + wet * (wetChunk[1][i + j] - rows[3][j]);
+                }
+            }
+        }
+
+        // The damped sides into the line: up to its end, then the rest from its start.
+        const int beforeEnd = std::min (count, length - write);
+
+        for (int c = 0; c < (stereo ? 2 : 1); ++c)
+        {
+            float* const line = c == 0 ? line0 : line1;
+            std::copy (lineChunk[c], lineChunk[c] + beforeEnd, line + write);
+            std::copy (lineChunk[c] + beforeEnd, lineChunk[c] + count, line);
+        }
+
+        write = beforeEnd < count ? count - beforeEnd : write + count;
+
+        if (write >= length)
+            write = 0;
     }
 
-    damping[0] = damping0;
-    damping[1] = damping1;
-    lowCut[0] = lowCut0;
-    lowCut[1] = lowCut1;
+    // A mono block leaves the second low cut as it was (its lane followed the unused wet1).
+    damping[0] = poles[0];
+    damping[1] = poles[1];
+    lowCut[0] = poles[2];
+
+    if (stereo)
+        lowCut[1] = poles[3];
+
     return write;
 }
 } // namespace
