@@ -159,9 +159,9 @@ int runSpace (const SpaceBlock& p, int write, float (&damping)[2], float (&lowCu
 // The same steps as runSpace, for blocks whose shortest tap is longer than `chunk` samples: the
 // taps of `chunk` samples read nothing that the chunk writes, so each chunk reads its taps and
 // works out everything without feedback four samples at a time; only the damping and low-cut
-// one-poles run sample by sample (all four in one register), then the outputs and the writes into
-// the line follow four samples at a time. Each sample goes through the same operations as in
-// runSpace, so the results are the same to the bit.
+// one-poles run sample by sample (all four in one register), and the writes into the line follow
+// at the chunk's end. Each sample goes through the same operations as in runSpace, so the results
+// are the same to the bit.
 template <bool stereo>
 int runSpaceChunked (const SpaceBlock& p, int chunk, int write, float (&damping)[2], float (&lowCut)[2]) noexcept
 {
@@ -185,11 +185,7 @@ int runSpaceChunked (const SpaceBlock& p, int chunk, int write, float (&damping)
     FloatLanes poles { damping[0], damping[1], lowCut[0], lowCut[1] };
     const FloatLanes poleCoefficients { dampingCoefficient, dampingCoefficient, lowCutCoefficient, lowCutCoefficient };
 
-    // Zeroed so that the rows past a block's end, read four at a time, are defined.
-    alignas (16) float wetChunk[2][maxChunk] {};
-    alignas (16) float poleIn[maxChunk][floatLaneCount] {};  // per sample: what each one-pole follows
-    alignas (16) float poleOut[maxChunk][floatLaneCount] {}; // per sample: each one-pole after its step
-    alignas (16) float lineChunk[2][maxChunk] {};
+    alignas (16) float lineChunk[2][maxChunk];
 
     // Four consecutive samples' reads of one tap, as readLine reads them (the tap does not move, so
     // they nearly always fall on four consecutive samples of the line).
@@ -200,15 +196,20 @@ int runSpaceChunked (const SpaceBlock& p, int chunk, int write, float (&damping)
         return readLineRunLanes (line, length, position);
     };
 
+    const FloatLanes wetLanes { wet, wet, wet, wet };
+
     for (int start = 0; start < numSamples; start += chunk)
     {
         const int count = std::min (chunk, numSamples - start);
 
-        // Everything without feedback, four samples at a time; lanes past the block's end read
-        // the line but their results are never used.
+        // Four samples at a time: everything without feedback in lanes, then the one-poles sample
+        // by sample, then the outputs in lanes again. Only the one-poles depend on the samples
+        // before, so the processor overlaps the next four samples' reads with their chain. Lanes
+        // past the block's end read the line but their results are never used.
         for (int i = 0; i < count; i += floatLaneCount)
         {
             const int n = start + i;
+            const int valid = std::min (floatLaneCount, count - i);
             IntLanes writes = write + i + steps;
             writes -= lengthsInt & (writes >= lengthsInt);
 
@@ -224,7 +225,7 @@ int runSpaceChunked (const SpaceBlock& p, int chunk, int write, float (&damping)
 
             FloatLanes in0 {}, in1 {};
 
-            if (count - i >= floatLaneCount)
+            if (valid == floatLaneCount)
             {
                 in0 = loadLanes (io0 + n);
 
@@ -233,7 +234,7 @@ int runSpaceChunked (const SpaceBlock& p, int chunk, int write, float (&damping)
             }
             else
             {
-                for (int j = 0; j < count - i; ++j)
+                for (int j = 0; j < valid; ++j)
                 {
                     in0[j] = io0[n + j];
 
@@ -244,52 +245,41 @@ int runSpaceChunked (const SpaceBlock& p, int chunk, int write, float (&damping)
 
             const FloatLanes inOther = stereo ? in1 : in0;
             const FloatLanes mono = stereo ? (in0 + in1) / 2.0f : in0;
-            storeLanes (wetChunk[0] + i, wet0);
-            storeLanes (wetChunk[1] + i, wet1);
 
-            // Turned into one row per sample: write0, write1, wet0, wet1.
+            // One row per sample (write0, write1, wet0, wet1), each row replaced by the one-poles
+            // after that sample's step, then back to one register per quantity.
             FloatLanes rows[floatLaneCount] { mono + spread * (in0 - mono) + feedback * side0,
                                               mono + spread * (inOther - mono) + feedback * side1, wet0, wet1 };
             _MM_TRANSPOSE4_PS (rows[0], rows[1], rows[2], rows[3]);
 
-            for (int j = 0; j < floatLaneCount; ++j)
-                storeLanes (poleIn[i + j], rows[j]);
-        }
+            for (int j = 0; j < valid; ++j)
+            {
+                poles = poles + (rows[j] - poles) * poleCoefficients;
+                rows[j] = poles;
+            }
 
-        // The one-poles, sample by sample.
-        for (int i = 0; i < count; ++i)
-        {
-            poles = poles + (loadLanes (poleIn[i]) - poles) * poleCoefficients;
-            storeLanes (poleOut[i], poles);
-        }
-
-        // The outputs, four samples at a time, and the damped sides for the line.
-        for (int i = 0; i < count; i += floatLaneCount)
-        {
-            const int n = start + i;
-            FloatLanes rows[floatLaneCount] { loadLanes (poleOut[i]), loadLanes (poleOut[i + 1]), loadLanes (poleOut[i + 2]), loadLanes (poleOut[i + 3]) };
             _MM_TRANSPOSE4_PS (rows[0], rows[1], rows[2], rows[3]);
             storeLanes (lineChunk[0] + i, rows[0]);
             storeLanes (lineChunk[1] + i, rows[1]);
 
-            const int valid = std::min (floatLaneCount, count - i);
-            const FloatLanes wetLanes { wet, wet, wet, wet };
+            const FloatLanes out0 = in0 + wetLanes * (wet0 - rows[2]);
+            const FloatLanes out1 = in1 + wetLanes * (wet1 - rows[3]);
 
             if (valid == floatLaneCount)
             {
-                storeLanes (io0 + n, loadLanes (io0 + n) + wetLanes * (loadLanes (wetChunk[0] + i) - rows[2]));
+                storeLanes (io0 + n, out0);
 
                 if (stereo)
-                    storeLanes (io1 + n, loadLanes (io1 + n) + wetLanes * (loadLanes (wetChunk[1] + i) - rows[3]));
+                    storeLanes (io1 + n, out1);
             }
             else
             {
                 for (int j = 0; j < valid; ++j)
                 {
-                    io0[n + j] = io0[n + j] + wet * (wetChunk[0][i + j] - rows[2][j]);
+                    io0[n + j] = out0[j];
 
                     if (stereo)
-                        io1[n + j] = io1[n + j] + wet * (wetChunk[1][i + j] - rows[3][j]);
+                        io1[n + j] = out1[j];
                 }
             }
         }
