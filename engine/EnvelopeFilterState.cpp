@@ -60,7 +60,7 @@ struct BandLanes
 
 BandLanes bandLanes (const TptLowPass& c) noexcept
 {
-    // The filter adds g and 1 / resonance on every step; the sum is the same number once per block.
+    // The step adds g and 1 / resonance every time; the sum is the same number worked out once.
     const float gPlusR2 = c.g + c.r2;
     return { FloatLanes { c.g, c.g, c.g, c.g }, FloatLanes { gPlusR2, gPlusR2, gPlusR2, gPlusR2 }, FloatLanes { c.h, c.h, c.h, c.h } };
 }
