@@ -177,8 +177,6 @@ void runChorusChunked (const ChorusBlock& p, float (&low)[2], double& phase, std
     const double offset0 = p.offsets[0], offset1 = p.offsets[1];
 
     const auto splat = [] (float v) { return FloatLanes { v, v, v, v }; };
-    const auto select = [] (IntLanes mask, FloatLanes yes, FloatLanes no)
-    { return (FloatLanes) (((IntLanes) yes & mask) | ((IntLanes) no & ~mask)); };
     const FloatLanes one = splat (1.0f), half = splat (0.5f), depth = splat (p.depth), base = splat (p.base);
     const FloatLanes maxDelay = splat (p.maxDelay), lengths = splat ((float) length);
     const FloatLanes amount = splat (p.amount), wet = splat (p.wet);
@@ -250,14 +248,16 @@ void runChorusChunked (const ChorusBlock& p, float (&low)[2], double& phase, std
                 lows[c] = loadLanes (lowChunk[c] + i);
                 highs[c] = loadLanes (highChunk[c] + i);
 
-                // clampDelay: std::max (1, delay), then std::min (maxDelay, that).
+                // clampDelay: std::max (1, delay), then std::min (maxDelay, that). maxps gives its
+                // first operand when it is the greater and the second otherwise (NaN included), as
+                // std::max (1, delay) does; minps likewise for std::min.
                 const FloatLanes swept = (half + half * loadLanes (lfoChunk[c] + i)) * depth + base;
-                const FloatLanes atLeastOne = select (one < swept, swept, one);
-                const FloatLanes delay = select (atLeastOne < maxDelay, atLeastOne, maxDelay);
+                const FloatLanes atLeastOne = _mm_max_ps (swept, one);
+                const FloatLanes delay = _mm_min_ps (atLeastOne, maxDelay);
 
                 FloatLanes position = __builtin_convertvector (writes, FloatLanes) - delay;
                 position += (FloatLanes) ((IntLanes) lengths & (position < 0.0f));
-                delayed[c] = readLineLanes (line[c], length, position);
+                delayed[c] = readLineRunLanes (line[c], length, position);
             }
 
             const int valid = std::min (floatLaneCount, count - i);
@@ -297,17 +297,20 @@ void runChorusChunked (const ChorusBlock& p, float (&low)[2], double& phase, std
             writes -= lengthsInt & (writes >= lengthsInt);
         }
 
-        // The stretch's highs into the line, after all its reads.
-        for (int i = 0; i < count; ++i)
+        // The stretch's highs into the line, after all its reads: up to the line's end, then the
+        // rest from its start.
+        const int beforeEnd = std::min (count, length - write);
+
+        for (int c = 0; c < chans; ++c)
         {
-            line[0][write] = highChunk[0][i];
-
-            if (chans == 2)
-                line[1][write] = highChunk[1][i];
-
-            if (++write >= length)
-                write = 0;
+            std::copy (highChunk[c], highChunk[c] + beforeEnd, line[c] + write);
+            std::copy (highChunk[c] + beforeEnd, highChunk[c] + count, line[c]);
         }
+
+        write = beforeEnd < count ? count - beforeEnd : write + count;
+
+        if (write >= length)
+            write = 0;
     }
 
     low[0] = low0;

@@ -1,5 +1,6 @@
 #include "engine/EnvelopeFilterState.h"
 
+#include "engine/LaneMath.h"
 #include "engine/ModuleMath.h"
 
 namespace zvvell::effects
@@ -10,17 +11,12 @@ constexpr float makeUpGain = 1.65f;
 constexpr int controlInterval = 8;
 } // namespace
 
-void EnvelopeFilterState::prepare (double newSampleRate, int maximumBlockSize)
+void EnvelopeFilterState::prepare (double newSampleRate, int)
 {
     sampleRate = moduleRate (newSampleRate);
 
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) std::max (maximumBlockSize, 1), 1 };
-
-    for (auto& filter : filters)
-    {
-        filter.setType (juce::dsp::StateVariableTPTFilterType::bandpass);
-        filter.prepare (spec);
-    }
+    for (auto& band : filters)
+        band.filter.setCoefficients (band.cutoffHz, band.resonance, sampleRate);
 
     prepared = true;
     reset();
@@ -28,8 +24,8 @@ void EnvelopeFilterState::prepare (double newSampleRate, int maximumBlockSize)
 
 void EnvelopeFilterState::reset()
 {
-    for (auto& filter : filters)
-        filter.reset();
+    for (auto& band : filters)
+        band.filter.reset();
 
     envelope = 0.0f;
     controlCountdown = 0;
@@ -56,20 +52,17 @@ float EnvelopeFilterState::topCutoffHz() const noexcept
 
 namespace
 {
-using Filter = juce::dsp::StateVariableTPTFilter<float>;
-
-// A filter's coefficients follow from its cutoff, resonance and rate alone, so setting the value
-// it already has would compute the same coefficients again.
-void setCutoff (Filter& filter, float cutoff)
+// Both channels' band-pass in lanes 0 and 1 (lanes 2 and 3 run on zeros and are never read).
+struct BandLanes
 {
-    if (! (filter.getCutoffFrequency() == cutoff))
-        filter.setCutoffFrequency (cutoff);
-}
+    FloatLanes g, gPlusR2, h;
+};
 
-void setResonance (Filter& filter, float resonance)
+BandLanes bandLanes (const TptLowPass& c) noexcept
 {
-    if (! (filter.getResonance() == resonance))
-        filter.setResonance (resonance);
+    // The step adds g and 1 / resonance every time; the sum is the same number worked out once.
+    const float gPlusR2 = c.g + c.r2;
+    return { FloatLanes { c.g, c.g, c.g, c.g }, FloatLanes { gPlusR2, gPlusR2, gPlusR2, gPlusR2 }, FloatLanes { c.h, c.h, c.h, c.h } };
 }
 } // namespace
 
@@ -81,13 +74,13 @@ void EnvelopeFilterState::process (juce::AudioBuffer<float>& buffer)
     if (numSamples <= 0 || chans < 1 || ! prepared || ! (amount > moduleSkipAmount))
         return;
 
+    // The coefficients follow from the cutoff, resonance and rate alone: they are worked out again
+    // only when the cutoff or the resonance changes, once for both channels.
     const float filterResonance = 0.25f + 0.72f * resonance;
+    TptLowPass& coefficients = filters[0].filter;
 
-    for (auto& filter : filters)
-    {
-        filter.setType (juce::dsp::StateVariableTPTFilterType::bandpass);
-        setResonance (filter, filterResonance);
-    }
+    if (! (filters[0].resonance == filterResonance))
+        coefficients.setCoefficients (filters[0].cutoffHz, filterResonance, sampleRate);
 
     const float top = topCutoffHz();
     const float topRatio = top / minCutoffHz;
@@ -96,46 +89,20 @@ void EnvelopeFilterState::process (juce::AudioBuffer<float>& buffer)
 
     float* const ch0 = buffer.getWritePointer (0);
     float* const ch1 = chans > 1 ? buffer.getWritePointer (1) : nullptr;
-    float lastBandPass[2] {};
 
     const float baseValue = base, depthValue = depth, sensitivityValue = sensitivity, minCutoff = minCutoffHz;
-    const float amountValue = amount;
     const PeakFollower follow (attack, release);
     float env = envelope;
     int countdown = controlCountdown;
+    float cutoff = filters[0].cutoffHz;
 
-    // In stretches: first the envelope and the cutoff updates of the whole stretch (they read
-    // the input before the filters change it), then the filters, sample by sample, taking each
-    // new cutoff at its sample.
-    constexpr int chunk = 64;
-    constexpr int maxUpdates = chunk / controlInterval + 1;
-    int updateAt[maxUpdates];
-    float updateCutoff[maxUpdates];
-
-    const auto runFilters = [&] (int from, int to)
+    // Runs the envelope from `from` up to and including the next sample where the cutoff moves and
+    // returns that sample's index with its cutoff in `nextCutoff`, or numSamples when the block ends
+    // first. It reads the input before the filters change it.
+    float nextCutoff = cutoff;
+    const auto runEnvelope = [&] (int from)
     {
-        for (int i = from; i < to; ++i)
-        {
-            // Each filter holds one channel: both are run on their channel 0.
-            const float in0 = ch0[i];
-            lastBandPass[0] = filters[0].processSample (0, in0);
-            ch0[i] = in0 + amountValue * (makeUpGain * lastBandPass[0] - in0);
-
-            if (ch1 != nullptr)
-            {
-                const float in1 = ch1[i];
-                lastBandPass[1] = filters[1].processSample (0, in1);
-                ch1[i] = in1 + amountValue * (makeUpGain * lastBandPass[1] - in1);
-            }
-        }
-    };
-
-    for (int start = 0; start < numSamples; start += chunk)
-    {
-        const int end = std::min (numSamples, start + chunk);
-        int updates = 0;
-
-        for (int i = start; i < end; ++i)
+        for (int i = from; i < numSamples; ++i)
         {
             env = follow (env, std::abs (monoSum (ch0, ch1, i)));
 
@@ -144,32 +111,89 @@ void EnvelopeFilterState::process (juce::AudioBuffer<float>& buffer)
                 countdown = controlInterval;
                 // Ordered so that a NaN envelope gives position 0 rather than a NaN cutoff.
                 const float position = std::min (1.0f, std::max (0.0f, baseValue + depthValue * (1.0f - std::exp (-sensitivityValue * env))));
-                updateAt[updates] = i;
-                updateCutoff[updates] = std::min (minCutoff * std::pow (topRatio, position), top);
-                ++updates;
+                nextCutoff = std::min (minCutoff * std::pow (topRatio, position), top);
+                return i;
             }
         }
 
-        int from = start;
+        return numSamples;
+    };
 
-        for (int u = 0; u < updates; ++u)
+    const FloatLanes amountLanes { amount, amount, amount, amount };
+    const FloatLanes makeUp { makeUpGain, makeUpGain, makeUpGain, makeUpGain };
+    FloatLanes s1 { filters[0].filter.s1, filters[1].filter.s1, 0.0f, 0.0f };
+    FloatLanes s2 { filters[0].filter.s2, filters[1].filter.s2, 0.0f, 0.0f };
+    FloatLanes bandPass {};
+
+    // Samples from..to with one set of coefficients, both channels at once.
+    const auto runFilters = [&] (int from, int to, const BandLanes& c)
+    {
+        for (int i = from; i < to; ++i)
         {
-            runFilters (from, updateAt[u]);
+            const FloatLanes in { ch0[i], ch1 != nullptr ? ch1[i] : 0.0f, 0.0f, 0.0f };
+            bandPass = tptBandPassLanes (in, c.g, c.gPlusR2, c.h, s1, s2);
+            const FloatLanes out = in + amountLanes * (makeUp * bandPass - in);
+            ch0[i] = out[0];
 
-            for (auto& filter : filters)
-                setCutoff (filter, updateCutoff[u]);
+            if (ch1 != nullptr)
+                ch1[i] = out[1];
+        }
+    };
 
-            from = updateAt[u];
+    // Stretch by stretch between cutoff updates: each pass works out the envelope and the
+    // coefficients of the next stretch before it filters the current one, so that the library's
+    // exp, pow and tan run while the filters' long chain of dependent steps is still going.
+    BandLanes current = bandLanes (coefficients);
+    int stretchStart = 0;
+    int stretchEnd = runEnvelope (0);
+
+    while (stretchStart < numSamples)
+    {
+        BandLanes next = current;
+        int nextEnd = numSamples;
+
+        if (stretchEnd < numSamples)
+        {
+            if (! (cutoff == nextCutoff))
+            {
+                cutoff = nextCutoff;
+                coefficients.setCoefficients (cutoff, filterResonance, sampleRate);
+                next = bandLanes (coefficients);
+            }
+
+            nextEnd = runEnvelope (stretchEnd + 1);
         }
 
-        runFilters (from, end);
+        runFilters (stretchStart, stretchEnd, current);
+        current = next;
+        stretchStart = stretchEnd;
+        stretchEnd = nextEnd;
     }
 
     envelope = env;
     controlCountdown = countdown;
 
+    for (auto& band : filters)
+    {
+        band.cutoffHz = cutoff;
+        band.resonance = filterResonance;
+    }
+
+    filters[1].filter.g = coefficients.g;
+    filters[1].filter.r2 = coefficients.r2;
+    filters[1].filter.h = coefficients.h;
+    filters[0].filter.s1 = s1[0];
+    filters[0].filter.s2 = s2[0];
+
+    // A filter left out of the block keeps its state.
+    if (ch1 != nullptr)
+    {
+        filters[1].filter.s1 = s1[1];
+        filters[1].filter.s2 = s2[1];
+    }
+
     // A non-finite input sample would stay in the envelope and the filters for good.
-    if (! (std::isfinite (envelope) && std::isfinite (lastBandPass[0]) && std::isfinite (lastBandPass[1])))
+    if (! (std::isfinite (envelope) && std::isfinite (bandPass[0]) && (ch1 == nullptr || std::isfinite (bandPass[1]))))
         reset();
 }
 } // namespace zvvell::effects

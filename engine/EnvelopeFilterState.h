@@ -1,18 +1,31 @@
 #pragma once
 
 #include "engine/EngineFrame.h"
+#include "engine/TptLowPass.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <cstdint>
 
 namespace zvvell::effects
 {
+// One channel's band-pass: a topology-preserving state-variable filter (the coefficients and the
+// step of TptLowPass, taking its band-pass output, which is juce::dsp::StateVariableTPTFilter's
+// bandpass type to the bit) with the cutoff and resonance its coefficients were computed from.
+struct EnvelopeBandPass
+{
+    TptLowPass filter;
+    float cutoffHz = 1000.0f;
+    float resonance = 0.70710678f; // 1 / sqrt (2)
+
+    float getCutoffFrequency() const noexcept { return cutoffHz; }
+    float getResonance() const noexcept { return resonance; }
+};
+
 // Envelope-swept band-pass: the input envelope moves the band between its resting position and
-// the top; the cutoff is updated every 8 samples. One state-variable filter per channel, each
-// prepared for a single channel (so each is always run on its channel index 0).
+// the top; the cutoff is updated every 8 samples. One state-variable filter per channel; the two
+// always share their cutoff and resonance.
 struct EnvelopeFilterState
 {
     // Settings, refreshed every block.
@@ -25,7 +38,7 @@ struct EnvelopeFilterState
     float maxCutoffHz = 3200.0f;
     std::int32_t mode = 1;
 
-    std::array<juce::dsp::StateVariableTPTFilter<float>, 2> filters;
+    std::array<EnvelopeBandPass, 2> filters;
 
     double sampleRate = 44100.0;
 

@@ -380,4 +380,34 @@ inline FloatLanes monoMagnitudeLanes (const float* ch0, const float* ch1, int i)
     const FloatLanes sum = ch1 != nullptr ? (loadLanes (ch0 + i) + loadLanes (ch1 + i)) / 2.0f : loadLanes (ch0 + i);
     return _mm_andnot_ps (_mm_set1_ps (-0.0f), sum);
 }
+
+// readLineLanes kept out of line, for the rare case of readLineRunLanes below.
+[[gnu::noinline]] inline FloatLanes readLineLanesApart (const float* line, int length, FloatLanes position) noexcept
+{
+    return readLineLanes (line, length, position);
+}
+
+// readLineLanes for four positions that mostly fall on consecutive samples (a delay that moves
+// slowly or not at all, read at four consecutive write positions): when the four integer parts
+// are i, i + 1, i + 2 and i + 3 with i + 4 inside the line, the pairs come from two unaligned
+// loads at i and i + 1; any other positions go to readLineLanes. Each lane's value is
+// readLineLanes' to the bit. Always inlined: the common case is a handful of instructions.
+[[gnu::always_inline]] inline FloatLanes readLineRunLanes (const float* line, int length, FloatLanes position) noexcept
+{
+    const IntLanes lengths { length, length, length, length };
+    const IntLanes whole = __builtin_convertvector (position, IntLanes);
+    const IntLanes index = whole - (lengths & (whole >= lengths));
+    const int first = index[0];
+    const IntLanes run = IntLanes { first, first + 1, first + 2, first + 3 };
+
+    if (first + 4 < length && _mm_movemask_ps ((FloatLanes) (index == run)) == 0xf)
+    {
+        const FloatLanes frac = position - __builtin_convertvector (whole, FloatLanes);
+        const FloatLanes a = _mm_loadu_ps (line + first);
+        const FloatLanes b = _mm_loadu_ps (line + first + 1);
+        return a + frac * (b - a);
+    }
+
+    return readLineLanesApart (line, length, position);
+}
 } // namespace zvvell::effects

@@ -158,9 +158,10 @@ int runSpace (const SpaceBlock& p, int write, float (&damping)[2], float (&lowCu
 
 // The same steps as runSpace, for blocks whose shortest tap is longer than `chunk` samples: the
 // taps of `chunk` samples read nothing that the chunk writes, so each chunk reads its taps and
-// works out everything without feedback four samples at a time, and only the damping and low-cut
-// one-poles (and the writes into the line) run sample by sample. Each sample goes through the
-// same operations as in runSpace, so the results are the same to the bit.
+// works out everything without feedback four samples at a time; only the damping and low-cut
+// one-poles run sample by sample (all four in one register), and the writes into the line follow
+// at the chunk's end. Each sample goes through the same operations as in runSpace, so the results
+// are the same to the bit.
 template <bool stereo>
 int runSpaceChunked (const SpaceBlock& p, int chunk, int write, float (&damping)[2], float (&lowCut)[2]) noexcept
 {
@@ -178,29 +179,37 @@ int runSpaceChunked (const SpaceBlock& p, int chunk, int write, float (&damping)
     const IntLanes steps { 0, 1, 2, 3 };
     const float spread = p.spread, feedback = p.feedback, wet = p.wet;
     const float dampingCoefficient = p.dampingCoefficient, lowCutCoefficient = p.lowCutCoefficient;
-    float damping0 = damping[0], damping1 = damping[1];
-    float lowCut0 = lowCut[0], lowCut1 = lowCut[1];
 
-    alignas (16) float wetChunk[2][maxChunk];
-    alignas (16) float writeChunk[2][maxChunk];
+    // The four one-poles (damping of each side, then low cut of each side) in the lanes of one
+    // register, one sample per step: lane by lane the scalar step state += (x - state) x c.
+    FloatLanes poles { damping[0], damping[1], lowCut[0], lowCut[1] };
+    const FloatLanes poleCoefficients { dampingCoefficient, dampingCoefficient, lowCutCoefficient, lowCutCoefficient };
 
-    // Four consecutive samples' reads of one tap, as readLine reads them.
+    alignas (16) float lineChunk[2][maxChunk];
+
+    // Four consecutive samples' reads of one tap, as readLine reads them (the tap does not move, so
+    // they nearly always fall on four consecutive samples of the line).
     const auto readTap = [&] (const float* line, IntLanes writes, float tap)
     {
         FloatLanes position = __builtin_convertvector (writes, FloatLanes) - FloatLanes { tap, tap, tap, tap };
         position += (FloatLanes) ((IntLanes) lengths & (position < 0.0f));
-        return readLineLanes (line, length, position);
+        return readLineRunLanes (line, length, position);
     };
+
+    const FloatLanes wetLanes { wet, wet, wet, wet };
 
     for (int start = 0; start < numSamples; start += chunk)
     {
         const int count = std::min (chunk, numSamples - start);
 
-        // Everything without feedback, four samples at a time; lanes past the block's end read
-        // the line but their results are never used.
+        // Four samples at a time: everything without feedback in lanes, then the one-poles sample
+        // by sample, then the outputs in lanes again. Only the one-poles depend on the samples
+        // before, so the processor overlaps the next four samples' reads with their chain. Lanes
+        // past the block's end read the line but their results are never used.
         for (int i = 0; i < count; i += floatLaneCount)
         {
             const int n = start + i;
+            const int valid = std::min (floatLaneCount, count - i);
             IntLanes writes = write + i + steps;
             writes -= lengthsInt & (writes >= lengthsInt);
 
@@ -216,7 +225,7 @@ int runSpaceChunked (const SpaceBlock& p, int chunk, int write, float (&damping)
 
             FloatLanes in0 {}, in1 {};
 
-            if (count - i >= floatLaneCount)
+            if (valid == floatLaneCount)
             {
                 in0 = loadLanes (io0 + n);
 
@@ -225,7 +234,7 @@ int runSpaceChunked (const SpaceBlock& p, int chunk, int write, float (&damping)
             }
             else
             {
-                for (int j = 0; j < count - i; ++j)
+                for (int j = 0; j < valid; ++j)
                 {
                     in0[j] = io0[n + j];
 
@@ -236,43 +245,69 @@ int runSpaceChunked (const SpaceBlock& p, int chunk, int write, float (&damping)
 
             const FloatLanes inOther = stereo ? in1 : in0;
             const FloatLanes mono = stereo ? (in0 + in1) / 2.0f : in0;
-            storeLanes (wetChunk[0] + i, wet0);
-            storeLanes (wetChunk[1] + i, wet1);
-            storeLanes (writeChunk[0] + i, mono + spread * (in0 - mono) + feedback * side0);
-            storeLanes (writeChunk[1] + i, mono + spread * (inOther - mono) + feedback * side1);
-        }
 
-        // The one-poles, the writes into the line and the outputs, sample by sample.
-        for (int i = 0; i < count; ++i)
-        {
-            const int n = start + i;
-            damping0 += (writeChunk[0][i] - damping0) * dampingCoefficient;
-            damping1 += (writeChunk[1][i] - damping1) * dampingCoefficient;
-            line0[write] = damping0;
+            // One row per sample (write0, write1, wet0, wet1), each row replaced by the one-poles
+            // after that sample's step, then back to one register per quantity.
+            FloatLanes rows[floatLaneCount] { mono + spread * (in0 - mono) + feedback * side0,
+                                              mono + spread * (inOther - mono) + feedback * side1, wet0, wet1 };
+            _MM_TRANSPOSE4_PS (rows[0], rows[1], rows[2], rows[3]);
 
-            if (stereo)
-                line1[write] = damping1;
-
-            const float wet0 = wetChunk[0][i];
-            lowCut0 += (wet0 - lowCut0) * lowCutCoefficient;
-            io0[n] = io0[n] + wet * (wet0 - lowCut0);
-
-            if (stereo)
+            for (int j = 0; j < valid; ++j)
             {
-                const float wet1 = wetChunk[1][i];
-                lowCut1 += (wet1 - lowCut1) * lowCutCoefficient;
-                io1[n] = io1[n] + wet * (wet1 - lowCut1);
+                poles = poles + (rows[j] - poles) * poleCoefficients;
+                rows[j] = poles;
             }
 
-            if (++write >= length)
-                write = 0;
+            _MM_TRANSPOSE4_PS (rows[0], rows[1], rows[2], rows[3]);
+            storeLanes (lineChunk[0] + i, rows[0]);
+            storeLanes (lineChunk[1] + i, rows[1]);
+
+            const FloatLanes out0 = in0 + wetLanes * (wet0 - rows[2]);
+            const FloatLanes out1 = in1 + wetLanes * (wet1 - rows[3]);
+
+            if (valid == floatLaneCount)
+            {
+                storeLanes (io0 + n, out0);
+
+                if (stereo)
+                    storeLanes (io1 + n, out1);
+            }
+            else
+            {
+                for (int j = 0; j < valid; ++j)
+                {
+                    io0[n + j] = out0[j];
+
+                    if (stereo)
+                        io1[n + j] = out1[j];
+                }
+            }
         }
+
+        // The damped sides into the line: up to its end, then the rest from its start.
+        const int beforeEnd = std::min (count, length - write);
+
+        for (int c = 0; c < (stereo ? 2 : 1); ++c)
+        {
+            float* const line = c == 0 ? line0 : line1;
+            std::copy (lineChunk[c], lineChunk[c] + beforeEnd, line + write);
+            std::copy (lineChunk[c] + beforeEnd, lineChunk[c] + count, line);
+        }
+
+        write = beforeEnd < count ? count - beforeEnd : write + count;
+
+        if (write >= length)
+            write = 0;
     }
 
-    damping[0] = damping0;
-    damping[1] = damping1;
-    lowCut[0] = lowCut0;
-    lowCut[1] = lowCut1;
+    // A mono block leaves the second low cut as it was (its lane followed the unused wet1).
+    damping[0] = poles[0];
+    damping[1] = poles[1];
+    lowCut[0] = poles[2];
+
+    if (stereo)
+        lowCut[1] = poles[3];
+
     return write;
 }
 } // namespace

@@ -49,3 +49,19 @@ inline FloatLanes tptLowPassLanes (FloatLanes x, FloatLanes g, FloatLanes gPlusR
     return lp;
 }
 } // namespace zvvell::effects
+
+namespace zvvell::effects
+{
+// The band-pass output of the same step (juce::dsp::StateVariableTPTFilter<float>'s bandpass type
+// returns it), for filters in the lanes: tptLowPassLanes' operations in its order, returning bp,
+// so each lane equals that filter's processSample to the bit.
+inline FloatLanes tptBandPassLanes (FloatLanes x, FloatLanes g, FloatLanes gPlusR2, FloatLanes h, FloatLanes& s1, FloatLanes& s2) noexcept
+{
+    const FloatLanes hp = h * (x - s1 * gPlusR2 - s2);
+    const FloatLanes bp = hp * g + s1;
+    s1 = hp * g + bp;
+    const FloatLanes lp = bp * g + s2;
+    s2 = bp * g + lp;
+    return bp;
+}
+} // namespace zvvell::effects

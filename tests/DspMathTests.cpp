@@ -602,3 +602,62 @@ TEST (FastSinNearLanes, EqualsFastSinBitForBitWithinItsRange)
     EXPECT_TRUE (std::isnan (out[1]));
 }
 } // namespace
+
+namespace
+{
+using namespace zvvell::effects;
+
+// The read that takes four consecutive samples in two loads against the general read, to the bit:
+// positions as the delay modules make them (four consecutive write positions less a delay, wrapped
+// once) for fixed and moving delays over whole lines, where the four fall on consecutive samples,
+// straddle the line's end, round onto the next sample or land exactly on the length; and loose
+// positions in every order.
+TEST (ReadLineLanes, RunReadEqualsTheGeneralReadToTheBit)
+{
+    for (const int length : { 7, 64, 2402, 36002 })
+    {
+        std::vector<float> line ((std::size_t) length);
+        for (int i = 0; i < length; ++i)
+            line[(std::size_t) i] = std::sin (0.37f * (float) i) + 1.0e-3f * (float) (i % 5);
+
+        const auto lengthF = (float) length;
+        const auto check = [&] (FloatLanes position)
+        {
+            const FloatLanes run = readLineRunLanes (line.data(), length, position);
+            const FloatLanes general = readLineLanes (line.data(), length, position);
+
+            for (int lane = 0; lane < 4; ++lane)
+                ASSERT_EQ (std::memcmp (&run[lane], &general[lane], sizeof (float)), 0)
+                    << "length " << length << ", lane " << lane << ", position " << position[lane];
+        };
+
+        // Fixed delays near whole samples (where rounding may break the run), and moving ones.
+        const float delays[] = { 1.0f, 1.5f, 2.999999f, 3.0000002f, 5.25f, 17.0f - 1.0e-4f, 0.61f * lengthF, lengthF - 2.0f };
+        const float slopes[] = { 0.0f, 0.004f, -0.3f, 1.7f };
+
+        for (const float delay : delays)
+            for (const float slope : slopes)
+                for (int write = 0; write < length; write += std::max (1, length / 997))
+                {
+                    FloatLanes position;
+
+                    for (int lane = 0; lane < 4; ++lane)
+                    {
+                        const float laneDelay = std::clamp (delay + slope * (float) lane, 1.0f, lengthF - 2.0f);
+                        position[lane] = (float) ((write + lane) % length) - laneDelay;
+
+                        if (position[lane] < 0.0f)
+                            position[lane] += lengthF;
+                    }
+
+                    check (position);
+                }
+
+        const float loose[] = { 0.0f, 1.0e-7f, 0.5f, lengthF - 1.0f, lengthF - 0.25f, lengthF, 3.0f, 2.0f };
+
+        for (const float a : loose)
+            for (const float b : loose)
+                check (FloatLanes { a, b, std::min (a + 2.0f, lengthF), std::min (b + 3.0f, lengthF) });
+    }
+}
+} // namespace

@@ -2,7 +2,9 @@
 #include "support/ModuleSignals.h"
 
 #include <gtest/gtest.h>
+#include <juce_dsp/juce_dsp.h>
 
+#include <cstring>
 #include <limits>
 
 namespace
@@ -268,5 +270,83 @@ TEST (EnvelopeFilter, BandPassAroundTheCentre)
 
     EXPECT_GT (toDb (gains[1] / gains[0]), 6.0);
     EXPECT_GT (toDb (gains[1] / gains[2]), 6.0);
+}
+
+// The lane step's band-pass output against JUCE's state-variable filter in band-pass mode, one
+// filter of its own settings in each lane: every output to the bit, with the settings moved
+// mid-run (the state kept) and loud, tiny and impulsive input.
+TEST (EnvelopeFilter, BandPassLaneStepEqualsJuceFilterToTheBit)
+{
+    using zvvell::effects::FloatLanes;
+    using zvvell::effects::TptLowPass;
+
+    struct Setting
+    {
+        double rate;
+        float cutoff;
+        float resonance;
+    };
+
+    const Setting settings[][4] = {
+        { { 48000.0, 85.0f, 0.25f }, { 48000.0, 3200.0f, 0.97f }, { 48000.0, 521.54f, 0.502f }, { 48000.0, 1000.0f, 0.70710678f } },
+        { { 44100.0, 85.0f, 0.97f }, { 44100.0, 2975.3f, 0.25f }, { 8000.0, 3599.0f, 0.6f }, { 192000.0, 0.01f, 0.4f } },
+    };
+
+    const auto bits = [] (float v)
+    {
+        std::uint32_t b;
+        std::memcpy (&b, &v, sizeof (b));
+        return b;
+    };
+
+    for (const auto& laneSettings : settings)
+    {
+        juce::dsp::StateVariableTPTFilter<float> reference[4];
+        TptLowPass coefficients[4];
+        FloatLanes s1 {}, s2 {};
+        juce::Random random (77);
+
+        for (int l = 0; l < 4; ++l)
+        {
+            reference[l].setType (juce::dsp::StateVariableTPTFilterType::bandpass);
+            reference[l].prepare ({ laneSettings[l].rate, 64, 1 });
+        }
+
+        for (int stretch = 0; stretch < 5; ++stretch)
+        {
+            FloatLanes g, gPlusR2, h;
+
+            for (int l = 0; l < 4; ++l)
+            {
+                const auto& setting = laneSettings[l];
+                const float cutoff = setting.cutoff * (1.0f + 0.15f * (float) stretch);
+                const float resonance = setting.resonance + 0.01f * (float) stretch;
+                reference[l].setCutoffFrequency (cutoff);
+                reference[l].setResonance (resonance);
+                coefficients[l].setCoefficients (cutoff, resonance, setting.rate);
+                g[l] = coefficients[l].g;
+                gPlusR2[l] = coefficients[l].g + coefficients[l].r2;
+                h[l] = coefficients[l].h;
+            }
+
+            for (int i = 0; i < 400; ++i)
+            {
+                const float scale = i < 80 ? 6.0f : (i < 160 ? 1.0e-7f : 0.5f);
+                FloatLanes x;
+                float expected[4];
+
+                for (int l = 0; l < 4; ++l)
+                {
+                    x[l] = i % 61 == 0 ? 1.0f : scale * (2.0f * random.nextFloat() - 1.0f);
+                    expected[l] = reference[l].processSample (0, x[l]);
+                }
+
+                const FloatLanes y = zvvell::effects::tptBandPassLanes (x, g, gPlusR2, h, s1, s2);
+
+                for (int l = 0; l < 4; ++l)
+                    ASSERT_EQ (bits (y[l]), bits (expected[l])) << "lane " << l << ", stretch " << stretch << ", sample " << i;
+            }
+        }
+    }
 }
 } // namespace
