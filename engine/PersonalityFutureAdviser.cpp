@@ -57,11 +57,12 @@ float VellPersonalityProcessor::mixFutureAdviser (float* const* channel, int off
 
     amax = personality::maxOfLanes (amax, amaxLanes);
 
-    // The low-pass of the highs, sample by sample with the channels side by side: hi - highLp into
-    // pairB; and the brightness and intensity followers.
+    // Sample by sample: the low-pass of the highs with the channels side by side, hi - highLp into
+    // pairB; with two channels the side's two high-passes in series, the side's output in place of
+    // the side in mono; and the brightness and intensity followers. The three chains overlap.
     FloatLanes highLp { futureHighLp[0], futureHighLp[1], 0.0f, 0.0f };
     const FloatLanes highG = splat (k.futureHigh);
-
+    float widthLp[2] = { futureWidthLp[0], futureWidthLp[1] };
     Followers followers (*this, k);
 
     for (std::size_t i = 0; i < n; ++i)
@@ -70,20 +71,8 @@ float VellPersonalityProcessor::mixFutureAdviser (float* const* channel, int off
         const FloatLanes hi = personality::loadPair (&s.pairA[2 * i]);
         highLp += (hi - highLp) * highG;
         personality::storePair (&s.pairB[2 * i], hi - highLp);
-    }
 
-    followers.finish();
-
-    const int last = numChannels - 1; // the second channel's state stands still with one channel
-    futureHighLp = { highLp[0], last > 0 ? highLp[1] : futureHighLp[1] };
-
-    // The side's two high-passes in series, sample by sample (two channels only): the side's
-    // output in place of the side in mono.
-    if constexpr (numChannels == 2)
-    {
-        float widthLp[2] = { futureWidthLp[0], futureWidthLp[1] };
-
-        for (std::size_t i = 0; i < n; ++i)
+        if constexpr (numChannels == 2)
         {
             const float side = s.mono[i];
             widthLp[0] += (side - widthLp[0]) * k.futureWidth;
@@ -91,9 +80,15 @@ float VellPersonalityProcessor::mixFutureAdviser (float* const* channel, int off
             widthLp[1] += (h - widthLp[1]) * k.futureWidth;
             s.mono[i] = h - widthLp[1];
         }
-
-        futureWidthLp = { widthLp[0], widthLp[1] };
     }
+
+    followers.finish();
+
+    const int last = numChannels - 1; // the second channel's state stands still with one channel
+    futureHighLp = { highLp[0], last > 0 ? highLp[1] : futureHighLp[1] };
+
+    if constexpr (numChannels == 2)
+        futureWidthLp = { widthLp[0], widthLp[1] };
 
     // Two samples of both channels at a time: e = (terms + (0.18 + 0.36 T) (hi - highLp)) eScale and
     // out = dry + (e + warm - dry) mix, the side's output added to channel 0 and taken from
