@@ -411,7 +411,6 @@ void VellVoice::prepareGroup (VellVoice* const* voices, const RenderSettings* se
     }
 }
 
-
 void VellVoice::renderVoices (VellVoice* const* voices, int count, juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
     constexpr int maxPass = groupsPerPass * lanesPerGroup;
