@@ -1,5 +1,7 @@
 #include "engine/VellVoice.h"
 
+#include "engine/VoiceLanes.h"
+
 #include "engine/LaneMath.h"
 #include "engine/ModuleMath.h"
 #include "engine/ParameterTable.h"
@@ -212,44 +214,18 @@ void VellVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSamp
 //==============================================================================
 // The fast path. The plain loop above runs each voice sample by sample, every step waiting on the
 // one before (the phases, the noise, the filter). Here four voices step together, one to each lane
-// of a register: a chunk of their oscillators, noise, envelopes, mix and tanh in one pass, then the
-// filters of up to three such groups (twelve voices) side by side, and finally each voice adds its
-// chunk into the buffer in voice order.
+// of a register (engine/VoiceLanes.h): for a chunk, their oscillators, noise and envelopes sample by
+// sample, then the mix and tanh four samples at a time, then the filters of up to three such groups
+// (twelve voices) side by side, and finally each voice adds its chunk into the buffer in voice
+// order.
 
-namespace
-{
+using namespace zvvell::effects::voicelanes;
 using zvvell::effects::FloatLanes;
 using zvvell::effects::IntLanes;
 using zvvell::effects::TptLowPass;
 
-constexpr int chunkSize = 32;
-constexpr int lanesPerGroup = 4;
-constexpr int groupsPerPass = 3;
-
-FloatLanes selectLanes (IntLanes mask, FloatLanes yes, FloatLanes no) noexcept
+namespace
 {
-    return (FloatLanes) (((IntLanes) yes & mask) | ((IntLanes) no & ~mask));
-}
-
-// One step of juce::Random's generator (48-bit linear congruential: seed x 0x5deece66d + 11, kept
-// to 48 bits) for two generators, one to each 64-bit half. The product is formed from 32-bit
-// halves; the high halves' product only reaches bits past 63, which are not kept.
-__m128i nextRandomSeeds (__m128i seed) noexcept
-{
-    const __m128i low = _mm_set1_epi64x (0xdeece66dLL), high = _mm_set1_epi64x (0x5LL);
-    const __m128i cross = _mm_add_epi64 (_mm_mul_epu32 (_mm_srli_epi64 (seed, 32), low), _mm_mul_epu32 (seed, high));
-    const __m128i sum = _mm_add_epi64 (_mm_add_epi64 (_mm_mul_epu32 (seed, low), _mm_slli_epi64 (cross, 32)), _mm_set1_epi64x (11));
-    return _mm_and_si128 (sum, _mm_set1_epi64x (0xffffffffffffLL));
-}
-
-// juce::Random::nextFloat of four generators from the 32 bits each step gives: the bits as a
-// float, over 2^32 (an exact scaling), 1 itself moved just below.
-FloatLanes randomFloatLanes (IntLanes bits) noexcept
-{
-    const FloatLanes value = zvvell::effects::uint32ToFloatLanes (bits) * (1.0f / 4294967296.0f);
-    return selectLanes (value == 1.0f, FloatLanes {} + (1.0f - std::numeric_limits<float>::epsilon()), value);
-}
-
 // The lane form of the character's mix, each lane's voice with its own gains and character.
 struct LaneMix
 {
@@ -277,147 +253,6 @@ FloatLanes mixedCharacterLanes (const LaneMix& m, FloatLanes phase, FloatLanes s
     if ((m.present & 8) != 0) x = selectLanes (m.isCharacter[3], mixLanesOf<3> (m, phase, s1, s2, saw, noise), x);
 
     return x;
-}
-
-// Four voices' oscillator and noise state, one to each lane: the phases in double precision, two
-// lanes to a register, as the plain loop keeps them.
-struct LaneOscillators
-{
-    __m128d phase[2], subPhase[2], increment[2], subIncrement[2];
-    __m128i seeds[2]; // the noise generators' seeds, two to a register
-    FloatLanes noise;
-
-    static FloatLanes toFloat (const __m128d* pair) noexcept
-    {
-        return _mm_movelh_ps (_mm_cvtpd_ps (pair[0]), _mm_cvtpd_ps (pair[1]));
-    }
-
-    // The sawtooth, phase / pi - 1, in double precision and then rounded, as the plain loop does.
-    FloatLanes saw() const noexcept
-    {
-        const __m128d piLanes = _mm_set1_pd (pi), one = _mm_set1_pd (1.0);
-        const __m128d saws[2] = { _mm_sub_pd (_mm_div_pd (phase[0], piLanes), one), _mm_sub_pd (_mm_div_pd (phase[1], piLanes), one) };
-        return toFloat (saws);
-    }
-
-    // The next sample of the smoothed noise (each lane's generator steps once and its bits 16..47
-    // are read, as nextFloat reads them).
-    void stepNoise() noexcept
-    {
-        seeds[0] = nextRandomSeeds (seeds[0]);
-        seeds[1] = nextRandomSeeds (seeds[1]);
-        const __m128 bits01 = _mm_castsi128_ps (_mm_srli_epi64 (seeds[0], 16));
-        const __m128 bits23 = _mm_castsi128_ps (_mm_srli_epi64 (seeds[1], 16));
-        const IntLanes bits = (IntLanes) _mm_castps_si128 (_mm_shuffle_ps (bits01, bits23, _MM_SHUFFLE (2, 0, 2, 0)));
-        noise = 0.82f * noise + 0.18f * (2.0f * randomFloatLanes (bits) - 1.0f);
-    }
-
-    juce::int64 seedOf (int lane) const noexcept
-    {
-        alignas (16) juce::int64 values[2];
-        _mm_store_si128 (reinterpret_cast<__m128i*> (values), seeds[lane / 2]);
-        return values[lane % 2];
-    }
-
-    // Both phases advance by their increments and wrap to 0..2 pi (rarely needed: then every lane
-    // goes through wrapPhase, which leaves a phase below 2 pi as it is).
-    void advance() noexcept
-    {
-        const __m128d limit = _mm_set1_pd (twoPi);
-        phase[0] = _mm_add_pd (phase[0], increment[0]);
-        phase[1] = _mm_add_pd (phase[1], increment[1]);
-        subPhase[0] = _mm_add_pd (subPhase[0], subIncrement[0]);
-        subPhase[1] = _mm_add_pd (subPhase[1], subIncrement[1]);
-
-        const __m128d past = _mm_or_pd (_mm_or_pd (_mm_cmpge_pd (phase[0], limit), _mm_cmpge_pd (phase[1], limit)),
-                                        _mm_or_pd (_mm_cmpge_pd (subPhase[0], limit), _mm_cmpge_pd (subPhase[1], limit)));
-
-        if (_mm_movemask_pd (past) != 0)
-        {
-            phase[0] = wrapPair (phase[0]);
-            phase[1] = wrapPair (phase[1]);
-            subPhase[0] = wrapPair (subPhase[0]);
-            subPhase[1] = wrapPair (subPhase[1]);
-        }
-    }
-
-    static __m128d wrapPair (__m128d pair) noexcept
-    {
-        return _mm_set_pd (wrapPhase (laneOf (pair, 1)), wrapPhase (laneOf (pair, 0)));
-    }
-
-    static double laneOf (__m128d pair, int lane) noexcept
-    {
-        alignas (16) double values[2];
-        _mm_store_pd (values, pair);
-        return values[lane % 2];
-    }
-};
-
-// A voice's oscillator and noise state as its envelope ended.
-struct EndState
-{
-    double phase = 0.0, subPhase = 0.0;
-    float noise = 0.0f;
-    juce::int64 seed = 0;
-};
-} // namespace
-
-namespace
-{
-// A group's chunk: sample k of the voice in lane l at [k][l].
-struct GroupChunk
-{
-    FloatLanes envelope[chunkSize];
-    FloatLanes signal[chunkSize]; // the saturation's output, then the filter's
-    int length[lanesPerGroup] {};
-};
-
-// The per-sample loop of prepareGroup for one character of all four lanes (-1: mixed).
-// The sequential part of prepareGroup: the phases, noise and envelopes of four voices advanced
-// sample by sample, as the plain loop advances them, into [k] of the arrays.
-struct GroupInputs
-{
-    FloatLanes phase[chunkSize], subPhase[chunkSize], saw[chunkSize], noise[chunkSize];
-};
-
-void advanceGroup (LaneOscillators& osc, juce::ADSR* const* envelopes, bool* alive, int length, EndState* ended,
-                   GroupInputs& in, FloatLanes* envelopeOut, int* lengthOut) noexcept
-{
-    IntLanes playing { alive[0] ? -1 : 0, alive[1] ? -1 : 0, alive[2] ? -1 : 0, alive[3] ? -1 : 0 };
-
-    for (int k = 0; k < length; ++k)
-    {
-        in.phase[k] = LaneOscillators::toFloat (osc.phase);
-        in.subPhase[k] = LaneOscillators::toFloat (osc.subPhase);
-        in.saw[k] = osc.saw();
-        osc.stepNoise();
-        in.noise[k] = osc.noise;
-
-        const FloatLanes level { envelopes[0]->getNextSample(), envelopes[1]->getNextSample(),
-                                 envelopes[2]->getNextSample(), envelopes[3]->getNextSample() };
-        envelopeOut[k] = level;
-
-        osc.advance();
-
-        // A voice whose envelope ends plays this sample and no more: its state is kept as it stands
-        // now, while its lane runs on to the chunk's end unread. An envelope that ends gives 0 on
-        // its last sample, so only a playing lane at 0 needs a look.
-        if (_mm_movemask_ps ((FloatLanes) ((level == 0.0f) & playing)) == 0)
-            continue;
-
-        for (int l = 0; l < lanesPerGroup; ++l)
-        {
-            if (alive[l] && ! envelopes[l]->isActive())
-            {
-                alive[l] = false;
-                playing[l] = 0;
-                lengthOut[l] = k + 1;
-                ended[l] = { LaneOscillators::laneOf (osc.phase[l / 2], l), LaneOscillators::laneOf (osc.subPhase[l / 2], l),
-                             osc.noise[l], osc.seedOf (l) };
-            }
-        }
-    }
 }
 
 // The mix, drive and tanh of four voices over `count` samples (a multiple of samplesTogether):
@@ -575,115 +410,6 @@ void VellVoice::prepareGroup (VellVoice* const* voices, const RenderSettings* se
             voice.clearCurrentNote();
     }
 }
-
-
-namespace
-{
-// Runs the filters of groupsPerPass groups of four voices (filters[4 q + l] for lane l of group q)
-// over their chunks in place; the groups are independent chains, so the processor overlaps them.
-// Masked, a lane steps only over its voice's samples, so that a voice that ends within the chunk
-// keeps its filter as it was at its last sample; unmasked, every lane steps over the chunk (for
-// chunks where each voice plays all of it or none). Only lanes that played are written back.
-template <bool masked>
-void filterGroups (TptLowPass* const* filters, GroupChunk* chunks, int length) noexcept
-{
-    FloatLanes g[groupsPerPass], gPlusR2[groupsPerPass], h[groupsPerPass], s1[groupsPerPass], s2[groupsPerPass];
-    IntLanes lengths[groupsPerPass];
-
-    for (int q = 0; q < groupsPerPass; ++q)
-    {
-        TptLowPass* const* lane = filters + q * lanesPerGroup;
-        g[q] = FloatLanes { lane[0]->g, lane[1]->g, lane[2]->g, lane[3]->g };
-        gPlusR2[q] = FloatLanes { lane[0]->g + lane[0]->r2, lane[1]->g + lane[1]->r2, lane[2]->g + lane[2]->r2, lane[3]->g + lane[3]->r2 };
-        h[q] = FloatLanes { lane[0]->h, lane[1]->h, lane[2]->h, lane[3]->h };
-        s1[q] = FloatLanes { lane[0]->s1, lane[1]->s1, lane[2]->s1, lane[3]->s1 };
-        s2[q] = FloatLanes { lane[0]->s2, lane[1]->s2, lane[2]->s2, lane[3]->s2 };
-        lengths[q] = IntLanes { chunks[q].length[0], chunks[q].length[1], chunks[q].length[2], chunks[q].length[3] };
-    }
-
-    for (int k = 0; k < length; ++k)
-    {
-        for (int q = 0; q < groupsPerPass; ++q)
-        {
-            FloatLanes& x = chunks[q].signal[k];
-
-            if constexpr (masked)
-            {
-                FloatLanes nextS1 = s1[q], nextS2 = s2[q];
-                x = zvvell::effects::tptLowPassLanes (x, g[q], gPlusR2[q], h[q], nextS1, nextS2);
-                const IntLanes playing = IntLanes {} + k < lengths[q];
-                s1[q] = selectLanes (playing, nextS1, s1[q]);
-                s2[q] = selectLanes (playing, nextS2, s2[q]);
-            }
-            else
-            {
-                x = zvvell::effects::tptLowPassLanes (x, g[q], gPlusR2[q], h[q], s1[q], s2[q]);
-            }
-        }
-    }
-
-    for (int q = 0; q < groupsPerPass; ++q)
-    {
-        for (int l = 0; l < lanesPerGroup; ++l)
-        {
-            if (chunks[q].length[l] > 0)
-            {
-                filters[q * lanesPerGroup + l]->s1 = s1[q][l];
-                filters[q * lanesPerGroup + l]->s2 = s2[q][l];
-            }
-        }
-    }
-}
-
-// Adds the filtered chunks of `groups` groups, times their envelopes and output gains, into every
-// channel: for each sample the voices in their order (group by group, lane by lane), each voice
-// over its own samples only.
-void addGroups (const GroupChunk* chunks, const FloatLanes* gains, int groups, int length, juce::AudioBuffer<float>& output,
-                int startSample, int numChannels) noexcept
-{
-    float* destinations[2] {};
-
-    for (int ch = 0; ch < std::min (numChannels, 2); ++ch)
-        destinations[ch] = output.getWritePointer (ch, startSample);
-
-    for (int k = 0; k < length; k += 4)
-    {
-        for (int q = 0; q < groups; ++q)
-        {
-            // Four samples of four voices turned so that each register holds one voice's samples.
-            const auto& chunk = chunks[q];
-            __m128 r[4];
-
-            for (int j = 0; j < 4; ++j)
-                r[j] = chunk.signal[k + j] * chunk.envelope[k + j] * gains[q];
-
-            _MM_TRANSPOSE4_PS (r[0], r[1], r[2], r[3]);
-
-            for (int l = 0; l < lanesPerGroup; ++l)
-            {
-                const int samples = chunk.length[l] - k;
-
-                for (int ch = 0; ch < numChannels; ++ch)
-                {
-                    float* destination = (ch < 2 ? destinations[ch] : output.getWritePointer (ch, startSample)) + k;
-
-                    if (samples >= 4)
-                    {
-                        _mm_storeu_ps (destination, _mm_add_ps (_mm_loadu_ps (destination), r[l]));
-                    }
-                    else
-                    {
-                        const FloatLanes row = r[l];
-
-                        for (int i = 0; i < samples; ++i)
-                            destination[i] += row[i];
-                    }
-                }
-            }
-        }
-    }
-}
-} // namespace
 
 void VellVoice::renderVoices (VellVoice* const* voices, int count, juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
