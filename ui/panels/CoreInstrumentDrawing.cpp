@@ -139,8 +139,8 @@ void fillRing (juce::Graphics& g, juce::Path& path, juce::Rectangle<float> area,
         g.fillPath (path);
 }
 
-// The middle ring's rings of fixed size, inside to outside of the widest: where they lie on the
-// middle ring's square, and their line widths, at scale s.
+// The middle ring's rings of fixed size, in drawing order: how far inside the middle ring's square
+// each lies, and its line width, at scale 1.
 struct FixedRing
 {
     float inset, width;
