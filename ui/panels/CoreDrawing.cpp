@@ -25,6 +25,18 @@ bool insideHalfOpen (juce::Rectangle<float> area, float x, float y) noexcept
 {
     return x >= area.getX() && x < area.getRight() && y >= area.getY() && y < area.getBottom();
 }
+
+// The whole pixels of the chain strip inside its rounded corners: the halo, which the strip
+// covers in the picture, is kept off them.
+juce::Rectangle<int> chainStripInside (juce::Rectangle<float> strip, float s)
+{
+    const float corner = 5.0f * s;
+    const auto left = static_cast<int> (std::ceil (strip.getX() + corner));
+    const auto right = static_cast<int> (std::floor (strip.getRight() - corner));
+    const auto top = static_cast<int> (std::ceil (strip.getY()));
+    const auto bottom = static_cast<int> (std::floor (strip.getBottom()));
+    return right > left && bottom > top ? juce::Rectangle<int> (left, top, right - left, bottom - top) : juce::Rectangle<int>();
+}
 } // namespace
 
 void VellifyCoreComponent::paint (juce::Graphics& g)
@@ -229,6 +241,9 @@ void VellifyCoreComponent::rebuildClipPaths()
     haloPath.addEllipse (inflate (coreArea, haloReach * s));
     if (coreArea.getWidth() > 0.0f && coreArea.getHeight() > 0.0f)
         haloPath.addEllipse (coreArea);
+
+    haloPixels.build (haloPath.getBounds().getSmallestIntegerContainer().getIntersection (getLocalBounds()), { &haloPath },
+                      chainStripInside (readoutArea, s), coreArea.getCentre(), 0.5f * coreArea.getWidth() + haloReach * s);
 }
 
 // The halo around the disc, kept off the chain strip, which covers it in the picture: its rings
@@ -264,15 +279,18 @@ void VellifyCoreComponent::paintHalo (juce::Graphics& g, float s, juce::Colour a
 
     gradient.addColour (1.0, zones[count - 1].colour);
 
+    // The ring's pixels coloured from the gradient's table; a scaled context fills the path.
+    if (haloPixels.canDraw (g) && haloPixels.colourRadial (gradient))
+    {
+        haloPixels.draw (g);
+        return;
+    }
+
     juce::Graphics::ScopedSaveState clip (g);
     g.reduceClipRegion (haloPath.getBounds().getSmallestIntegerContainer());
-    const float corner = 5.0f * s;
-    const auto left = static_cast<int> (std::ceil (readoutArea.getX() + corner));
-    const auto right = static_cast<int> (std::floor (readoutArea.getRight() - corner));
-    const auto top = static_cast<int> (std::ceil (readoutArea.getY()));
-    const auto bottom = static_cast<int> (std::floor (readoutArea.getBottom()));
-    if (right > left && bottom > top)
-        g.excludeClipRegion ({ left, top, right - left, bottom - top });
+    const auto strip = chainStripInside (readoutArea, s);
+    if (! strip.isEmpty())
+        g.excludeClipRegion (strip);
 
     g.setGradientFill (gradient);
     g.fillPath (haloPath);

@@ -8,6 +8,7 @@
 #include "ui/text/Language.h"
 
 #include <cmath>
+#include <iterator>
 
 // The round instrument in the middle of the core panel: the two ring meters, the middle ring's
 // rings, the inner dial with its trace, pupil and texts, the readouts around it and the chain strip.
@@ -115,20 +116,42 @@ void addLitSector (juce::Path& path, juce::Point<float> c, float rInner, float r
 
 // A ring of the given line width on a square: the band between the circles half the width inside
 // and outside its edge.
-void fillRing (juce::Graphics& g, juce::Path& path, juce::Rectangle<float> area, float width)
+void ringShape (juce::Path& path, juce::Rectangle<float> area, float width)
 {
+    path.clear();
+
     if (! (width > 0.0f))
         return;
 
-    path.clear();
     path.setUsingNonZeroWinding (false);
     path.addEllipse (inflate (area, 0.5f * width));
 
     const auto hole = inset (area, 0.5f * width);
     if (hole.getWidth() > 0.0f && hole.getHeight() > 0.0f)
         path.addEllipse (hole);
+}
 
-    g.fillPath (path);
+void fillRing (juce::Graphics& g, juce::Path& path, juce::Rectangle<float> area, float width)
+{
+    ringShape (path, area, width);
+
+    if (! path.isEmpty())
+        g.fillPath (path);
+}
+
+// The middle ring's rings of fixed size, in drawing order: how far inside the middle ring's square
+// each lies, and its line width, at scale 1.
+struct FixedRing
+{
+    float inset, width;
+};
+
+constexpr FixedRing fixedMiddleRings[] = { { 0.0f, 3.0f }, { 1.5f, 0.8f }, { 7.0f, 1.45f }, { 8.5f, 0.65f } };
+
+// The square that every ring of the middle ring lies in, with the widest's reach.
+juce::Rectangle<int> middleRingBounds (juce::Rectangle<float> r2, float s)
+{
+    return inflate (r2, 10.0f * s + 2.0f).getSmallestIntegerContainer();
 }
 } // namespace
 
@@ -141,6 +164,18 @@ void VellifyCoreComponent::paintMeterTicks (juce::Graphics& g, bool allLit)
         drawTickMeter (g, c, levelTicks, allLit ? levelTicks : 0, radii.levelIn, radii.levelOut, Palette::magenta);
 
     drawTickMeter (g, c, stabilityTicks, allLit ? stabilityTicks : 0, radii.stabilityIn, radii.stabilityOut, Palette::cyan);
+}
+
+void VellifyCoreComponent::rebuildRingPixels()
+{
+    const float s = zvvell::visual::metricsFor (*this).scale;
+    const auto r2 = middleRingArea;
+    juce::Path shapes[std::size (fixedMiddleRings)];
+
+    for (std::size_t k = 0; k < std::size (fixedMiddleRings); ++k)
+        ringShape (shapes[k], inset (r2, fixedMiddleRings[k].inset * s), fixedMiddleRings[k].width * s);
+
+    middleRingPixels.build (middleRingBounds (r2, s).getIntersection (getLocalBounds()), { &shapes[0], &shapes[1], &shapes[2], &shapes[3] });
 }
 
 void VellifyCoreComponent::rebuildTickSprites()
@@ -251,20 +286,32 @@ void VellifyCoreComponent::paintInstrument (juce::Graphics& g, float s, juce::Co
     paintLitMeters (g);
 
     // The middle ring's rings, each filled within the rings' square: a fill's cost follows the
-    // height of the clip.
+    // height of the clip. The four of fixed size come from their pixels when the context allows.
     {
         juce::Graphics::ScopedSaveState ringClip (g);
-        g.reduceClipRegion (inflate (r2, 10.0f * s + 2.0f).getSmallestIntegerContainer());
+        g.reduceClipRegion (middleRingBounds (r2, s));
         g.setColour (tint (accent, 0.045f + 0.13f * inputLevel + 0.11f * transient));
         fillRing (g, scratchPath, inflate (r2, 6.0f * s), (4.0f + 4.0f * transient) * s);
-        g.setColour (tint (Palette::magenta, 0.58f + 0.34f * wavePeak));
-        fillRing (g, scratchPath, r2, 3.0f * s);
-        g.setColour (tint (juce::Colour (0xffffd0df), 0.3f + 0.5f * transient));
-        fillRing (g, scratchPath, inset (r2, 1.5f * s), 0.8f * s);
-        g.setColour (tint (modeColour, 0.18f + 0.68f * stability));
-        fillRing (g, scratchPath, inset (r2, 7.0f * s), 1.45f * s);
-        g.setColour (tint (juce::Colour (0xffb8fff0), 0.1f + 0.42f * stability));
-        fillRing (g, scratchPath, inset (r2, 8.5f * s), 0.65f * s);
+
+        const juce::Colour colours[] = { tint (Palette::magenta, 0.58f + 0.34f * wavePeak),
+                                         tint (juce::Colour (0xffffd0df), 0.3f + 0.5f * transient),
+                                         tint (modeColour, 0.18f + 0.68f * stability),
+                                         tint (juce::Colour (0xffb8fff0), 0.1f + 0.42f * stability) };
+        static_assert (std::size (colours) == std::size (fixedMiddleRings));
+
+        if (middleRingPixels.canDraw (g))
+        {
+            middleRingPixels.colourSolid (colours);
+            middleRingPixels.draw (g);
+        }
+        else
+        {
+            for (std::size_t k = 0; k < std::size (colours); ++k)
+            {
+                g.setColour (colours[k]);
+                fillRing (g, scratchPath, inset (r2, fixedMiddleRings[k].inset * s), fixedMiddleRings[k].width * s);
+            }
+        }
     }
 
     for (int n = 0; n < 24; ++n)

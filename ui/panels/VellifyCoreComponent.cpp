@@ -155,6 +155,7 @@ void VellifyCoreComponent::resized()
     for (auto& layer : labelLayers)
         layer.clear();
     rebuildClipPaths();
+    rebuildRingPixels();
     rebuildTickSprites();
     dotSprites.rebuild ({ zvvell::visual::Palette::magenta, zvvell::visual::Palette::cyan, zvvell::visual::Palette::coldWhite,
                           juce::Colour (0xffffd0df) },

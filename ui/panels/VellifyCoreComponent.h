@@ -4,6 +4,7 @@
 
 #include "ui/look/DotSprites.h"
 #include "ui/panels/CachedLayer.h"
+#include "ui/panels/CoreRingPixels.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -98,6 +99,7 @@ private:
     void paintDiscLayer (juce::Graphics& g, float s, float stroke);
     void paintDialBody (juce::Graphics& g, float s);
     void rebuildClipPaths();
+    void rebuildRingPixels();
 
     ZVVellAudioProcessor& processor;
 
@@ -139,6 +141,11 @@ private:
     juce::Path panelOutsideDisc;
     juce::Path haloPath;
     juce::Path scratchPath; // reused by every paint
+
+    // The halo's ring and the four middle rings of fixed size, as pixels with their cover, found
+    // with the layout and coloured by each paint.
+    zvvell::panels::core::RingPixels haloPixels;
+    zvvell::panels::core::RingPixels middleRingPixels;
 
     // The level meter's ticks, each drawn lit and unlit into a small image at its place by
     // resized(), when they stay clear of the dial's body (and the scene layer leaves them out).
