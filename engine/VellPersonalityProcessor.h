@@ -136,7 +136,7 @@ private:
         // The two channels' values side by side (channel 0, channel 1, channel 0, ...), for the
         // engines' filters that run both channels in the lanes of one register.
         using PairChunk = std::array<float, 2 * chunkLength>;
-        PairChunk pairA {}, pairB {}, pairC {};
+        PairChunk pairA {}, pairB {}, pairC {}, pairD {};
     };
 
     void resetState() noexcept;
