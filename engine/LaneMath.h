@@ -1,6 +1,7 @@
 #pragma once
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include "engine/FloatLanes.h"
 #include "engine/ModuleMath.h"
@@ -61,6 +62,25 @@ inline FloatLanes tanhLanes (FloatLanes x) noexcept
 
 using DoubleLanes = __m128d;
 
+// The odd Taylor polynomial of degree 17 for sin (y), |y| <= pi / 2, in Horner steps: the
+// shared core of fastSinLanes and fastSinNearLanes.
+inline DoubleLanes sinPolynomialLanes (DoubleLanes y) noexcept
+{
+    const auto constant = [] (double v) { return _mm_set1_pd (v); };
+    const DoubleLanes y2 = _mm_mul_pd (y, y);
+    const auto step = [&y2, &constant] (double c, DoubleLanes p) { return _mm_add_pd (constant (c), _mm_mul_pd (y2, p)); };
+    DoubleLanes p = constant (1.0 / 355687428096000.0);
+    p = step (-1.0 / 1307674368000.0, p);
+    p = step (1.0 / 6227020800.0, p);
+    p = step (-1.0 / 39916800.0, p);
+    p = step (1.0 / 362880.0, p);
+    p = step (-1.0 / 5040.0, p);
+    p = step (1.0 / 120.0, p);
+    p = step (-1.0 / 6.0, p);
+
+    return _mm_add_pd (y, _mm_mul_pd (_mm_mul_pd (y, y2), p));
+}
+
 // fastSin of two values at once, with the same operations in the same order as fastSin (so each
 // lane's result is identical to fastSin's).
 inline DoubleLanes fastSinLanes (DoubleLanes x) noexcept
@@ -74,18 +94,8 @@ inline DoubleLanes fastSinLanes (DoubleLanes x) noexcept
     const DoubleLanes even = _mm_cmpeq_pd (_mm_sub_pd (_mm_add_pd (halfK, shifter), shifter), halfK);
     const DoubleLanes sign = _mm_or_pd (_mm_and_pd (even, constant (1.0)), _mm_andnot_pd (even, constant (-1.0)));
 
-    const DoubleLanes y2 = _mm_mul_pd (y, y);
-    const auto step = [&y2, &constant] (double c, DoubleLanes p) { return _mm_add_pd (constant (c), _mm_mul_pd (y2, p)); };
-    DoubleLanes p = constant (1.0 / 355687428096000.0);
-    p = step (-1.0 / 1307674368000.0, p);
-    p = step (1.0 / 6227020800.0, p);
-    p = step (-1.0 / 39916800.0, p);
-    p = step (1.0 / 362880.0, p);
-    p = step (-1.0 / 5040.0, p);
-    p = step (1.0 / 120.0, p);
-    p = step (-1.0 / 6.0, p);
 
-    return _mm_mul_pd (sign, _mm_add_pd (y, _mm_mul_pd (_mm_mul_pd (y, y2), p)));
+    return _mm_mul_pd (sign, sinPolynomialLanes (y));
 }
 
 inline FloatLanes loadLanes (const float* p) noexcept { return _mm_loadu_ps (p); }
@@ -297,14 +307,9 @@ __attribute__ ((always_inline)) inline void tanhLanesInterleaved (FloatLanes* x)
         x[i] = _mm_or_ps (_mm_and_ps (isNaN, x[i]), _mm_andnot_ps (isNaN, y));
     });
 }
-} // namespace zvvell::effects
 
 // The AVX kernels below are compiled for AVX whatever the build's baseline; callers check the
 // processor first.
-#include <immintrin.h>
-
-namespace zvvell::effects
-{
 // tanhRationalLanes on eight values in one AVX register, with the same operations in the same
 // order (a multiply, then an add: no fused multiply-add), so each lane's result is
 // tanhRationalLanes's to the bit. Call it only from code the processor has been checked for
@@ -331,19 +336,13 @@ __attribute__ ((target ("avx"))) inline __m256 tanhRationalLanesAvx (__m256 x) n
     const __m256 isNaN = _mm256_cmp_ps (x, x, _CMP_UNORD_Q);
     return _mm256_or_ps (_mm256_and_ps (isNaN, x), _mm256_andnot_ps (isNaN, y));
 }
-} // namespace zvvell::effects
 
-namespace zvvell::effects
-{
 // Two pairs of doubles rounded to four floats: lanes 0 and 1 from `low`, 2 and 3 from `high`.
 inline FloatLanes toFloatLanes (DoubleLanes low, DoubleLanes high) noexcept
 {
     return _mm_movelh_ps (_mm_cvtpd_ps (low), _mm_cvtpd_ps (high));
 }
-} // namespace zvvell::effects
 
-namespace zvvell::effects
-{
 // fastSinLanes with the sign of an odd half-turn count k set by flipping the sign bit rather than
 // by a test of k / 2 and a multiply by -1: half the instructions of that step, the same value
 // for every finite argument within +-2^31 pi (a NaN result may differ in its sign bit; beyond
@@ -356,17 +355,7 @@ inline DoubleLanes fastSinNearLanes (DoubleLanes x) noexcept
     const DoubleLanes k = _mm_sub_pd (_mm_add_pd (_mm_mul_pd (x, constant (1.0 / pi)), shifter), shifter);
     const DoubleLanes y = _mm_sub_pd (x, _mm_mul_pd (k, constant (pi)));
 
-    const DoubleLanes y2 = _mm_mul_pd (y, y);
-    const auto step = [&y2, &constant] (double c, DoubleLanes p) { return _mm_add_pd (constant (c), _mm_mul_pd (y2, p)); };
-    DoubleLanes p = constant (1.0 / 355687428096000.0);
-    p = step (-1.0 / 1307674368000.0, p);
-    p = step (1.0 / 6227020800.0, p);
-    p = step (-1.0 / 39916800.0, p);
-    p = step (1.0 / 362880.0, p);
-    p = step (-1.0 / 5040.0, p);
-    p = step (1.0 / 120.0, p);
-    p = step (-1.0 / 6.0, p);
-    const DoubleLanes s = _mm_add_pd (y, _mm_mul_pd (_mm_mul_pd (y, y2), p));
+    const DoubleLanes s = sinPolynomialLanes (y);
 
     // k's lowest bit moved to the sign bit of its lane: the two 32-bit counts each fill a 64-bit
     // lane, shifted up by 63.

@@ -39,29 +39,28 @@ struct TptLowPass
 
 // One step of four TptLowPass filters in the lanes (lane i holds filter i's coefficients and
 // state): the scalar step's operations in its order, so each lane equals TptLowPass::process.
-inline FloatLanes tptLowPassLanes (FloatLanes x, FloatLanes g, FloatLanes gPlusR2, FloatLanes h, FloatLanes& s1, FloatLanes& s2) noexcept
+// Returns the low-pass output and leaves the band-pass output in bp (what
+// juce::dsp::StateVariableTPTFilter<float>'s bandpass type returns, to the bit).
+inline FloatLanes tptStepLanes (FloatLanes x, FloatLanes g, FloatLanes gPlusR2, FloatLanes h, FloatLanes& s1, FloatLanes& s2, FloatLanes& bp) noexcept
 {
     const FloatLanes hp = h * (x - s1 * gPlusR2 - s2);
-    const FloatLanes bp = hp * g + s1;
+    bp = hp * g + s1;
     s1 = hp * g + bp;
     const FloatLanes lp = bp * g + s2;
     s2 = bp * g + lp;
     return lp;
 }
-} // namespace zvvell::effects
 
-namespace zvvell::effects
+inline FloatLanes tptLowPassLanes (FloatLanes x, FloatLanes g, FloatLanes gPlusR2, FloatLanes h, FloatLanes& s1, FloatLanes& s2) noexcept
 {
-// The band-pass output of the same step (juce::dsp::StateVariableTPTFilter<float>'s bandpass type
-// returns it), for filters in the lanes: tptLowPassLanes' operations in its order, returning bp,
-// so each lane equals that filter's processSample to the bit.
+    FloatLanes bp;
+    return tptStepLanes (x, g, gPlusR2, h, s1, s2, bp);
+}
+
 inline FloatLanes tptBandPassLanes (FloatLanes x, FloatLanes g, FloatLanes gPlusR2, FloatLanes h, FloatLanes& s1, FloatLanes& s2) noexcept
 {
-    const FloatLanes hp = h * (x - s1 * gPlusR2 - s2);
-    const FloatLanes bp = hp * g + s1;
-    s1 = hp * g + bp;
-    const FloatLanes lp = bp * g + s2;
-    s2 = bp * g + lp;
+    FloatLanes bp;
+    tptStepLanes (x, g, gPlusR2, h, s1, s2, bp);
     return bp;
 }
 } // namespace zvvell::effects

@@ -131,8 +131,10 @@ TEST (BlockDriver, AMonoSourceSoundsTheSameOnTheLeftInputAloneAsOnBothInputs)
             EXPECT_EQ (leftAlone.second, bothSides.second);
 
             if (mode != 1)
+            {
                 EXPECT_GT (*std::max_element (leftAlone.first.begin() + 512 * 24, leftAlone.first.end()), 0.01f)
                     << "the right output carries the bass";
+            }
         }
     }
 }

@@ -176,9 +176,11 @@ TEST_P (EnvelopeFilterAgainstPlainFormulas, MatchesSampleBySample)
                                   });
 
     if (! param.nanInInput)
+    {
         for (int c = 0; c < param.channels; ++c)
             for (std::size_t n = 0; n < length; ++n)
                 ASSERT_NEAR (out[(std::size_t) c][n], expected[(std::size_t) c][n], 1.0e-6f) << "channel " << c << ", sample " << n;
+    }
 
     for (int c = 0; c < param.channels; ++c)
     {

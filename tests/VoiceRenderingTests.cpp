@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P (
                        RenderCase { "FutureBright", 3.0f, 0.2f, 0.9f, 8000.0f, 7, 100 },
                        RenderCase { "ThirteenVoicesTwoPasses", 0.0f, 0.7f, 0.3f, 2500.0f, 13, 37 },
                        RenderCase { "OneVoiceTinyBlocks", 1.0f, 0.5f, 0.5f, 120.0f, 1, 5 }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 // Voices that read different characters (two parameter trees, taken voice by voice in turn) share
 // the lanes of a register: each mixes its own character, as it does rendered alone.

@@ -185,7 +185,9 @@ TEST (EditorWindow, DnaLabStaysInFrontAndTheCardInFrontOfItAfterAResize)
     for (auto* child : f.editor->getChildren())
     {
         if (child != &p.overlay() && child != &p.dnaLab() && child != f.editor->resizableCorner.get())
+        {
             EXPECT_LT (f.editor->getIndexOfChildComponent (child), lab);
+        }
     }
 }
 

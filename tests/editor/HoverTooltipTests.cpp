@@ -91,7 +91,9 @@ TEST (HoverTooltip, CardShowsOverAStillKnobAfterTheDwellAndHidesOnAPress)
     for (auto* child : ed.getChildren())
     {
         if (child != &p.overlay() && child != ed.resizableCorner.get())
+        {
             EXPECT_LT (ed.getIndexOfChildComponent (child), ed.getIndexOfChildComponent (&p.overlay()));
+        }
     }
 
     ed.tick (1100.0, at (knob, 10700, true));

@@ -170,7 +170,7 @@ TEST_P (CachedPictures, MatchLiveDrawingAndAreReusedOnTheNextPaint)
 }
 
 INSTANTIATE_TEST_SUITE_P (Controls, CachedPictures, ::testing::ValuesIn (controls),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 //==============================================================================
 struct GlowCase
@@ -203,7 +203,7 @@ TEST_P (CachedGlow, KnobsAndFadersGlowAsWhenDrawnLive)
 INSTANTIATE_TEST_SUITE_P (Levels, CachedGlow,
                           ::testing::Values (GlowCase { 0.03f, "atTheRingThreshold" }, GlowCase { 0.031f, "justAbove" },
                                              GlowCase { 0.6f, "playing" }, GlowCase { 1.0f, "full" }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 //==============================================================================
 // What makes a control's pictures be drawn again: its value, its colour, its size, the glow.
