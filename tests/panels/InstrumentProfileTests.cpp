@@ -204,12 +204,20 @@ TEST_F (ProfileFixture, RefreshRepaintsOnlyWhatWouldReadDifferently)
             EXPECT_TRUE (repaints->region.contains (panel.getRowBounds (r))) << step.what << ", row " << r;
 
         if (step.rows.size() == 1)
+        {
             for (int r = 0; r < InstrumentProfileComponent::numRows; ++r)
+            {
                 if (r != step.rows.front())
+                {
                     EXPECT_FALSE (repaints->region.reduced (0, 2).intersects (panel.getRowBounds (r))) << step.what << ", row " << r;
+                }
+            }
+        }
 
         if (! step.rows.empty())
+        {
             EXPECT_GT (repaints->region.getY(), 0) << step.what << ": the header is not repainted";
+        }
     }
 
     repaints->reset();

@@ -285,10 +285,10 @@ public:
                         case 1: G = (0.46f + 0.34f * o) * sat; break;
                         case 2: G = (0.72f + 0.28f * o) * float ((sat > 0.0f) - (sat < 0.0f)) * 0.24f * std::sqrt (std::abs (sat) + 0.00000001f); break;
                         default:
-                            if (holdCounter[c] < 1)
+                            if (holdCounter[(std::size_t) c] < 1)
                             {
                                 jokerHeld[c] = sat;
-                                holdCounter[c] = static_cast<int> (std::lrint (9.0f * X)) + 2;
+                                holdCounter[(std::size_t) c] = static_cast<int> (std::lrint (9.0f * X)) + 2;
                             }
                             G = (0.58f + 0.42f * o) * jokerHeld[c] + 0.2f * sat;
                             break;

@@ -43,13 +43,13 @@ void ZVVellAudioProcessorEditor::saveUserPreset()
                                  .withAssociatedComponent (this);
 
         juce::Component::SafePointer<ZVVellAudioProcessorEditor> editor (this);
-        auto* processor = &processorRef;
+        auto* owner = &processorRef;
         const auto file = target.file;
 
-        juce::AlertWindow::showAsync (options, [editor, processor, file] (int button)
+        juce::AlertWindow::showAsync (options, [editor, owner, file] (int button)
         {
             if (button == 1 && editor != nullptr)
-                zvvell::presets::savePresetToFile (*processor, file);
+                zvvell::presets::savePresetToFile (*owner, file);
         });
     });
 }
