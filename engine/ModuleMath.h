@@ -5,6 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+// Marks a lambda noexcept and always inlined, for the small steps inside per-sample loops that
+// GCC would otherwise leave as calls: GCC takes the attribute after noexcept, Clang before it.
+#if defined(__clang__)
+ #define ZVVELL_INLINE_LAMBDA __attribute__ ((always_inline)) noexcept
+#else
+ #define ZVVELL_INLINE_LAMBDA noexcept __attribute__ ((always_inline))
+#endif
+
 // The engine's DSP conventions in one place: the safe rate, one-pole coefficients, the circle
 // constants, phase wrapping, setting clamps and the fast tanh. Coefficients are computed in double
 // precision once per block.

@@ -75,7 +75,7 @@ void OctaverState::process (juce::AudioBuffer<float>& buffer)
         float weight;
     };
 
-    const auto oscillate = [&]() noexcept __attribute__ ((always_inline))
+    const auto oscillate = [&]() ZVVELL_INLINE_LAMBDA
     {
         if (! frequencySettled)
         {
@@ -91,7 +91,7 @@ void OctaverState::process (juce::AudioBuffer<float>& buffer)
         return now;
     };
 
-    const auto followInput = [&env, &follow] (float magnitude) noexcept __attribute__ ((always_inline))
+    const auto followInput = [&env, &follow] (float magnitude) ZVVELL_INLINE_LAMBDA
     {
         env = follow (env, magnitude);
         return env;
@@ -99,7 +99,7 @@ void OctaverState::process (juce::AudioBuffer<float>& buffer)
 
     const FloatLanes gains = splatLanes (gain);
 
-    const auto sines = [] (const Oscillation& a, const Oscillation& b, const Oscillation& c, const Oscillation& d) noexcept __attribute__ ((always_inline))
+    const auto sines = [] (const Oscillation& a, const Oscillation& b, const Oscillation& c, const Oscillation& d) ZVVELL_INLINE_LAMBDA
     {
         return toFloatLanes (fastSinNearLanes (_mm_set_pd (b.phase, a.phase)), fastSinNearLanes (_mm_set_pd (d.phase, c.phase)));
     };

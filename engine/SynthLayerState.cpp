@@ -139,7 +139,7 @@ void SynthLayerState::process (juce::AudioBuffer<float>& buffer)
         float hz, weight;
     };
 
-    const auto oscillate = [&]() noexcept __attribute__ ((always_inline))
+    const auto oscillate = [&]() ZVVELL_INLINE_LAMBDA
     {
         if (! frequencySettled)
         {
@@ -155,21 +155,20 @@ void SynthLayerState::process (juce::AudioBuffer<float>& buffer)
         return now;
     };
 
-    const auto followInput = [&env, &follow] (float magnitude) noexcept __attribute__ ((always_inline))
+    const auto followInput = [&env, &follow] (float magnitude) ZVVELL_INLINE_LAMBDA
     {
         env = follow (env, magnitude);
         return env;
     };
 
     // osc x envelope x weight of four samples.
-    const auto shaped = [&shape] (const Oscillation& a, const Oscillation& b, const Oscillation& c, const Oscillation& d, FloatLanes envelopes) noexcept
-        __attribute__ ((always_inline))
+    const auto shaped = [&shape] (const Oscillation& a, const Oscillation& b, const Oscillation& c, const Oscillation& d, FloatLanes envelopes) ZVVELL_INLINE_LAMBDA
     {
         const FloatLanes osc = oscillatorLanes (_mm_set_pd (b.phase, a.phase), _mm_set_pd (d.phase, c.phase), FloatLanes { a.hz, b.hz, c.hz, d.hz }, shape);
         return osc * envelopes * FloatLanes { a.weight, b.weight, c.weight, d.weight };
     };
 
-    const auto lowPassStep = [&lp, lowPassCoefficient] (float in) noexcept __attribute__ ((always_inline))
+    const auto lowPassStep = [&lp, lowPassCoefficient] (float in) ZVVELL_INLINE_LAMBDA
     {
         lp += (in - lp) * lowPassCoefficient;
         return lp;
