@@ -162,7 +162,7 @@ bool haveAvx() noexcept
     return __builtin_cpu_supports ("avx");
 }
 
-float normalisedCorrelation (float sumAB, float sumAA, float sumBB) noexcept
+static float normalisedCorrelation (float sumAB, float sumAA, float sumBB) noexcept
 {
     return std::clamp (sumAB / (std::sqrt (sumAA * sumBB) + 0.000000000001f), -1.0f, 1.0f);
 }

@@ -28,8 +28,7 @@ std::atomic<float>* rawValueOf (juce::AudioProcessorValueTreeState& parameters, 
 } // namespace
 
 VellVoice::VellVoice (juce::AudioProcessorValueTreeState& parameterTree)
-    : parameters (parameterTree),
-      characterValue (rawValueOf (parameterTree, zvvell::params::character)),
+    : characterValue (rawValueOf (parameterTree, zvvell::params::character)),
       gritValue (rawValueOf (parameterTree, zvvell::params::grit)),
       soulValue (rawValueOf (parameterTree, zvvell::params::soul)),
       chaosValue (rawValueOf (parameterTree, zvvell::params::chaos)),

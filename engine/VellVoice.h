@@ -83,7 +83,6 @@ private:
     static void prepareGroup (VellVoice* const* voices, const RenderSettings* settings, const bool* playing, int count, int length,
                               zvvell::effects::FloatLanes* envelopeOut, zvvell::effects::FloatLanes* saturatedOut, int* lengths) noexcept;
 
-    juce::AudioProcessorValueTreeState& parameters;
     std::atomic<float>* characterValue = nullptr;
     std::atomic<float>* gritValue = nullptr;
     std::atomic<float>* soulValue = nullptr;
