@@ -228,8 +228,7 @@ void DriveState::process (juce::AudioBuffer<float>& buffer)
 
 bool DriveState::processorHasAvx() noexcept
 {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx");
+    return zvvell::effects::processorHasAvx();
 }
 
 bool DriveState::stateIsFinite() const noexcept

@@ -309,7 +309,13 @@ __attribute__ ((always_inline)) inline void tanhLanesInterleaved (FloatLanes* x)
 }
 
 // The AVX kernels below are compiled for AVX whatever the build's baseline; callers check the
-// processor first.
+// processor first, with this.
+inline bool processorHasAvx() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx");
+}
+
 // tanhRationalLanes on eight values in one AVX register, with the same operations in the same
 // order (a multiply, then an add: no fused multiply-add), so each lane's result is
 // tanhRationalLanes's to the bit. Call it only from code the processor has been checked for

@@ -1,5 +1,6 @@
 #include "engine/PitchTracker.h"
 
+#include "engine/LaneMath.h"
 #include "engine/ModuleMath.h"
 #include "engine/PitchKernels.h"
 
@@ -158,8 +159,7 @@ void productSumsAvx (const float* a, const float* const* b, int lags, int n, flo
 
 bool haveAvx() noexcept
 {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx");
+    return zvvell::effects::processorHasAvx();
 }
 
 static float normalisedCorrelation (float sumAB, float sumAA, float sumBB) noexcept
