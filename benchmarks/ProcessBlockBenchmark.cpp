@@ -127,9 +127,70 @@ void worstBlockCases (benchmark::internal::Benchmark* b)
 
 BENCHMARK (worstBlockAt48k)->ArgNames ({ "block", "mono", "engine" })->Apply (worstBlockCases)->Iterations (1)->Unit (benchmark::kMillisecond);
 
-// "HYBRID" with twelve MIDI notes held against the same full chain in "LIVE" (no voices): the two
-// processors take the same blocks in turn, so a load that moves the figures moves both. The
-// iteration time is the block with the voices; "over_no_voices" is the ratio of the two medians.
+// Two processors take consecutive blocks of the bass line in turn (each its own copy, `firstInput`
+// and `secondInput`), so that a load that moves the figures moves both. The iteration time is the
+// first processor's block; the counters are both medians ("median_us" and `secondMedianName`) and
+// their ratio (`ratioName`, first over second).
+void timeInTurns (benchmark::State& state, ZVVellAudioProcessor& first, zvvell::bench::Input firstInput, ZVVellAudioProcessor& second,
+                  zvvell::bench::Input secondInput, std::size_t position, const char* secondMedianName, const char* ratioName)
+{
+    const int blockSize = static_cast<int> (state.range (0));
+    juce::AudioBuffer<float> firstBuffer (2, blockSize), secondBuffer (2, blockSize);
+    juce::MidiBuffer noMidi;
+
+    const auto timed = [&noMidi] (ZVVellAudioProcessor& processor, juce::AudioBuffer<float>& buffer)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        processor.processBlock (buffer, noMidi);
+        const auto end = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        return std::chrono::duration<double> (end - start).count();
+    };
+
+    std::vector<double> firstSeconds, secondSeconds;
+    firstSeconds.reserve (1 << 18);
+    secondSeconds.reserve (1 << 18);
+    std::int64_t turn = 0;
+
+    for (auto _ : state)
+    {
+        std::size_t secondPosition = position;
+        zvvell::bench::fillNextBlock (firstBuffer, position, firstInput);
+        zvvell::bench::fillNextBlock (secondBuffer, secondPosition, secondInput);
+
+        // Whichever runs first in a turn comes out about 1 % slower, so the two take turns at going first.
+        const bool firstGoesFirst = (turn++ % 2) == 0;
+        const double earlier = firstGoesFirst ? timed (first, firstBuffer) : timed (second, secondBuffer);
+        const double later = firstGoesFirst ? timed (second, secondBuffer) : timed (first, firstBuffer);
+        const double seconds = firstGoesFirst ? earlier : later;
+        const double other = firstGoesFirst ? later : earlier;
+        state.SetIterationTime (seconds);
+
+        if (firstSeconds.size() < firstSeconds.capacity())
+        {
+            firstSeconds.push_back (seconds);
+            secondSeconds.push_back (other);
+        }
+    }
+
+    const auto median = [] (std::vector<double>& v)
+    {
+        std::nth_element (v.begin(), v.begin() + (std::ptrdiff_t) (v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+
+    if (! firstSeconds.empty())
+    {
+        const double a = median (firstSeconds);
+        const double b = median (secondSeconds);
+        state.counters["median_us"] = a * 1.0e6;
+        state.counters[secondMedianName] = b * 1.0e6;
+        state.counters[ratioName] = a / b;
+    }
+}
+
+// "HYBRID" with twelve MIDI notes held against the same full chain in "LIVE" (no voices).
+// "over_no_voices" is the ratio of the two medians.
 void hybridVoicesAt48k (benchmark::State& state)
 {
     const int blockSize = static_cast<int> (state.range (0));
@@ -140,8 +201,8 @@ void hybridVoicesAt48k (benchmark::State& state)
     setUp (withoutVoices, blockSize, engineIndex, everyModuleFull);
     withVoices.setParameterFromRawValue (idOf (mode), 2.0f);
 
-    juce::AudioBuffer<float> voicesBuffer (2, blockSize), plainBuffer (2, blockSize);
-    juce::MidiBuffer noteOns, noMidi;
+    juce::AudioBuffer<float> voicesBuffer (2, blockSize);
+    juce::MidiBuffer noteOns;
 
     // Twelve notes across the bass and baritone range, struck at once and held from then on.
     for (int note = 0; note < ZVVellAudioProcessor::numVoices; ++note)
@@ -161,51 +222,26 @@ void hybridVoicesAt48k (benchmark::State& state)
         return;
     }
 
-    const auto timed = [] (ZVVellAudioProcessor& processor, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        processor.processBlock (buffer, midi);
-        const auto end = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        return std::chrono::duration<double> (end - start).count();
-    };
-
-    std::vector<double> voicesSeconds, plainSeconds;
-    voicesSeconds.reserve (1 << 18);
-    plainSeconds.reserve (1 << 18);
-
-    for (auto _ : state)
-    {
-        std::size_t plainPosition = position;
-        zvvell::bench::fillNextBlock (voicesBuffer, position);
-        zvvell::bench::fillNextBlock (plainBuffer, plainPosition);
-
-        const double seconds = timed (withVoices, voicesBuffer, noMidi);
-        state.SetIterationTime (seconds);
-        const double plain = timed (withoutVoices, plainBuffer, noMidi);
-
-        if (voicesSeconds.size() < voicesSeconds.capacity())
-        {
-            voicesSeconds.push_back (seconds);
-            plainSeconds.push_back (plain);
-        }
-    }
-
-    const auto median = [] (std::vector<double>& v)
-    {
-        std::nth_element (v.begin(), v.begin() + (std::ptrdiff_t) (v.size() / 2), v.end());
-        return v[v.size() / 2];
-    };
-
-    if (! voicesSeconds.empty())
-    {
-        const double voices = median (voicesSeconds);
-        const double plain = median (plainSeconds);
-        state.counters["median_us"] = voices * 1.0e6;
-        state.counters["no_voices_median_us"] = plain * 1.0e6;
-        state.counters["over_no_voices"] = voices / plain;
-    }
+    timeInTurns (state, withVoices, zvvell::bench::Input::everyChannel, withoutVoices, zvvell::bench::Input::everyChannel, position,
+                 "no_voices_median_us", "over_no_voices");
 }
 
 BENCHMARK (hybridVoicesAt48k)->ArgNames ({ "block", "engine" })->ArgsProduct ({ { 128, 512 }, { 0, 4 } })->UseManualTime();
+
+// The full chain on a mono track (the bass on the left input only) against the same chain on a
+// stereo input. "mono_over_stereo" is the ratio of the two medians.
+void monoAgainstStereoAt48k (benchmark::State& state)
+{
+    const int blockSize = static_cast<int> (state.range (0));
+    const int engineIndex = static_cast<int> (state.range (1));
+
+    ZVVellAudioProcessor mono, stereo;
+    setUp (mono, blockSize, engineIndex, everyModuleFull);
+    setUp (stereo, blockSize, engineIndex, everyModuleFull);
+
+    timeInTurns (state, mono, zvvell::bench::Input::leftOnly, stereo, zvvell::bench::Input::everyChannel, 0, "stereo_median_us",
+                 "mono_over_stereo");
+}
+
+BENCHMARK (monoAgainstStereoAt48k)->ArgNames ({ "block", "engine" })->ArgsProduct ({ { 128, 512 }, { 0, 1, 2, 3, 4 } })->UseManualTime();
 } // namespace
