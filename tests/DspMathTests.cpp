@@ -627,8 +627,11 @@ TEST (ReadLineLanes, RunReadEqualsTheGeneralReadToTheBit)
             const FloatLanes general = readLineLanes (line.data(), length, position);
 
             for (int lane = 0; lane < 4; ++lane)
-                ASSERT_EQ (std::memcmp (&run[lane], &general[lane], sizeof (float)), 0)
+            {
+                const float fromRun = run[lane], fromGeneral = general[lane];
+                ASSERT_EQ (std::memcmp (&fromRun, &fromGeneral, sizeof (float)), 0)
                     << "length " << length << ", lane " << lane << ", position " << position[lane];
+            }
         };
 
         // Fixed delays near whole samples (where rounding may break the run), and moving ones.
