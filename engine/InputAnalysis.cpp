@@ -207,52 +207,60 @@ void ZVVellAudioProcessor::analyse (const juce::AudioBuffer<float>& buffer, int 
     if (! learning.load() || ! (currentSampleRate >= 1.0))
         return;
 
-    const auto run = learnRunSequence.load();
-
     if (! (level > std::max (noiseFloor + 9.0f, -58.0f)))
         return;
 
-    for (std::size_t b = 0; b < (std::size_t) numBands; ++b)
-        atomicAdd (learnBandSums[b], (double) bandLevels[b].load() * n);
+    // The block's share goes in with the sequence held odd, as every other writer of the learning
+    // state holds it: a LEARN click or a load that resets the run meanwhile would otherwise zero
+    // part of the share and keep the rest in its new run. A block that finds the sequence odd or
+    // the run over adds nothing; the audio thread never waits.
+    auto run = learnRunSequence.load();
 
-    atomicAdd (learnDynamicRangeSum, (double) range * n);
-    atomicAdd (learnNoiseFloorSum, (double) noiseFloor * n);
-    const double count = atomicAdd (learnSampleCount, (double) n);
+    if ((run & 1u) != 0 || ! learnRunSequence.compare_exchange_strong (run, run + 1))
+        return;
 
-    const float progress = (float) std::clamp (count / (30.0 * currentSampleRate), 0.0, 1.0);
-    learnProgress.store (progress);
+    if (learning.load())
+    {
+        for (std::size_t b = 0; b < (std::size_t) numBands; ++b)
+            atomicAdd (learnBandSums[b], (double) bandLevels[b].load() * n);
 
-    if (progress >= 1.0f)
-        completeToneLearning (run);
+        atomicAdd (learnDynamicRangeSum, (double) range * n);
+        atomicAdd (learnNoiseFloorSum, (double) noiseFloor * n);
+        const double count = atomicAdd (learnSampleCount, (double) n);
+
+        const float progress = (float) std::clamp (count / (30.0 * currentSampleRate), 0.0, 1.0);
+        learnProgress.store (progress);
+
+        if (progress >= 1.0f)
+            storeCompletedProfile();
+    }
+
+    learnRunSequence.store (run + 2);
 }
 
 void ZVVellAudioProcessor::completeToneLearning (std::uint32_t run)
 {
-    const double c = std::max (learnSampleCount.load(), 1.0);
-
-    float bands[numBands];
-
-    for (std::size_t b = 0; b < (std::size_t) numBands; ++b)
-        bands[b] = (float) std::clamp (learnBandSums[b].load() / c, 0.0, 1.0);
-
-    const float range = (float) std::clamp (learnDynamicRangeSum.load() / c, 0.0, 48.0);
-    const float noiseFloor = (float) std::clamp (learnNoiseFloorSum.load() / c, -120.0, 0.0);
-
     // Claim the completion. A LEARN click since `run` began has already moved the sequence on and
     // zeroed the sums: its new run goes on untouched. A click from here on waits until the
     // profile is stored and then starts its run.
     if ((run & 1u) != 0 || ! learnRunSequence.compare_exchange_strong (run, run + 1))
         return;
 
-    for (std::size_t b = 0; b < (std::size_t) numBands; ++b)
-        learnedBands[b].store (bands[b]);
+    storeCompletedProfile();
+    learnRunSequence.store (run + 2);
+}
 
-    learnedDynamicRange.store (range);
-    learnedNoiseFloor.store (noiseFloor);
+void ZVVellAudioProcessor::storeCompletedProfile()
+{
+    const double c = std::max (learnSampleCount.load(), 1.0);
+
+    for (std::size_t b = 0; b < (std::size_t) numBands; ++b)
+        learnedBands[b].store ((float) std::clamp (learnBandSums[b].load() / c, 0.0, 1.0));
+
+    learnedDynamicRange.store ((float) std::clamp (learnDynamicRangeSum.load() / c, 0.0, 48.0));
+    learnedNoiseFloor.store ((float) std::clamp (learnNoiseFloorSum.load() / c, -120.0, 0.0));
     learning.store (false);
     learnedProfileReady.store (true);
-
-    learnRunSequence.store (run + 2);
 }
 
 std::uint32_t ZVVellAudioProcessor::claimLearnRunSequence()

@@ -140,6 +140,10 @@ public:
     // started since, in which case the new run is left alone.
     void completeToneLearning (std::uint32_t run);
 
+    // Stores the running means as the learned profile and ends the run; the caller holds
+    // learnRunSequence odd.
+    void storeCompletedProfile();
+
     static constexpr int numBands = 5;
     static constexpr int numSpectrumPoints = 64;
     static constexpr int numWaveformPoints = 128;
@@ -180,11 +184,11 @@ public:
     std::atomic<double> learnDynamicRangeSum { 0.0 };
     std::atomic<double> learnNoiseFloorSum { 0.0 };
 
-    // Advances by 2 for every new run, every completed one and every load. It is odd while one
-    // thread writes the learning state: the audio thread storing a completed run's profile,
-    // startToneLearning resetting for a new run, or a load storing the block's profile; a block
-    // completes a run only if the sequence it read before adding its samples is even and still
-    // current, and a save reads the profile between two equal even values.
+    // Advances by 2 for every new run, every block's share of a run, every completed one and
+    // every load. It is odd while one thread writes the learning state: the audio thread adding a
+    // block's share and storing a completed run's profile, startToneLearning resetting for a new
+    // run, or a load storing the block's profile; the audio thread only takes it when it is even
+    // (it never waits), and a save reads the profile between two equal even values.
     std::atomic<std::uint32_t> learnRunSequence { 0 };
 
     //==============================================================================
