@@ -273,22 +273,7 @@ inline void phasesToFloats (const GroupPhases& phases, int length, GroupInputs& 
     }
 }
 
-// phasesToFloats with four doubles to a register: the same divisions, subtractions and roundings.
-// Call it only when the processor has AVX (processorHasAvx).
-__attribute__ ((target ("avx"))) inline void phasesToFloatsAvx (const GroupPhases& phases, int length, GroupInputs& in) noexcept
-{
-    const __m256d piLanes = _mm256_set1_pd (pi), one = _mm256_set1_pd (1.0);
-
-    for (int k = 0; k < length; ++k)
-    {
-        const __m256d p = _mm256_load_pd (phases.phase[k]);
-        in.phase[k] = _mm256_cvtpd_ps (p);
-        in.subPhase[k] = _mm256_cvtpd_ps (_mm256_load_pd (phases.subPhase[k]));
-        in.saw[k] = _mm256_cvtpd_ps (_mm256_sub_pd (_mm256_div_pd (p, piLanes), one));
-    }
-}
-
-// Both phases of a pair of lanes advanced by their increments and wrapped to 0..2 pi (rarely
+// The phases of a pair of lanes advanced by their increments and wrapped to 0..2 pi (rarely
 // needed: then both lanes go through wrapPhase, which leaves a phase below 2 pi as it is).
 inline __m128d advancePhasePair (__m128d phase, __m128d increment) noexcept
 {
@@ -302,27 +287,23 @@ inline __m128d advancePhasePair (__m128d phase, __m128d increment) noexcept
     return _mm_set_pd (wrapPhase (values[1]), wrapPhase (values[0]));
 }
 
-// Advances `count` groups (up to groupsPerPass) by `length` samples: the envelopes into each
-// chunk's envelope and lengths (how many samples each lane plays: `length`, fewer when its
-// envelope ends, 0 when it is not playing), the phases, sawtooth and noise into `in`. The groups'
-// sequential chains (each lane's noise smoothing and phases) run side by side in one loop, so
-// that their latencies overlap; the noise generators jump to each sample's seed, and the
-// conversions to single precision run over the stored phases afterwards.
-inline void advanceGroups (GroupLanes* groups, int count, int length, GroupInputs* in, GroupChunk* chunks, bool avx) noexcept
+// The oscillators and noise of `count` groups over `length` samples: the noise into in[q].noise,
+// the phases each sample starts from (and the one after the last) into phases[q], the phases and
+// sawtooth as floats into in[q]. The noise generators jump to each sample's seed (no chain of
+// steps), and the groups' sequential chains, each lane's noise smoothing and phases, run side by
+// side in one loop, so that their latencies overlap. Leaves the groups' noise and phases where
+// the chunk ends; their seeds are left to the caller.
+inline void advanceOscillators (GroupLanes* groups, int count, int length, GroupInputs* in, GroupPhases* phases) noexcept
 {
-    int idleAt[groupsPerPass][lanesPerGroup];
     FloatLanes shaped[groupsPerPass][chunkSize]; // each sample's new noise before smoothing: 0.18 (2 r - 1)
-    GroupPhases phases[groupsPerPass];
 
     for (int q = 0; q < count; ++q)
     {
-        auto& g = groups[q];
-        g.envelope.run (length, chunks[q].envelope, idleAt[q]);
-
         for (int k = 0; k < length; ++k)
         {
             const auto& jump = chunkRandomJumps[(std::size_t) k + 1];
-            shaped[q][k] = 0.18f * (2.0f * randomFloatLanes (jumpRandomSeeds (g.seeds[0], jump), jumpRandomSeeds (g.seeds[1], jump)) - 1.0f);
+            const FloatLanes r = randomFloatLanes (jumpRandomSeeds (groups[q].seeds[0], jump), jumpRandomSeeds (groups[q].seeds[1], jump));
+            shaped[q][k] = 0.18f * (2.0f * r - 1.0f);
         }
     }
 
@@ -331,18 +312,26 @@ inline void advanceGroups (GroupLanes* groups, int count, int length, GroupInput
     for (int q = 0; q < count; ++q)
         noise[q] = groups[q].noise;
 
-    for (int k = 0; k < length; ++k)
+    for (int k = 0; k <= length; ++k)
     {
         for (int q = 0; q < count; ++q)
         {
             auto& g = groups[q];
-            noise[q] = 0.82f * noise[q] + shaped[q][k];
-            in[q].noise[k] = noise[q];
 
             for (int h = 0; h < 2; ++h)
             {
                 _mm_store_pd (phases[q].phase[k] + 2 * h, g.phase[h]);
                 _mm_store_pd (phases[q].subPhase[k] + 2 * h, g.subPhase[h]);
+            }
+
+            if (k == length)
+                continue;
+
+            noise[q] = 0.82f * noise[q] + shaped[q][k];
+            in[q].noise[k] = noise[q];
+
+            for (int h = 0; h < 2; ++h)
+            {
                 g.phase[h] = advancePhasePair (g.phase[h], g.increment[h]);
                 g.subPhase[h] = advancePhasePair (g.subPhase[h], g.subIncrement[h]);
             }
@@ -351,21 +340,116 @@ inline void advanceGroups (GroupLanes* groups, int count, int length, GroupInput
 
     for (int q = 0; q < count; ++q)
     {
+        groups[q].noise = noise[q];
+        phasesToFloats (phases[q], length, in[q]);
+    }
+}
+
+// advanceOscillators with four lanes to a register: the seeds' 64-bit products, the phases and
+// the sawtooth's division, in the same operations (the results are the same to the bit), the
+// conversions to floats inside the loop. Call it only when the processor has AVX2
+// (processorHasAvx2).
+__attribute__ ((target ("avx2"))) inline void advanceOscillatorsAvx2 (GroupLanes* groups, int count, int length, GroupInputs* in,
+                                                                      GroupPhases* phases) noexcept
+{
+    FloatLanes shaped[groupsPerPass][chunkSize];
+    const __m256i mask = _mm256_set1_epi64x ((long long) randomMask);
+    const __m256i lowWords = _mm256_setr_epi32 (0, 2, 4, 6, 1, 3, 5, 7);
+
+    for (int q = 0; q < count; ++q)
+    {
+        const __m256i seeds = _mm256_set_m128i (groups[q].seeds[1], groups[q].seeds[0]);
+        const __m256i seedsHigh = _mm256_srli_epi64 (seeds, 32);
+
+        for (int k = 0; k < length; ++k)
+        {
+            const auto& jump = chunkRandomJumps[(std::size_t) k + 1];
+            const __m256i low = _mm256_set1_epi64x ((long long) (jump.multiplier & 0xffffffffu));
+            const __m256i high = _mm256_set1_epi64x ((long long) (jump.multiplier >> 32));
+            const __m256i cross = _mm256_add_epi64 (_mm256_mul_epu32 (seedsHigh, low), _mm256_mul_epu32 (seeds, high));
+            const __m256i sum = _mm256_add_epi64 (_mm256_add_epi64 (_mm256_mul_epu32 (seeds, low), _mm256_slli_epi64 (cross, 32)),
+                                                  _mm256_set1_epi64x ((long long) jump.increment));
+            const __m256i bits = _mm256_permutevar8x32_epi32 (_mm256_srli_epi64 (_mm256_and_si256 (sum, mask), 16), lowWords);
+            const FloatLanes r = randomFloatLanes ((IntLanes) _mm256_castsi256_si128 (bits));
+            shaped[q][k] = 0.18f * (2.0f * r - 1.0f);
+        }
+    }
+
+    FloatLanes noise[groupsPerPass];
+    __m256d phase[groupsPerPass], subPhase[groupsPerPass], increment[groupsPerPass], subIncrement[groupsPerPass];
+    for (int q = 0; q < count; ++q)
+    {
+        noise[q] = groups[q].noise;
+        phase[q] = _mm256_set_m128d (groups[q].phase[1], groups[q].phase[0]);
+        subPhase[q] = _mm256_set_m128d (groups[q].subPhase[1], groups[q].subPhase[0]);
+        increment[q] = _mm256_set_m128d (groups[q].increment[1], groups[q].increment[0]);
+        subIncrement[q] = _mm256_set_m128d (groups[q].subIncrement[1], groups[q].subIncrement[0]);
+    }
+
+    const __m256d limit = _mm256_set1_pd (twoPi), piLanes = _mm256_set1_pd (pi), one = _mm256_set1_pd (1.0);
+
+    for (int k = 0; k < length; ++k)
+    {
+        for (int q = 0; q < count; ++q)
+        {
+            noise[q] = 0.82f * noise[q] + shaped[q][k];
+            in[q].noise[k] = noise[q];
+
+            _mm256_store_pd (phases[q].phase[k], phase[q]);
+            _mm256_store_pd (phases[q].subPhase[k], subPhase[q]);
+            in[q].phase[k] = _mm256_cvtpd_ps (phase[q]);
+            in[q].subPhase[k] = _mm256_cvtpd_ps (subPhase[q]);
+            in[q].saw[k] = _mm256_cvtpd_ps (_mm256_sub_pd (_mm256_div_pd (phase[q], piLanes), one));
+
+            phase[q] = _mm256_add_pd (phase[q], increment[q]);
+            subPhase[q] = _mm256_add_pd (subPhase[q], subIncrement[q]);
+
+            if (_mm256_movemask_pd (_mm256_or_pd (_mm256_cmp_pd (phase[q], limit, _CMP_GE_OQ), _mm256_cmp_pd (subPhase[q], limit, _CMP_GE_OQ))) != 0)
+            {
+                for (auto* p : { &phase[q], &subPhase[q] })
+                {
+                    alignas (32) double values[lanesPerGroup];
+                    _mm256_store_pd (values, *p);
+                    *p = _mm256_setr_pd (wrapPhase (values[0]), wrapPhase (values[1]), wrapPhase (values[2]), wrapPhase (values[3]));
+                }
+            }
+        }
+    }
+
+    for (int q = 0; q < count; ++q)
+    {
+        _mm256_store_pd (phases[q].phase[length], phase[q]);
+        _mm256_store_pd (phases[q].subPhase[length], subPhase[q]);
+        groups[q].noise = noise[q];
+        groups[q].phase[0] = _mm256_castpd256_pd128 (phase[q]);
+        groups[q].phase[1] = _mm256_extractf128_pd (phase[q], 1);
+        groups[q].subPhase[0] = _mm256_castpd256_pd128 (subPhase[q]);
+        groups[q].subPhase[1] = _mm256_extractf128_pd (subPhase[q], 1);
+    }
+}
+
+// Advances `count` groups (up to groupsPerPass) by `length` samples: the envelopes into each
+// chunk's envelope and lengths (how many samples each lane plays: `length`, fewer when its
+// envelope ends, 0 when it is not playing), the phases, sawtooth and noise into `in`, with the
+// AVX2 kernel when `avx2`. A voice whose envelope ends plays that sample and no more: it stops
+// playing, its state kept as it stood then.
+inline void advanceGroups (GroupLanes* groups, int count, int length, GroupInputs* in, GroupChunk* chunks, bool avx2) noexcept
+{
+    int idleAt[groupsPerPass][lanesPerGroup];
+    GroupPhases phases[groupsPerPass];
+
+    for (int q = 0; q < count; ++q)
+        groups[q].envelope.run (length, chunks[q].envelope, idleAt[q]);
+
+    if (avx2)
+        advanceOscillatorsAvx2 (groups, count, length, in, phases);
+    else
+        advanceOscillators (groups, count, length, in, phases);
+
+    for (int q = 0; q < count; ++q)
+    {
         auto& g = groups[q];
 
-        for (int h = 0; h < 2; ++h)
-        {
-            _mm_store_pd (phases[q].phase[length] + 2 * h, g.phase[h]);
-            _mm_store_pd (phases[q].subPhase[length] + 2 * h, g.subPhase[h]);
-        }
-
-        if (avx)
-            phasesToFloatsAvx (phases[q], length, in[q]);
-        else
-            phasesToFloats (phases[q], length, in[q]);
-
-        // A voice whose envelope ends plays that sample and no more; its state is kept as it
-        // stood then.
         for (int l = 0; l < lanesPerGroup; ++l)
         {
             const int played = idleAt[q][l];
@@ -382,7 +466,6 @@ inline void advanceGroups (GroupLanes* groups, int count, int length, GroupInput
         const auto& last = chunkRandomJumps[(std::size_t) length];
         g.seeds[0] = jumpRandomSeeds (g.seeds[0], last);
         g.seeds[1] = jumpRandomSeeds (g.seeds[1], last);
-        g.noise = noise[q];
     }
 }
 
