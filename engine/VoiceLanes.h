@@ -147,44 +147,51 @@ struct EnvelopeLanes
         for (int l = 0; l < lanesPerGroup; ++l)
             idleAt[l] = stage[l] == (std::int32_t) Stage::idle ? 1 : 0;
 
+        // A steady lane gives its target from its first sample on; from there it steps by 0.
+        level = selectLanes (steady, target, level);
+
         if (_mm_movemask_ps ((__m128) steady) == 0xf)
         {
-            level = target;
-            std::fill (out, out + length, target);
+            std::fill (out, out + length, level);
             return;
         }
 
         // The chain in locals (out might alias the members), taken up again after a stage change.
+        // Between stage changes each sample is one add; the crossing test stays off the chain.
         FloatLanes current = level, stepNow = step, targetNow = target;
-        IntLanes risingNow = rising, fallingNow = falling, steadyNow = steady;
+        IntLanes risingNow = rising, fallingNow = falling;
 
         for (int k = 0; k < length; ++k)
         {
-            const FloatLanes next = current + stepNow;
-            const IntLanes crossed = (risingNow & (next >= targetNow)) | (fallingNow & (next <= targetNow));
-            current = selectLanes (crossed | steadyNow, targetNow, next);
-            out[k] = current;
+            current = current + stepNow;
+            const IntLanes crossed = (risingNow & (current >= targetNow)) | (fallingNow & (current <= targetNow));
 
-            if (_mm_movemask_ps ((__m128) crossed) == 0)
-                continue;
-
-            for (int l = 0; l < lanesPerGroup; ++l)
+            if (_mm_movemask_ps ((__m128) crossed) != 0)
             {
-                if (crossed[l] == 0)
-                    continue;
+                current = selectLanes (crossed, targetNow, current);
 
-                const auto from = (Stage) stage[l];
-                enter (l, from == Stage::attack ? (Stage) afterAttack[l] : (from == Stage::decay ? Stage::sustain : Stage::idle));
+                for (int l = 0; l < lanesPerGroup; ++l)
+                {
+                    if (crossed[l] == 0)
+                        continue;
 
-                if (from == Stage::release)
-                    idleAt[l] = k + 1;
+                    const auto from = (Stage) stage[l];
+                    enter (l, from == Stage::attack ? (Stage) afterAttack[l] : (from == Stage::decay ? Stage::sustain : Stage::idle));
+
+                    if (from == Stage::release)
+                        idleAt[l] = k + 1;
+                }
+
+                out[k] = current;
+                current = selectLanes (crossed & steady, target, current);
+                stepNow = step;
+                targetNow = target;
+                risingNow = rising;
+                fallingNow = falling;
+                continue;
             }
 
-            stepNow = step;
-            targetNow = target;
-            risingNow = rising;
-            fallingNow = falling;
-            steadyNow = steady;
+            out[k] = current;
         }
 
         level = current;
@@ -345,29 +352,46 @@ inline void advanceOscillators (GroupLanes* groups, int count, int length, Group
     }
 }
 
+// Every lane through wrapPhase.
+__attribute__ ((target ("avx"), noinline)) inline __m256d wrapPhasesAvx (__m256d phases) noexcept
+{
+    alignas (32) double values[lanesPerGroup];
+    _mm256_store_pd (values, phases);
+    return _mm256_setr_pd (wrapPhase (values[0]), wrapPhase (values[1]), wrapPhase (values[2]), wrapPhase (values[3]));
+}
+
 // advanceOscillators with four lanes to a register: the seeds' 64-bit products, the phases and
 // the sawtooth's division, in the same operations (the results are the same to the bit), the
-// conversions to floats inside the loop. Call it only when the processor has AVX2
+// conversions to floats inside the loop; the phases are stored only when `keepPhases` (a voice
+// ends in the chunk), with the last one. Call it only when the processor has AVX2
 // (processorHasAvx2).
-__attribute__ ((target ("avx2"))) inline void advanceOscillatorsAvx2 (GroupLanes* groups, int count, int length, GroupInputs* in,
-                                                                      GroupPhases* phases) noexcept
+template <int count>
+__attribute__ ((target ("avx2"))) inline void advanceOscillatorsAvx2 (GroupLanes* groups, int length, GroupInputs* in, GroupPhases* phases,
+                                                                      bool keepPhases) noexcept
 {
-    FloatLanes shaped[groupsPerPass][chunkSize];
+    FloatLanes shaped[(std::size_t) count][chunkSize];
     const __m256i mask = _mm256_set1_epi64x ((long long) randomMask);
     const __m256i lowWords = _mm256_setr_epi32 (0, 2, 4, 6, 1, 3, 5, 7);
 
+    __m256i seeds[(std::size_t) count], seedsHigh[(std::size_t) count];
+
+#pragma GCC unroll 3
     for (int q = 0; q < count; ++q)
     {
-        const __m256i seeds = _mm256_set_m128i (groups[q].seeds[1], groups[q].seeds[0]);
-        const __m256i seedsHigh = _mm256_srli_epi64 (seeds, 32);
+        seeds[q] = _mm256_set_m128i (groups[q].seeds[1], groups[q].seeds[0]);
+        seedsHigh[q] = _mm256_srli_epi64 (seeds[q], 32);
+    }
 
-        for (int k = 0; k < length; ++k)
+    for (int k = 0; k < length; ++k)
+    {
+#pragma GCC unroll 3
+        for (int q = 0; q < count; ++q)
         {
             const auto& jump = chunkRandomJumps[(std::size_t) k + 1];
             const __m256i low = _mm256_set1_epi64x ((long long) (jump.multiplier & 0xffffffffu));
             const __m256i high = _mm256_set1_epi64x ((long long) (jump.multiplier >> 32));
-            const __m256i cross = _mm256_add_epi64 (_mm256_mul_epu32 (seedsHigh, low), _mm256_mul_epu32 (seeds, high));
-            const __m256i sum = _mm256_add_epi64 (_mm256_add_epi64 (_mm256_mul_epu32 (seeds, low), _mm256_slli_epi64 (cross, 32)),
+            const __m256i cross = _mm256_add_epi64 (_mm256_mul_epu32 (seedsHigh[q], low), _mm256_mul_epu32 (seeds[q], high));
+            const __m256i sum = _mm256_add_epi64 (_mm256_add_epi64 (_mm256_mul_epu32 (seeds[q], low), _mm256_slli_epi64 (cross, 32)),
                                                   _mm256_set1_epi64x ((long long) jump.increment));
             const __m256i bits = _mm256_permutevar8x32_epi32 (_mm256_srli_epi64 (_mm256_and_si256 (sum, mask), 16), lowWords);
             const FloatLanes r = randomFloatLanes ((IntLanes) _mm256_castsi256_si128 (bits));
@@ -375,8 +399,11 @@ __attribute__ ((target ("avx2"))) inline void advanceOscillatorsAvx2 (GroupLanes
         }
     }
 
-    FloatLanes noise[groupsPerPass];
-    __m256d phase[groupsPerPass], subPhase[groupsPerPass], increment[groupsPerPass], subIncrement[groupsPerPass];
+    constexpr auto n = (std::size_t) count;
+    FloatLanes noise[n];
+    __m256d phase[n], subPhase[n], increment[n], subIncrement[n];
+
+#pragma GCC unroll 3
     for (int q = 0; q < count; ++q)
     {
         noise[q] = groups[q].noise;
@@ -390,13 +417,18 @@ __attribute__ ((target ("avx2"))) inline void advanceOscillatorsAvx2 (GroupLanes
 
     for (int k = 0; k < length; ++k)
     {
+#pragma GCC unroll 3
         for (int q = 0; q < count; ++q)
         {
             noise[q] = 0.82f * noise[q] + shaped[q][k];
             in[q].noise[k] = noise[q];
 
-            _mm256_store_pd (phases[q].phase[k], phase[q]);
-            _mm256_store_pd (phases[q].subPhase[k], subPhase[q]);
+            if (keepPhases)
+            {
+                _mm256_store_pd (phases[q].phase[k], phase[q]);
+                _mm256_store_pd (phases[q].subPhase[k], subPhase[q]);
+            }
+
             in[q].phase[k] = _mm256_cvtpd_ps (phase[q]);
             in[q].subPhase[k] = _mm256_cvtpd_ps (subPhase[q]);
             in[q].saw[k] = _mm256_cvtpd_ps (_mm256_sub_pd (_mm256_div_pd (phase[q], piLanes), one));
@@ -406,16 +438,13 @@ __attribute__ ((target ("avx2"))) inline void advanceOscillatorsAvx2 (GroupLanes
 
             if (_mm256_movemask_pd (_mm256_or_pd (_mm256_cmp_pd (phase[q], limit, _CMP_GE_OQ), _mm256_cmp_pd (subPhase[q], limit, _CMP_GE_OQ))) != 0)
             {
-                for (auto* p : { &phase[q], &subPhase[q] })
-                {
-                    alignas (32) double values[lanesPerGroup];
-                    _mm256_store_pd (values, *p);
-                    *p = _mm256_setr_pd (wrapPhase (values[0]), wrapPhase (values[1]), wrapPhase (values[2]), wrapPhase (values[3]));
-                }
+                phase[q] = wrapPhasesAvx (phase[q]);
+                subPhase[q] = wrapPhasesAvx (subPhase[q]);
             }
         }
     }
 
+#pragma GCC unroll 3
     for (int q = 0; q < count; ++q)
     {
         _mm256_store_pd (phases[q].phase[length], phase[q]);
@@ -438,11 +467,25 @@ inline void advanceGroups (GroupLanes* groups, int count, int length, GroupInput
     int idleAt[groupsPerPass][lanesPerGroup];
     GroupPhases phases[groupsPerPass];
 
+    bool someEnd = false;
+
     for (int q = 0; q < count; ++q)
+    {
         groups[q].envelope.run (length, chunks[q].envelope, idleAt[q]);
 
+        for (int l = 0; l < lanesPerGroup; ++l)
+            someEnd = someEnd || (groups[q].playing[l] && idleAt[q][l] > 0);
+    }
+
     if (avx2)
-        advanceOscillatorsAvx2 (groups, count, length, in, phases);
+    {
+        if (count == 1)
+            advanceOscillatorsAvx2<1> (groups, length, in, phases, someEnd);
+        else if (count == 2)
+            advanceOscillatorsAvx2<2> (groups, length, in, phases, someEnd);
+        else
+            advanceOscillatorsAvx2<groupsPerPass> (groups, length, in, phases, someEnd);
+    }
     else
         advanceOscillators (groups, count, length, in, phases);
 
