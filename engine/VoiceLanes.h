@@ -369,7 +369,6 @@ template <int count>
 __attribute__ ((target ("avx2"))) inline void advanceOscillatorsAvx2 (GroupLanes* groups, int length, GroupInputs* in, GroupPhases* phases,
                                                                       bool keepPhases) noexcept
 {
-    FloatLanes shaped[(std::size_t) count][chunkSize];
     const __m256i mask = _mm256_set1_epi64x ((long long) randomMask);
     const __m256i lowWords = _mm256_setr_epi32 (0, 2, 4, 6, 1, 3, 5, 7);
 
@@ -380,23 +379,6 @@ __attribute__ ((target ("avx2"))) inline void advanceOscillatorsAvx2 (GroupLanes
     {
         seeds[q] = _mm256_set_m128i (groups[q].seeds[1], groups[q].seeds[0]);
         seedsHigh[q] = _mm256_srli_epi64 (seeds[q], 32);
-    }
-
-    for (int k = 0; k < length; ++k)
-    {
-#pragma GCC unroll 3
-        for (int q = 0; q < count; ++q)
-        {
-            const auto& jump = chunkRandomJumps[(std::size_t) k + 1];
-            const __m256i low = _mm256_set1_epi64x ((long long) (jump.multiplier & 0xffffffffu));
-            const __m256i high = _mm256_set1_epi64x ((long long) (jump.multiplier >> 32));
-            const __m256i cross = _mm256_add_epi64 (_mm256_mul_epu32 (seedsHigh[q], low), _mm256_mul_epu32 (seeds[q], high));
-            const __m256i sum = _mm256_add_epi64 (_mm256_add_epi64 (_mm256_mul_epu32 (seeds[q], low), _mm256_slli_epi64 (cross, 32)),
-                                                  _mm256_set1_epi64x ((long long) jump.increment));
-            const __m256i bits = _mm256_permutevar8x32_epi32 (_mm256_srli_epi64 (_mm256_and_si256 (sum, mask), 16), lowWords);
-            const FloatLanes r = randomFloatLanes ((IntLanes) _mm256_castsi256_si128 (bits));
-            shaped[q][k] = 0.18f * (2.0f * r - 1.0f);
-        }
     }
 
     constexpr auto n = (std::size_t) count;
@@ -417,10 +399,19 @@ __attribute__ ((target ("avx2"))) inline void advanceOscillatorsAvx2 (GroupLanes
 
     for (int k = 0; k < length; ++k)
     {
+        const auto& jump = chunkRandomJumps[(std::size_t) k + 1];
+        const __m256i low = _mm256_set1_epi64x ((long long) (jump.multiplier & 0xffffffffu));
+        const __m256i high = _mm256_set1_epi64x ((long long) (jump.multiplier >> 32));
+        const __m256i increments = _mm256_set1_epi64x ((long long) jump.increment);
+
 #pragma GCC unroll 3
         for (int q = 0; q < count; ++q)
         {
-            noise[q] = 0.82f * noise[q] + shaped[q][k];
+            const __m256i cross = _mm256_add_epi64 (_mm256_mul_epu32 (seedsHigh[q], low), _mm256_mul_epu32 (seeds[q], high));
+            const __m256i sum = _mm256_add_epi64 (_mm256_add_epi64 (_mm256_mul_epu32 (seeds[q], low), _mm256_slli_epi64 (cross, 32)), increments);
+            const __m256i bits = _mm256_permutevar8x32_epi32 (_mm256_srli_epi64 (_mm256_and_si256 (sum, mask), 16), lowWords);
+            const FloatLanes r = randomFloatLanes ((IntLanes) _mm256_castsi256_si128 (bits));
+            noise[q] = 0.82f * noise[q] + 0.18f * (2.0f * r - 1.0f);
             in[q].noise[k] = noise[q];
 
             if (keepPhases)
