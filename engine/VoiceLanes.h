@@ -370,7 +370,8 @@ __attribute__ ((target ("avx2"))) inline void advanceOscillatorsAvx2 (GroupLanes
                                                                       bool keepPhases) noexcept
 {
     const __m256i mask = _mm256_set1_epi64x ((long long) randomMask);
-    const __m256i lowWords = _mm256_setr_epi32 (0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i exponent = _mm256_set1_epi64x (0x4330000000000000LL); // 2^52, as the bits of a double
+    const __m256d twoTo52 = _mm256_set1_pd (4503599627370496.0);
 
     __m256i seeds[(std::size_t) count], seedsHigh[(std::size_t) count];
 
@@ -409,8 +410,12 @@ __attribute__ ((target ("avx2"))) inline void advanceOscillatorsAvx2 (GroupLanes
         {
             const __m256i cross = _mm256_add_epi64 (_mm256_mul_epu32 (seedsHigh[q], low), _mm256_mul_epu32 (seeds[q], high));
             const __m256i sum = _mm256_add_epi64 (_mm256_add_epi64 (_mm256_mul_epu32 (seeds[q], low), _mm256_slli_epi64 (cross, 32)), increments);
-            const __m256i bits = _mm256_permutevar8x32_epi32 (_mm256_srli_epi64 (_mm256_and_si256 (sum, mask), 16), lowWords);
-            const FloatLanes r = randomFloatLanes ((IntLanes) _mm256_castsi256_si128 (bits));
+            // nextFloat's 32 bits (16..47) made a double exactly (below the 2^52 exponent, less 2^52),
+            // then rounded to float once, as the 32-bit integer converts: randomFloatLanes in doubles.
+            const __m256i bits = _mm256_srli_epi64 (_mm256_and_si256 (sum, mask), 16);
+            const __m256d exact = _mm256_sub_pd (_mm256_castsi256_pd (_mm256_or_si256 (bits, exponent)), twoTo52);
+            const FloatLanes value = (FloatLanes) _mm256_cvtpd_ps (exact) * (1.0f / 4294967296.0f);
+            const FloatLanes r = selectLanes (value == 1.0f, FloatLanes {} + (1.0f - std::numeric_limits<float>::epsilon()), value);
             noise[q] = 0.82f * noise[q] + 0.18f * (2.0f * r - 1.0f);
             in[q].noise[k] = noise[q];
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -256,8 +257,21 @@ struct PlainVoice
     }
 };
 
+// The seed whose next step gives nextFloat all ones in its 32 bits, which rounds to 1 and is moved
+// below it: the step undone (the multiplier is odd, so it has an inverse modulo 2^48).
+juce::int64 seedBeforeAllOnes()
+{
+    std::uint64_t inverse = 0x5deece66dULL;
+
+    for (int i = 0; i < 6; ++i)
+        inverse *= 2 - 0x5deece66dULL * inverse;
+
+    const std::uint64_t next = (std::uint64_t) 0xffffffffULL << 16 | 0x1234;
+    return (juce::int64) (((next - 11) * inverse) & lanes::randomMask);
+}
+
 // Twelve voices (three groups) with phases near the wrap, increments large and small, seeds of
-// every kind and envelopes that end within chunks, advanced chunk by chunk by advanceGroups: every
+// every kind (one that draws nextFloat's largest value first) and envelopes that end within chunks, advanced chunk by chunk by advanceGroups: every
 // value a playing lane gives equals the plain loop's to the bit, each voice plays exactly as many
 // samples, and a voice that ends leaves the phases, noise and seed the plain loop leaves. Both
 // kernels, the plain one and the AVX2 one.
@@ -277,7 +291,7 @@ TEST (AdvanceGroups, EqualsThePlainLoopVoiceByVoiceWithBothKernels)
         for (int v = 0; v < voices; ++v)
         {
             const double increment = zvvell::effects::twoPi * (v == 5 ? 15000.0 : 20.0 * (v + 1) * (v + 1)) / rate;
-            const juce::int64 seed = v == 3 ? 0 : (v == 7 ? -99 : 1000 + 7919 * v);
+            const juce::int64 seed = v == 3 ? 0 : (v == 7 ? -99 : (v == 9 ? seedBeforeAllOnes() : 1000 + 7919 * v));
             plain.push_back (std::unique_ptr<PlainVoice> (
                 new PlainVoice { zvvell::effects::twoPi - 0.013 * v, 0.5 * v, increment, increment * 0.5, 0.05f * (float) v - 0.3f, juce::Random (seed), {} }));
 
@@ -314,6 +328,9 @@ TEST (AdvanceGroups, EqualsThePlainLoopVoiceByVoiceWithBothKernels)
         }
 
         const int lengths[] = { 32, 5, 32, 17, 32, 1, 29 };
+        // The drawn value that rounds to 1 is there.
+        ASSERT_EQ (juce::Random (seedBeforeAllOnes()).nextFloat(), 1.0f - std::numeric_limits<float>::epsilon());
+
         bool ended = false, wrapped = false;
 
         for (int chunk = 0; chunk < 60; ++chunk)
