@@ -442,7 +442,6 @@ void VellVoice::renderVoices (VellVoice* const* voices, int count, juce::AudioBu
 {
     constexpr int maxPass = FastPath::maxPass;
     const int numChannels = output.getNumChannels();
-    static const bool avx2 = zvvell::effects::processorHasAvx2();
 
     // Voices go through in passes of up to twelve, in their order; each pass adds its voices into
     // the buffer in that order, so every sample sums the voices as the plain loop does.
@@ -481,7 +480,7 @@ void VellVoice::renderVoices (VellVoice* const* voices, int count, juce::AudioBu
         for (int done = 0; done < numSamples; done += chunkSize)
         {
             const int length = std::min (chunkSize, numSamples - done);
-            advanceGroups (pass.lanes, pass.groups, length, inputs, chunks, avx2);
+            advanceGroups (pass.lanes, pass.groups, length, inputs, chunks, pass.voices[0]->useAvx2);
             bool partial = false;
 
             for (int q = 0; q < pass.groups; ++q)

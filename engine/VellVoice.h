@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "engine/LaneMath.h"
 #include "engine/TptLowPass.h"
 #include "engine/VoiceEnvelope.h"
 
@@ -91,6 +92,7 @@ private:
     zvvell::effects::TptLowPass filter; // the low-pass of juce::dsp::StateVariableTPTFilter, inline
     double filterRate = 44100.0;
     juce::Random noiseGenerator;
+    bool useAvx2 = zvvell::effects::processorHasAvx2(); // the fast path's AVX2 kernels, checked once, off the audio thread
 
     double phase = 0.0;
     double subPhase = 0.0;
