@@ -265,21 +265,6 @@ struct GroupPhases
     alignas (32) double subPhase[chunkSize + 1][lanesPerGroup];
 };
 
-// The phases and the sawtooth (phase / pi - 1 in double precision) rounded to floats, as the plain
-// loop rounds them, for samples 0 .. length - 1.
-inline void phasesToFloats (const GroupPhases& phases, int length, GroupInputs& in) noexcept
-{
-    const __m128d piLanes = _mm_set1_pd (pi), one = _mm_set1_pd (1.0);
-
-    for (int k = 0; k < length; ++k)
-    {
-        const __m128d p0 = _mm_load_pd (phases.phase[k]), p1 = _mm_load_pd (phases.phase[k] + 2);
-        in.phase[k] = toFloatLanes (p0, p1);
-        in.subPhase[k] = toFloatLanes (_mm_load_pd (phases.subPhase[k]), _mm_load_pd (phases.subPhase[k] + 2));
-        in.saw[k] = toFloatLanes (_mm_sub_pd (_mm_div_pd (p0, piLanes), one), _mm_sub_pd (_mm_div_pd (p1, piLanes), one));
-    }
-}
-
 // The phases of a pair of lanes advanced by their increments and wrapped to 0..2 pi (rarely
 // needed: then both lanes go through wrapPhase, which leaves a phase below 2 pi as it is).
 inline __m128d advancePhasePair (__m128d phase, __m128d increment) noexcept
@@ -294,61 +279,78 @@ inline __m128d advancePhasePair (__m128d phase, __m128d increment) noexcept
     return _mm_set_pd (wrapPhase (values[1]), wrapPhase (values[0]));
 }
 
-// The oscillators and noise of `count` groups over `length` samples: the noise into in[q].noise,
-// the phases each sample starts from (and the one after the last) into phases[q], the phases and
-// sawtooth as floats into in[q]. The noise generators jump to each sample's seed (no chain of
-// steps), and the groups' sequential chains, each lane's noise smoothing and phases, run side by
-// side in one loop, so that their latencies overlap. Leaves the groups' noise and phases where
-// the chunk ends; their seeds are left to the caller.
-inline void advanceOscillators (GroupLanes* groups, int count, int length, GroupInputs* in, GroupPhases* phases) noexcept
+// The oscillators and noise of `count` groups over `length` samples: the noise, the phases and
+// the sawtooth (phase / pi - 1 in double precision) as floats into in[q], each rounded as the plain
+// loop rounds it; the phases each sample starts from (and the one after the last) into phases[q]
+// when `keepPhases` (a voice ends in the chunk). The noise generators jump to each sample's seed
+// (no chain of steps), and the groups' sequential chains, each lane's noise smoothing and phases,
+// run side by side in one loop, so that their latencies overlap. Leaves the groups' noise and
+// phases where the chunk ends; their seeds are left to the caller.
+template <int count>
+inline void advanceOscillators (GroupLanes* groups, int length, GroupInputs* in, GroupPhases* phases, bool keepPhases) noexcept
 {
-    FloatLanes shaped[groupsPerPass][chunkSize]; // each sample's new noise before smoothing: 0.18 (2 r - 1)
+    constexpr auto n = (std::size_t) count;
+    FloatLanes noise[n];
+    __m128d phase[n][2], subPhase[n][2];
+    const __m128d piLanes = _mm_set1_pd (pi), one = _mm_set1_pd (1.0);
 
+#pragma GCC unroll 3
     for (int q = 0; q < count; ++q)
     {
-        for (int k = 0; k < length; ++k)
+        noise[q] = groups[q].noise;
+
+        for (int h = 0; h < 2; ++h)
         {
-            const auto& jump = chunkRandomJumps[(std::size_t) k + 1];
-            const FloatLanes r = randomFloatLanes (jumpRandomSeeds (groups[q].seeds[0], jump), jumpRandomSeeds (groups[q].seeds[1], jump));
-            shaped[q][k] = 0.18f * (2.0f * r - 1.0f);
+            phase[q][h] = groups[q].phase[h];
+            subPhase[q][h] = groups[q].subPhase[h];
         }
     }
 
-    FloatLanes noise[groupsPerPass];
-
-    for (int q = 0; q < count; ++q)
-        noise[q] = groups[q].noise;
-
-    for (int k = 0; k <= length; ++k)
+    for (int k = 0; k < length; ++k)
     {
+        const auto& jump = chunkRandomJumps[(std::size_t) k + 1];
+
+#pragma GCC unroll 3
         for (int q = 0; q < count; ++q)
         {
             auto& g = groups[q];
-
-            for (int h = 0; h < 2; ++h)
-            {
-                _mm_store_pd (phases[q].phase[k] + 2 * h, g.phase[h]);
-                _mm_store_pd (phases[q].subPhase[k] + 2 * h, g.subPhase[h]);
-            }
-
-            if (k == length)
-                continue;
-
-            noise[q] = 0.82f * noise[q] + shaped[q][k];
+            const FloatLanes r = randomFloatLanes (jumpRandomSeeds (g.seeds[0], jump), jumpRandomSeeds (g.seeds[1], jump));
+            noise[q] = 0.82f * noise[q] + 0.18f * (2.0f * r - 1.0f);
             in[q].noise[k] = noise[q];
 
+            if (keepPhases)
+            {
+                for (int h = 0; h < 2; ++h)
+                {
+                    _mm_store_pd (phases[q].phase[k] + 2 * h, phase[q][h]);
+                    _mm_store_pd (phases[q].subPhase[k] + 2 * h, subPhase[q][h]);
+                }
+            }
+
+            in[q].phase[k] = toFloatLanes (phase[q][0], phase[q][1]);
+            in[q].subPhase[k] = toFloatLanes (subPhase[q][0], subPhase[q][1]);
+            in[q].saw[k] = toFloatLanes (_mm_sub_pd (_mm_div_pd (phase[q][0], piLanes), one), _mm_sub_pd (_mm_div_pd (phase[q][1], piLanes), one));
+
             for (int h = 0; h < 2; ++h)
             {
-                g.phase[h] = advancePhasePair (g.phase[h], g.increment[h]);
-                g.subPhase[h] = advancePhasePair (g.subPhase[h], g.subIncrement[h]);
+                phase[q][h] = advancePhasePair (phase[q][h], g.increment[h]);
+                subPhase[q][h] = advancePhasePair (subPhase[q][h], g.subIncrement[h]);
             }
         }
     }
 
+#pragma GCC unroll 3
     for (int q = 0; q < count; ++q)
     {
         groups[q].noise = noise[q];
-        phasesToFloats (phases[q], length, in[q]);
+
+        for (int h = 0; h < 2; ++h)
+        {
+            _mm_store_pd (phases[q].phase[length] + 2 * h, phase[q][h]);
+            _mm_store_pd (phases[q].subPhase[length] + 2 * h, subPhase[q][h]);
+            groups[q].phase[h] = phase[q][h];
+            groups[q].subPhase[h] = subPhase[q][h];
+        }
     }
 }
 
@@ -361,10 +363,8 @@ __attribute__ ((target ("avx"), noinline)) inline __m256d wrapPhasesAvx (__m256d
 }
 
 // advanceOscillators with four lanes to a register: the seeds' 64-bit products, the phases and
-// the sawtooth's division, in the same operations (the results are the same to the bit), the
-// conversions to floats inside the loop; the phases are stored only when `keepPhases` (a voice
-// ends in the chunk), with the last one. Call it only when the processor has AVX2
-// (processorHasAvx2).
+// the sawtooth's division, in the same operations (the results are the same to the bit). Call it
+// only when the processor has AVX2 (processorHasAvx2).
 template <int count>
 __attribute__ ((target ("avx2"))) inline void advanceOscillatorsAvx2 (GroupLanes* groups, int length, GroupInputs* in, GroupPhases* phases,
                                                                       bool keepPhases) noexcept
@@ -483,7 +483,14 @@ inline void advanceGroups (GroupLanes* groups, int count, int length, GroupInput
             advanceOscillatorsAvx2<groupsPerPass> (groups, length, in, phases, someEnd);
     }
     else
-        advanceOscillators (groups, count, length, in, phases);
+    {
+        if (count == 1)
+            advanceOscillators<1> (groups, length, in, phases, someEnd);
+        else if (count == 2)
+            advanceOscillators<2> (groups, length, in, phases, someEnd);
+        else
+            advanceOscillators<groupsPerPass> (groups, length, in, phases, someEnd);
+    }
 
     for (int q = 0; q < count; ++q)
     {
