@@ -101,9 +101,9 @@ struct EnvelopeLanes
     FloatLanes attackRate {}, decayRate {}, releaseRate {}, sustain {};
     IntLanes afterAttack {};
 
-    // The current stage of each lane as a step to a target.
+    // The current stage of each lane as a step to a target (a lane given no envelope stays idle).
     FloatLanes step {}, target {};
-    IntLanes rising {}, falling {}, steady {};
+    IntLanes rising {}, falling {}, steady { -1, -1, -1, -1 };
 
     void load (int lane, const VoiceEnvelope& envelope) noexcept
     {
