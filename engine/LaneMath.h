@@ -405,4 +405,12 @@ inline FloatLanes monoMagnitudeLanes (const float* ch0, const float* ch1, int i)
 
     return readLineLanesApart (line, length, position);
 }
+
+// The AVX2 kernels are compiled for AVX2 whatever the build's baseline; callers check the
+// processor first, with this.
+inline bool processorHasAvx2() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2");
+}
 } // namespace zvvell::effects

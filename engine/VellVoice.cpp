@@ -313,172 +313,192 @@ void saturateGroup (const LaneMix& mix, const GroupInputs& in, int count, FloatL
 }
 } // namespace
 
-void VellVoice::prepareGroup (VellVoice* const* voices, const RenderSettings* settings, const bool* playing, int count, int length,
-                              FloatLanes* envelopeOut, FloatLanes* saturatedOut, int* lengths) noexcept
+// The steps of the fast path that read and write the voices: a pass of up to twelve voices takes
+// their state into lanes once, runs its chunks, and hands the state back at the end.
+struct VellVoice::FastPath
 {
-    // Lanes without a playing voice run on zeros and an idle envelope, and are never written back.
-    juce::ADSR idle;
-    juce::ADSR* envelopes[lanesPerGroup];
-    bool alive[lanesPerGroup];
-    alignas (16) double phases[lanesPerGroup] {}, subPhases[lanesPerGroup] {}, increments[lanesPerGroup] {}, subIncrements[lanesPerGroup] {};
-    alignas (16) juce::int64 seeds[lanesPerGroup] {};
-    LaneOscillators osc {};
-    LaneMix mix;
-    int firstCharacter = -1;
-    bool oneCharacter = true;
+    static constexpr int maxPass = groupsPerPass * lanesPerGroup;
 
-    for (int l = 0; l < lanesPerGroup; ++l)
+    // A pass's voices in lanes: groupsPerPass groups of four, their mixes and output gains.
+    struct Pass
     {
-        alive[l] = l < count && playing[l];
-        lengths[l] = alive[l] ? length : 0;
-        envelopes[l] = alive[l] ? &voices[l]->envelope : &idle;
+        VellVoice* voices[maxPass] {};
+        int count = 0;
+        int groups = 0;
+        GroupLanes lanes[groupsPerPass];
+        LaneMix mix[groupsPerPass];
+        int character[groupsPerPass] {}; // the group's one character, or -1 when its lanes differ
+        FloatLanes gains[groupsPerPass] {};
+    };
 
-        if (! alive[l])
-            continue;
+    // Takes the voices' state and settings into the pass's lanes. Lanes without a voice run on
+    // zeros and an idle envelope, and are never written back.
+    static void load (Pass& pass, const RenderSettings* settings) noexcept
+    {
+        pass.groups = (pass.count + lanesPerGroup - 1) / lanesPerGroup;
 
-        const auto& voice = *voices[l];
-        const auto& s = settings[l];
-        phases[l] = voice.phase;
-        subPhases[l] = voice.subPhase;
-        increments[l] = s.increment;
-        subIncrements[l] = s.subIncrement;
-        seeds[l] = voice.noiseGenerator.getSeed();
-        osc.noise[l] = voice.noise;
-        mix.soulGain[l] = s.soulGain;
-        mix.subGain[l] = s.subGain;
-        mix.chaos[l] = s.chaos;
-        mix.drive[l] = s.saturation;
+        for (int q = 0; q < pass.groups; ++q)
+        {
+            auto& lanes = pass.lanes[q];
+            auto& mix = pass.mix[q];
+            alignas (16) double phases[lanesPerGroup] {}, subPhases[lanesPerGroup] {}, increments[lanesPerGroup] {},
+                subIncrements[lanesPerGroup] {};
+            alignas (16) juce::int64 seeds[lanesPerGroup] {};
+            int firstCharacter = -1;
+            bool oneCharacter = true;
 
-        // Characters past 2 all play as the last one.
-        const int character = s.character >= 0 && s.character <= 2 ? s.character : 3;
-        mix.isCharacter[character][l] = -1;
-        mix.present |= 1 << character;
-        oneCharacter = oneCharacter && (firstCharacter < 0 || character == firstCharacter);
-        firstCharacter = firstCharacter < 0 ? character : firstCharacter;
+            for (int l = 0; l < lanesPerGroup; ++l)
+            {
+                const int v = q * lanesPerGroup + l;
+                lanes.playing[l] = v < pass.count;
+
+                if (! lanes.playing[l])
+                    continue;
+
+                const auto& voice = *pass.voices[v];
+                const auto& s = settings[v];
+                phases[l] = voice.phase;
+                subPhases[l] = voice.subPhase;
+                increments[l] = s.increment;
+                subIncrements[l] = s.subIncrement;
+                seeds[l] = voice.noiseGenerator.getSeed();
+                lanes.noise[l] = voice.noise;
+                lanes.envelope.load (l, voice.envelope);
+                mix.soulGain[l] = s.soulGain;
+                mix.subGain[l] = s.subGain;
+                mix.chaos[l] = s.chaos;
+                mix.drive[l] = s.saturation;
+                pass.gains[q][l] = s.outputGain;
+
+                // Characters past 2 all play as the last one.
+                const int character = s.character >= 0 && s.character <= 2 ? s.character : 3;
+                mix.isCharacter[character][l] = -1;
+                mix.present |= 1 << character;
+                oneCharacter = oneCharacter && (firstCharacter < 0 || character == firstCharacter);
+                firstCharacter = firstCharacter < 0 ? character : firstCharacter;
+            }
+
+            for (int h = 0; h < 2; ++h)
+            {
+                lanes.phase[h] = _mm_load_pd (phases + 2 * h);
+                lanes.subPhase[h] = _mm_load_pd (subPhases + 2 * h);
+                lanes.increment[h] = _mm_load_pd (increments + 2 * h);
+                lanes.subIncrement[h] = _mm_load_pd (subIncrements + 2 * h);
+                lanes.seeds[h] = _mm_load_si128 (reinterpret_cast<const __m128i*> (seeds + 2 * h));
+            }
+
+            pass.character[q] = oneCharacter ? firstCharacter : -1;
+        }
     }
 
-    for (int h = 0; h < 2; ++h)
+    // Hands each voice its state back: as its envelope ended, or as the pass leaves it. A voice
+    // whose envelope has ended has its note cleared.
+    static void store (Pass& pass) noexcept
     {
-        osc.phase[h] = _mm_load_pd (phases + 2 * h);
-        osc.subPhase[h] = _mm_load_pd (subPhases + 2 * h);
-        osc.increment[h] = _mm_load_pd (increments + 2 * h);
-        osc.subIncrement[h] = _mm_load_pd (subIncrements + 2 * h);
-        osc.seeds[h] = _mm_load_si128 (reinterpret_cast<const __m128i*> (seeds + 2 * h));
+        for (int v = 0; v < pass.count; ++v)
+        {
+            const auto& lanes = pass.lanes[v / lanesPerGroup];
+            const int l = v % lanesPerGroup;
+            auto& voice = *pass.voices[v];
+            const EndState state = lanes.playing[l] ? lanes.current (l) : lanes.ended[l];
+            voice.phase = state.phase;
+            voice.subPhase = state.subPhase;
+            voice.noise = state.noise;
+            voice.noiseGenerator.setSeed (state.seed);
+            lanes.envelope.store (l, voice.envelope);
+
+            if (! voice.envelope.isActive())
+                voice.clearCurrentNote();
+        }
     }
 
-    EndState ended[lanesPerGroup];
-    bool wasAlive[lanesPerGroup];
-    std::copy (alive, alive + lanesPerGroup, wasAlive);
-
-    GroupInputs in;
-    advanceGroup (osc, envelopes, alive, length, ended, in, envelopeOut, lengths);
-
-    // The lanes past the chunk's end compute on zeros and read as silence in the later stages.
-    const int padded = (length + samplesTogether - 1) / samplesTogether * samplesTogether;
-
-    for (int k = length; k < padded; ++k)
-        in.phase[k] = in.subPhase[k] = in.saw[k] = in.noise[k] = FloatLanes {};
-
-    switch (oneCharacter ? firstCharacter : -1)
+    // The mix, drive and tanh of a group's chunk into its signal; past `length` the chunk is silent.
+    static void saturate (const Pass& pass, int q, GroupInputs& in, int length, GroupChunk& chunk) noexcept
     {
-        case 0: saturateGroup<0> (mix, in, padded, saturatedOut); break;
-        case 1: saturateGroup<1> (mix, in, padded, saturatedOut); break;
-        case 2: saturateGroup<2> (mix, in, padded, saturatedOut); break;
-        case 3: saturateGroup<3> (mix, in, padded, saturatedOut); break;
-        default: saturateGroup<-1> (mix, in, padded, saturatedOut); break;
+        // The lanes past the chunk's end compute on zeros and read as silence in the later stages.
+        const int padded = (length + samplesTogether - 1) / samplesTogether * samplesTogether;
+
+        for (int k = length; k < padded; ++k)
+            in.phase[k] = in.subPhase[k] = in.saw[k] = in.noise[k] = FloatLanes {};
+
+        const auto& mix = pass.mix[q];
+        FloatLanes* out = chunk.signal;
+
+        switch (pass.character[q])
+        {
+            case 0: saturateGroup<0> (mix, in, padded, out); break;
+            case 1: saturateGroup<1> (mix, in, padded, out); break;
+            case 2: saturateGroup<2> (mix, in, padded, out); break;
+            case 3: saturateGroup<3> (mix, in, padded, out); break;
+            default: saturateGroup<-1> (mix, in, padded, out); break;
+        }
+
+        for (int k = length; k < chunkSize; ++k)
+            chunk.envelope[k] = chunk.signal[k] = FloatLanes {};
     }
-
-    for (int k = length; k < chunkSize; ++k)
-        envelopeOut[k] = saturatedOut[k] = FloatLanes {};
-
-    for (int l = 0; l < lanesPerGroup; ++l)
-    {
-        if (! wasAlive[l])
-            continue;
-
-        auto& voice = *voices[l];
-        const EndState state = alive[l] ? EndState { LaneOscillators::laneOf (osc.phase[l / 2], l), LaneOscillators::laneOf (osc.subPhase[l / 2], l),
-                                                     osc.noise[l], osc.seedOf (l) }
-                                        : ended[l];
-        voice.phase = state.phase;
-        voice.subPhase = state.subPhase;
-        voice.noise = state.noise;
-        voice.noiseGenerator.setSeed (state.seed);
-
-        if (! voice.envelope.isActive())
-            voice.clearCurrentNote();
-    }
-}
+};
 
 void VellVoice::renderVoices (VellVoice* const* voices, int count, juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
-    constexpr int maxPass = groupsPerPass * lanesPerGroup;
+    constexpr int maxPass = FastPath::maxPass;
     const int numChannels = output.getNumChannels();
 
     // Voices go through in passes of up to twelve, in their order; each pass adds its voices into
     // the buffer in that order, so every sample sums the voices as the plain loop does.
     for (int first = 0; first < count; first += maxPass)
     {
-        VellVoice* pass[maxPass];
+        FastPath::Pass pass;
         RenderSettings settings[maxPass];
-        int active = 0;
 
         for (int v = first; v < std::min (count, first + maxPass); ++v)
         {
             if (! voices[v]->isVoiceActive())
                 continue;
 
-            pass[active] = voices[v];
-            settings[active] = voices[v]->beginRender();
-            ++active;
+            pass.voices[pass.count] = voices[v];
+            settings[pass.count] = voices[v]->beginRender();
+            ++pass.count;
         }
 
-        if (active == 0 || numSamples < 1)
+        if (pass.count == 0 || numSamples < 1)
             continue;
 
+        FastPath::load (pass, settings);
+
         // Lanes past the voices filter on a scratch filter, with no gain and no samples.
-        const int groups = (active + lanesPerGroup - 1) / lanesPerGroup;
         GroupChunk chunks[groupsPerPass];
+        GroupInputs inputs[groupsPerPass];
         TptLowPass scratchFilter;
         TptLowPass* filters[maxPass];
-        FloatLanes gains[groupsPerPass] {};
-        bool playing[maxPass];
 
         for (int v = 0; v < maxPass; ++v)
-        {
-            filters[v] = v < active ? &pass[v]->filter : &scratchFilter;
-            gains[v / lanesPerGroup][v % lanesPerGroup] = v < active ? settings[v].outputGain : 0.0f;
-            playing[v] = v < active;
-        }
+            filters[v] = v < pass.count ? &pass.voices[v]->filter : &scratchFilter;
 
-        for (int q = groups; q < groupsPerPass; ++q)
+        for (int q = pass.groups; q < groupsPerPass; ++q)
             std::fill (std::begin (chunks[q].signal), std::end (chunks[q].signal), FloatLanes {});
 
         for (int done = 0; done < numSamples; done += chunkSize)
         {
             const int length = std::min (chunkSize, numSamples - done);
+            advanceGroups (pass.lanes, pass.groups, length, inputs, chunks, pass.voices[0]->useAvx2);
             bool partial = false;
 
-            for (int q = 0; q < groups; ++q)
+            for (int q = 0; q < pass.groups; ++q)
             {
-                const int lane0 = q * lanesPerGroup;
-                prepareGroup (pass + lane0, settings + lane0, playing + lane0, std::min (lanesPerGroup, active - lane0), length,
-                              chunks[q].envelope, chunks[q].signal, chunks[q].length);
+                FastPath::saturate (pass, q, inputs[q], length, chunks[q]);
 
                 for (int l = 0; l < lanesPerGroup; ++l)
                     partial = partial || (chunks[q].length[l] > 0 && chunks[q].length[l] < length);
             }
-
-            // Voices that ended sit out the later chunks.
-            for (int v = 0; v < active; ++v)
-                playing[v] = playing[v] && pass[v]->isVoiceActive();
 
             if (partial)
                 filterGroups<true> (filters, chunks, length);
             else
                 filterGroups<false> (filters, chunks, length);
 
-            addGroups (chunks, gains, groups, length, output, startSample + done, numChannels);
+            addGroups (chunks, pass.gains, pass.groups, length, output, startSample + done, numChannels);
         }
+
+        FastPath::store (pass);
     }
 }

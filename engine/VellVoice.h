@@ -3,7 +3,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "engine/LaneMath.h"
 #include "engine/TptLowPass.h"
+#include "engine/VoiceEnvelope.h"
 
 #include <atomic>
 
@@ -75,13 +77,8 @@ private:
     // Reads the six parameters and sets the filter's cutoff and resonance for this render.
     RenderSettings beginRender() noexcept;
 
-    // The fast path's first stage for up to four voices (`count`) and `length` samples: the
-    // envelopes, phases, noise, mix and saturation (tanh of the driven mix), sample k of the voice
-    // in lane l at [k][l] of `envelopeOut` and `saturatedOut`, with how many samples each voice
-    // plays in `lengths` (`length`, fewer when its envelope ends, 0 for a lane that is not
-    // `playing`). A voice whose envelope has ended has its note cleared.
-    static void prepareGroup (VellVoice* const* voices, const RenderSettings* settings, const bool* playing, int count, int length,
-                              zvvell::effects::FloatLanes* envelopeOut, zvvell::effects::FloatLanes* saturatedOut, int* lengths) noexcept;
+    // The fast path's steps that read and write the voices (engine/VellVoice.cpp).
+    struct FastPath;
 
     std::atomic<float>* characterValue = nullptr;
     std::atomic<float>* gritValue = nullptr;
@@ -90,11 +87,12 @@ private:
     std::atomic<float>* powerValue = nullptr;
     std::atomic<float>* cutoffValue = nullptr;
 
-    juce::ADSR envelope;
-    juce::ADSR::Parameters envelopeSettings;
+    zvvell::effects::VoiceEnvelope envelope; // juce::ADSR's envelope, its stage open to the fast path
+    zvvell::effects::VoiceEnvelope::Parameters envelopeSettings;
     zvvell::effects::TptLowPass filter; // the low-pass of juce::dsp::StateVariableTPTFilter, inline
     double filterRate = 44100.0;
     juce::Random noiseGenerator;
+    bool useAvx2 = zvvell::effects::processorHasAvx2(); // the fast path's AVX2 kernels, checked once, off the audio thread
 
     double phase = 0.0;
     double subPhase = 0.0;
