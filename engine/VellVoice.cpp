@@ -124,12 +124,19 @@ VellVoice::RenderSettings VellVoice::beginRender() noexcept
     return settings;
 }
 
+// The two templates below take AVX registers too, in the voices' AVX2 path, and are always inlined
+// there: GCC's note that an AVX value passed without AVX changes the calling convention concerns
+// calls that never happen (GCC gives it at the end of the file, so it is off from here on).
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 namespace
 {
 // The argument of the character's extra sine ("JOKER" and "FUTURE"), from the phase in single
-// precision (a float or four in lanes).
+// precision (a float, or four or eight in lanes).
 template <int character, typename Value>
-Value extraSineArgument (Value phase) noexcept
+__attribute__ ((always_inline)) inline Value extraSineArgument (Value phase) noexcept
 {
     return character == 2 ? 3.0f * phase : 1.005f * phase;
 }
@@ -137,9 +144,10 @@ Value extraSineArgument (Value phase) noexcept
 // The oscillators and the noise mixed and coloured by the character (0..2, 3 for any other): the
 // saturation's input before the drive. s1 and s2 are the sines of the phase and the sub phase,
 // extraSine the sine of extraSineArgument (read by characters 2 and 3 only). Value and Gain are
-// floats, or FloatLanes (four voices, each lane the float computation).
+// floats, or FloatLanes or __m256 (four voices, or two samples of them, each lane the float
+// computation).
 template <int character, typename Gain, typename Value>
-Value colouredMix (Gain soulGain, Gain subGain, Gain chaos, Value s1, Value s2, Value saw, Value noise, Value extraSine) noexcept
+__attribute__ ((always_inline)) inline Value colouredMix (Gain soulGain, Gain subGain, Gain chaos, Value s1, Value s2, Value saw, Value noise, Value extraSine) noexcept
 {
     Value x = 0.32f * s1 + soulGain * saw + subGain * s2;
 
@@ -254,19 +262,19 @@ FloatLanes mixedCharacterLanes (const LaneMix& m, FloatLanes phase, FloatLanes s
     return x;
 }
 
-// The mix, drive and tanh of four voices over `count` samples (a multiple of samplesTogether):
-// for one character of all four lanes, the sines and the tanh of samplesTogether samples at once
-// (their chains interleaved, the results those of sinLanes and tanhLanes); for mixed characters
-// (-1) sample by sample.
+// The mix, drive and tanh of four voices over samples from .. count (a multiple of
+// samplesTogether past from): for one character of all four lanes, the sines and the tanh of
+// samplesTogether samples at once (their chains interleaved, the results those of sinLanes and
+// tanhLanes); for mixed characters (-1) sample by sample.
 constexpr int samplesTogether = 4;
 
 template <int character>
-void saturateGroup (const LaneMix& mix, const GroupInputs& in, int count, FloatLanes* out) noexcept
+void saturateFourLanes (const LaneMix& mix, const GroupInputs& in, int from, int count, FloatLanes* out) noexcept
 {
     using zvvell::effects::sinLanesInterleaved;
     using zvvell::effects::tanhLanesInterleaved;
 
-    for (int k = 0; k < count; k += samplesTogether)
+    for (int k = from; k < count; k += samplesTogether)
     {
         FloatLanes x[samplesTogether];
 
@@ -310,6 +318,66 @@ void saturateGroup (const LaneMix& mix, const GroupInputs& in, int count, FloatL
         for (int j = 0; j < samplesTogether; ++j)
             out[k + j] = x[j];
     }
+}
+
+// saturateFourLanes for one character in eight-lane AVX2 registers: [k] and [k + 1] of the inputs
+// lie side by side, so one register holds two samples of the four voices, and the same operations
+// as the four-lane form run over twice the lanes (the same results to the bit). Works through
+// whole runs of twice samplesTogether samples and returns how many samples it did.
+template <int character>
+__attribute__ ((target ("avx2"))) int saturateEightLanes (const LaneMix& mix, const GroupInputs& in, int count, FloatLanes* out) noexcept
+{
+    using zvvell::effects::loadTwoLanes;
+    using zvvell::effects::twiceLanes;
+    constexpr std::size_t registers = samplesTogether, sines = character >= 2 ? 3 : 2;
+    constexpr int samplesPerRegister = 2, run = (int) registers * samplesPerRegister;
+    const __m256 soulGain = twiceLanes (mix.soulGain), subGain = twiceLanes (mix.subGain), chaos = twiceLanes (mix.chaos),
+                 drive = twiceLanes (mix.drive);
+    int k = 0;
+
+    for (; k + run <= count; k += run)
+    {
+        __m256 s[sines * registers], x[registers];
+
+        for (std::size_t j = 0; j < registers; ++j)
+        {
+            const int sample = k + samplesPerRegister * (int) j;
+            s[sines * j] = loadTwoLanes (in.phase + sample);
+            s[sines * j + 1] = loadTwoLanes (in.subPhase + sample);
+
+            if constexpr (sines == 3)
+                s[sines * j + 2] = extraSineArgument<character> (s[sines * j]);
+        }
+
+        zvvell::effects::sinLanesInterleavedAvx2<sines * registers> (s);
+
+        for (std::size_t j = 0; j < registers; ++j)
+        {
+            const int sample = k + samplesPerRegister * (int) j;
+            const __m256 extra = sines == 3 ? s[sines * j + sines - 1] : __m256 {};
+            x[j] = drive * colouredMix<character> (soulGain, subGain, chaos, s[sines * j], s[sines * j + 1], loadTwoLanes (in.saw + sample),
+                                                   loadTwoLanes (in.noise + sample), extra);
+        }
+
+        zvvell::effects::tanhLanesInterleavedAvx2<registers> (x);
+
+        for (std::size_t j = 0; j < registers; ++j)
+            _mm256_storeu_ps (reinterpret_cast<float*> (out + k + samplesPerRegister * (int) j), x[j]);
+    }
+
+    return k;
+}
+
+template <int character>
+void saturateGroup (const LaneMix& mix, const GroupInputs& in, int count, FloatLanes* out) noexcept
+{
+    int done = 0;
+
+    if constexpr (character >= 0)
+        if (useAvx2)
+            done = saturateEightLanes<character> (mix, in, count, out);
+
+    saturateFourLanes<character> (mix, in, done, count, out);
 }
 } // namespace
 
