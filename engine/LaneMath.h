@@ -417,6 +417,24 @@ inline bool processorHasAvx2() noexcept
     return __builtin_cpu_supports ("avx2");
 }
 
+// One Horner step in n registers of eight values: p = c + y2 p, as sinLanes takes it, and
+// p = p r + c, as tanhLanes takes it.
+template <std::size_t n>
+__attribute__ ((target ("avx2"), always_inline)) inline void sinStepAvx2 (__m256* p, const __m256* y2, float c) noexcept
+{
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < n; ++i)
+        p[i] = _mm256_add_ps (_mm256_set1_ps (c), _mm256_mul_ps (y2[i], p[i]));
+}
+
+template <std::size_t n>
+__attribute__ ((target ("avx2"), always_inline)) inline void tanhStepAvx2 (__m256* p, const __m256* r, float c) noexcept
+{
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < n; ++i)
+        p[i] = _mm256_add_ps (_mm256_mul_ps (p[i], r[i]), _mm256_set1_ps (c));
+}
+
 // sinLanesInterleaved on n registers of eight values (AVX2): sinLanes' operations in its order (a
 // multiply, then an add: no fused multiply-add), each step taken in all n registers before the
 // next, so every lane's result equals sinLanes' to the bit. Call it only from code compiled for
@@ -436,12 +454,13 @@ __attribute__ ((target ("avx2"), always_inline)) inline void sinLanesInterleaved
     for (std::size_t i = 0; i < n; ++i)
         y[i] = _mm256_sub_ps (x[i], _mm256_mul_ps (k[i], _mm256_set1_ps (3.140625f)));
 
-    for (const float part : { 9.67502593994140625e-4f, 1.509957990978376432e-7f })
-    {
 #pragma GCC unroll 16
-        for (std::size_t i = 0; i < n; ++i)
-            y[i] = _mm256_sub_ps (y[i], _mm256_mul_ps (k[i], _mm256_set1_ps (part)));
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        y[i] = _mm256_sub_ps (y[i], _mm256_mul_ps (k[i], _mm256_set1_ps (9.67502593994140625e-4f)));
+
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < n; ++i)
+        y[i] = _mm256_sub_ps (y[i], _mm256_mul_ps (k[i], _mm256_set1_ps (1.509957990978376432e-7f)));
 
 #pragma GCC unroll 16
     for (std::size_t i = 0; i < n; ++i)
@@ -450,12 +469,11 @@ __attribute__ ((target ("avx2"), always_inline)) inline void sinLanesInterleaved
         p[i] = _mm256_set1_ps (1.0f / 6227020800.0f);
     }
 
-    for (const float c : { -1.0f / 39916800.0f, 1.0f / 362880.0f, -1.0f / 5040.0f, 1.0f / 120.0f, -1.0f / 6.0f })
-    {
-#pragma GCC unroll 16
-        for (std::size_t i = 0; i < n; ++i)
-            p[i] = _mm256_add_ps (_mm256_set1_ps (c), _mm256_mul_ps (y2[i], p[i]));
-    }
+    sinStepAvx2<n> (p, y2, -1.0f / 39916800.0f);
+    sinStepAvx2<n> (p, y2, 1.0f / 362880.0f);
+    sinStepAvx2<n> (p, y2, -1.0f / 5040.0f);
+    sinStepAvx2<n> (p, y2, 1.0f / 120.0f);
+    sinStepAvx2<n> (p, y2, -1.0f / 6.0f);
 
 #pragma GCC unroll 16
     for (std::size_t i = 0; i < n; ++i)
@@ -486,12 +504,13 @@ __attribute__ ((target ("avx2"), always_inline)) inline void tanhLanesInterleave
         p[i] = _mm256_set1_ps (1.0f / 5040.0f);
     }
 
-    for (const float c : { 1.0f / 720.0f, 1.0f / 120.0f, 1.0f / 24.0f, 1.0f / 6.0f, 0.5f, 1.0f, 1.0f })
-    {
-#pragma GCC unroll 16
-        for (std::size_t i = 0; i < n; ++i)
-            p[i] = _mm256_add_ps (_mm256_mul_ps (p[i], r[i]), _mm256_set1_ps (c));
-    }
+    tanhStepAvx2<n> (p, r, 1.0f / 720.0f);
+    tanhStepAvx2<n> (p, r, 1.0f / 120.0f);
+    tanhStepAvx2<n> (p, r, 1.0f / 24.0f);
+    tanhStepAvx2<n> (p, r, 1.0f / 6.0f);
+    tanhStepAvx2<n> (p, r, 0.5f);
+    tanhStepAvx2<n> (p, r, 1.0f);
+    tanhStepAvx2<n> (p, r, 1.0f);
 
 #pragma GCC unroll 16
     for (std::size_t i = 0; i < n; ++i)
@@ -508,11 +527,12 @@ __attribute__ ((target ("avx2"), always_inline)) inline void tanhLanesInterleave
         const __m256 x2 = _mm256_mul_ps (x[i], x[i]);
         const __m256 series = _mm256_mul_ps (x[i], _mm256_sub_ps (one, _mm256_mul_ps (x2, _mm256_sub_ps (_mm256_set1_ps (1.0f / 3.0f),
                                                                                                        _mm256_mul_ps (x2, _mm256_set1_ps (2.0f / 15.0f))))));
+        // The choices by masks of whole lanes, as tanhLanes' and / andnot / or.
         const __m256 magnitude = _mm256_andnot_ps (_mm256_set1_ps (-0.0f), x[i]);
         const __m256 small = _mm256_cmp_ps (magnitude, _mm256_set1_ps (0.1f), _CMP_LT_OS);
-        const __m256 y = _mm256_or_ps (_mm256_and_ps (small, series), _mm256_andnot_ps (small, p[i]));
+        const __m256 y = _mm256_blendv_ps (p[i], series, small);
         const __m256 isNaN = _mm256_cmp_ps (x[i], x[i], _CMP_UNORD_Q);
-        x[i] = _mm256_or_ps (_mm256_and_ps (isNaN, x[i]), _mm256_andnot_ps (isNaN, y));
+        x[i] = _mm256_blendv_ps (y, x[i], isNaN);
     }
 }
 } // namespace zvvell::effects

@@ -323,17 +323,17 @@ void saturateFourLanes (const LaneMix& mix, const GroupInputs& in, int from, int
 // saturateFourLanes for one character in eight-lane AVX2 registers: [k] and [k + 1] of the inputs
 // lie side by side, so one register holds two samples of the four voices, and the same operations
 // as the four-lane form run over twice the lanes (the same results to the bit). Works through
-// whole runs of twice samplesTogether samples and returns how many samples it did.
-template <int character>
-__attribute__ ((target ("avx2"))) int saturateEightLanes (const LaneMix& mix, const GroupInputs& in, int count, FloatLanes* out) noexcept
+// whole runs of 2 x registers samples from `from` and returns where it stopped.
+template <int character, std::size_t registers>
+__attribute__ ((target ("avx2"))) int saturateEightLanes (const LaneMix& mix, const GroupInputs& in, int from, int count, FloatLanes* out) noexcept
 {
     using zvvell::effects::loadTwoLanes;
     using zvvell::effects::twiceLanes;
-    constexpr std::size_t registers = samplesTogether, sines = character >= 2 ? 3 : 2;
+    constexpr std::size_t sines = character >= 2 ? 3 : 2;
     constexpr int samplesPerRegister = 2, run = (int) registers * samplesPerRegister;
     const __m256 soulGain = twiceLanes (mix.soulGain), subGain = twiceLanes (mix.subGain), chaos = twiceLanes (mix.chaos),
                  drive = twiceLanes (mix.drive);
-    int k = 0;
+    int k = from;
 
     for (; k + run <= count; k += run)
     {
@@ -375,7 +375,7 @@ void saturateGroup (const LaneMix& mix, const GroupInputs& in, int count, FloatL
 
     if constexpr (character >= 0)
         if (useAvx2)
-            done = saturateEightLanes<character> (mix, in, count, out);
+            done = saturateEightLanes<character, 4> (mix, in, saturateEightLanes<character, 8> (mix, in, 0, count, out), count, out);
 
     saturateFourLanes<character> (mix, in, done, count, out);
 }

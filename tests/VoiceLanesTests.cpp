@@ -309,8 +309,8 @@ class VoicesWideAndNarrow : public ::testing::TestWithParam<WideCase>
 // The voices' output through the eight-lane saturation and adds equals the four-lane path's to
 // the bit, for each character and for voices of different characters side by side, through notes
 // struck and released at many sample positions (voices starting and ending within chunks and
-// within runs of eight), block sizes that leave runs of four and odd samples over, and more voices
-// than one pass takes.
+// within runs of eight), block sizes whose last chunk leaves runs of eight and four and odd samples
+// over (61, 37, 57, 7), and more voices than one pass takes.
 TEST_P (VoicesWideAndNarrow, RenderTheSameSamplesToTheBit)
 {
     if (! processorHasAvx2())
@@ -383,7 +383,7 @@ TEST_P (VoicesWideAndNarrow, RenderTheSameSamplesToTheBit)
 
 INSTANTIATE_TEST_SUITE_P (Characters, VoicesWideAndNarrow,
                           ::testing::Values (WideCase { "Tequila", 0.0f, 0.0f, 0.6f, 12, 512 }, WideCase { "AiMentor", 1.0f, 1.0f, 1.0f, 12, 61 },
-                                             WideCase { "Joker", 2.0f, 2.0f, 1.0f, 12, 128 }, WideCase { "Future", 3.0f, 3.0f, 0.3f, 9, 100 },
+                                             WideCase { "Joker", 2.0f, 2.0f, 1.0f, 12, 128 }, WideCase { "Future", 3.0f, 3.0f, 0.3f, 9, 57 },
                                              WideCase { "TequilaAndJoker", 0.0f, 2.0f, 0.8f, 12, 256 },
                                              WideCase { "ThirteenVoicesTwoPasses", 1.0f, 1.0f, 0.5f, 13, 37 },
                                              WideCase { "OneVoiceTinyBlocks", 2.0f, 2.0f, 0.5f, 1, 7 }),
