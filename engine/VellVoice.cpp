@@ -124,32 +124,30 @@ VellVoice::RenderSettings VellVoice::beginRender() noexcept
     return settings;
 }
 
-// The two templates below take AVX registers too, in the voices' AVX2 path, and are always inlined
-// there: GCC's note that an AVX value passed without AVX changes the calling convention concerns
-// calls that never happen (GCC gives it at the end of the file, so it is off from here on).
-#if defined(__GNUC__) && ! defined(__clang__)
- #pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
 namespace
 {
-// The argument of the character's extra sine ("JOKER" and "FUTURE"), from the phase in single
-// precision (a float, or four or eight in lanes).
+// The factor of the phase that makes the argument of the character's extra sine ("JOKER" and
+// "FUTURE"); the argument is worked out in single precision.
+template <int character>
+constexpr float extraSineFactor = character == 2 ? 3.0f : 1.005f;
+
 template <int character, typename Value>
-__attribute__ ((always_inline)) inline Value extraSineArgument (Value phase) noexcept
+Value extraSineArgument (Value phase) noexcept
 {
-    return character == 2 ? 3.0f * phase : 1.005f * phase;
+    return extraSineFactor<character> * phase;
 }
 
-// The oscillators and the noise mixed and coloured by the character (0..2, 3 for any other): the
-// saturation's input before the drive. s1 and s2 are the sines of the phase and the sub phase,
-// extraSine the sine of extraSineArgument (read by characters 2 and 3 only). Value and Gain are
-// floats, or FloatLanes or __m256 (four voices, or two samples of them, each lane the float
-// computation).
+// The oscillators and the noise mixed and coloured by the character (0..2, 3 for any other) into
+// x: the saturation's input before the drive. s1 and s2 are the sines of the phase and the sub
+// phase, extraSine the sine of extraSineArgument (read by characters 2 and 3 only). Value and Gain
+// are floats, or FloatLanes or __m256 (four voices, or two samples of them, each lane the float
+// computation); the registers go by reference, as an AVX register may not be passed by value to
+// code built without AVX, and the function is always inlined into its AVX caller.
 template <int character, typename Gain, typename Value>
-__attribute__ ((always_inline)) inline Value colouredMix (Gain soulGain, Gain subGain, Gain chaos, Value s1, Value s2, Value saw, Value noise, Value extraSine) noexcept
+__attribute__ ((always_inline)) inline void mixInto (Value& x, const Gain& soulGain, const Gain& subGain, const Gain& chaos, const Value& s1,
+                                                    const Value& s2, const Value& saw, const Value& noise, const Value& extraSine) noexcept
 {
-    Value x = 0.32f * s1 + soulGain * saw + subGain * s2;
+    x = 0.32f * s1 + soulGain * saw + subGain * s2;
 
     if constexpr (character == 0)
         x += 0.035f * noise;
@@ -159,7 +157,13 @@ __attribute__ ((always_inline)) inline Value colouredMix (Gain soulGain, Gain su
         x += 0.18f * noise * chaos * extraSine;
     else
         x += 0.16f * extraSine;
+}
 
+template <int character, typename Gain, typename Value>
+Value colouredMix (Gain soulGain, Gain subGain, Gain chaos, Value s1, Value s2, Value saw, Value noise, Value extraSine) noexcept
+{
+    Value x;
+    mixInto<character> (x, soulGain, subGain, chaos, s1, s2, saw, noise, extraSine);
     return x;
 }
 
@@ -346,7 +350,7 @@ __attribute__ ((target ("avx2"))) int saturateEightLanes (const LaneMix& mix, co
             s[sines * j + 1] = loadTwoLanes (in.subPhase + sample);
 
             if constexpr (sines == 3)
-                s[sines * j + 2] = extraSineArgument<character> (s[sines * j]);
+                s[sines * j + 2] = extraSineFactor<character> * s[sines * j];
         }
 
         zvvell::effects::sinLanesInterleavedAvx2<sines * registers> (s);
@@ -355,8 +359,9 @@ __attribute__ ((target ("avx2"))) int saturateEightLanes (const LaneMix& mix, co
         {
             const int sample = k + samplesPerRegister * (int) j;
             const __m256 extra = sines == 3 ? s[sines * j + sines - 1] : __m256 {};
-            x[j] = drive * colouredMix<character> (soulGain, subGain, chaos, s[sines * j], s[sines * j + 1], loadTwoLanes (in.saw + sample),
-                                                   loadTwoLanes (in.noise + sample), extra);
+            const __m256 saw = loadTwoLanes (in.saw + sample), noise = loadTwoLanes (in.noise + sample);
+            mixInto<character> (x[j], soulGain, subGain, chaos, s[sines * j], s[sines * j + 1], saw, noise, extra);
+            x[j] = drive * x[j];
         }
 
         zvvell::effects::tanhLanesInterleavedAvx2<registers> (x);
