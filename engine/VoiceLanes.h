@@ -209,8 +209,11 @@ inline void filterGroups (TptLowPass* const* filters, GroupChunk* chunks, int le
         lengths[q] = IntLanes { chunks[q].length[0], chunks[q].length[1], chunks[q].length[2], chunks[q].length[3] };
     }
 
+    // Unrolled over the groups, so that each group's state stays in registers from one sample to
+    // the next (through memory, every step of the feedback chain would wait on a store and a load).
     for (int k = 0; k < length; ++k)
     {
+#pragma GCC unroll 3
         for (int q = 0; q < groupsPerPass; ++q)
         {
             FloatLanes& x = chunks[q].signal[k];
