@@ -37,27 +37,15 @@ struct WideLanesScope
 };
 
 //==============================================================================
-template <std::size_t n>
-__attribute__ ((target ("avx2"))) void sinEight (float* values)
+// An eight-lane kernel on n registers, loaded from and stored back to `values`.
+template <std::size_t n, void (*kernel) (__m256*) noexcept>
+__attribute__ ((target ("avx2"))) void runEightLanes (float* values)
 {
     __m256 x[n];
     for (std::size_t i = 0; i < n; ++i)
         x[i] = _mm256_loadu_ps (values + 8 * i);
 
-    sinLanesInterleavedAvx2<n> (x);
-
-    for (std::size_t i = 0; i < n; ++i)
-        _mm256_storeu_ps (values + 8 * i, x[i]);
-}
-
-template <std::size_t n>
-__attribute__ ((target ("avx2"))) void tanhEight (float* values)
-{
-    __m256 x[n];
-    for (std::size_t i = 0; i < n; ++i)
-        x[i] = _mm256_loadu_ps (values + 8 * i);
-
-    tanhLanesInterleavedAvx2<n> (x);
+    kernel (x);
 
     for (std::size_t i = 0; i < n; ++i)
         _mm256_storeu_ps (values + 8 * i, x[i]);
@@ -101,8 +89,8 @@ void expectEightLanesEqualFour (const std::vector<float>& arguments, Eight eight
 template <std::size_t n>
 void expectBothKernels (const std::vector<float>& sinArguments, const std::vector<float>& tanhArguments)
 {
-    expectEightLanesEqualFour<n> (sinArguments, sinEight<n>, [] (FloatLanes x) { return sinLanes (x); }, "sin");
-    expectEightLanesEqualFour<n> (tanhArguments, tanhEight<n>, [] (FloatLanes x) { return tanhLanes (x); }, "tanh");
+    expectEightLanesEqualFour<n> (sinArguments, runEightLanes<n, sinLanesInterleavedAvx2<n>>, [] (FloatLanes x) { return sinLanes (x); }, "sin");
+    expectEightLanesEqualFour<n> (tanhArguments, runEightLanes<n, tanhLanesInterleavedAvx2<n>>, [] (FloatLanes x) { return tanhLanes (x); }, "tanh");
 }
 
 // The dense sweeps: the oscillators' phases and well beyond for the sine, with the turns at
