@@ -353,7 +353,13 @@ __attribute__ ((target ("avx2"))) int saturateEightLanes (const LaneMix& mix, co
                 s[sines * j + 2] = extraSineFactor<character> * s[sines * j];
         }
 
-        zvvell::effects::sinLanesInterleavedAvx2<sines * registers> (s);
+        // The sines of four registers' samples at a time: enough chains to overlap, few enough to
+        // stay mostly in the processor's registers.
+        constexpr std::size_t sineChains = sines * samplesTogether;
+        static_assert (registers % samplesTogether == 0);
+
+        for (std::size_t first = 0; first < sines * registers; first += sineChains)
+            zvvell::effects::sinLanesInterleavedAvx2<sineChains> (s + first);
 
         for (std::size_t j = 0; j < registers; ++j)
         {
