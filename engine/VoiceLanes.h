@@ -353,6 +353,7 @@ inline void addGroups (const GroupChunk* chunks, const FloatLanes* gains, int gr
     if (adding.count == 0 || numChannels < 1)
         return;
 
+    // The channels' pointers from startSample, eight channels at a time (a stereo buffer in one go).
     float* channels[8];
     float* const* buffers = output.getArrayOfWritePointers();
 
