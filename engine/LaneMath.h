@@ -406,11 +406,145 @@ inline FloatLanes monoMagnitudeLanes (const float* ch0, const float* ch1, int i)
     return readLineLanesApart (line, length, position);
 }
 
-// The AVX2 kernels are compiled for AVX2 whatever the build's baseline; callers check the
-// processor first, with this.
+// Whether the processor has AVX2 (the eight-lane integer operations the kernels below need as
+// well as AVX's floating point): callers check it before they call them.
 inline bool processorHasAvx2() noexcept
 {
     __builtin_cpu_init();
     return __builtin_cpu_supports ("avx2");
+}
+
+// One Horner step in n registers of eight values: p = c + y2 p, as sinLanes takes it, and
+// p = p r + c, as tanhLanes takes it.
+template <std::size_t n>
+__attribute__ ((target ("avx2"), always_inline)) inline void sinStepAvx2 (__m256* p, const __m256* y2, float c) noexcept
+{
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < n; ++i)
+        p[i] = _mm256_add_ps (_mm256_set1_ps (c), _mm256_mul_ps (y2[i], p[i]));
+}
+
+template <std::size_t n>
+__attribute__ ((target ("avx2"), always_inline)) inline void tanhStepAvx2 (__m256* p, const __m256* r, float c) noexcept
+{
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < n; ++i)
+        p[i] = _mm256_add_ps (_mm256_mul_ps (p[i], r[i]), _mm256_set1_ps (c));
+}
+
+// sinLanesInterleaved on n registers of eight values (AVX2): sinLanes' operations in its order (a
+// multiply, then an add: no fused multiply-add), each step taken in all n registers before the
+// next, so every lane's result equals sinLanes' to the bit. Call it only from code compiled for
+// AVX2 once the processor has been checked (processorHasAvx2).
+template <std::size_t n>
+__attribute__ ((target ("avx2"), always_inline)) inline void sinLanesInterleavedAvx2 (__m256* x) noexcept
+{
+    const __m256 shifter = _mm256_set1_ps (12582912.0f);
+    __m256 k[n], y[n], y2[n], p[n];
+
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < n; ++i)
+        k[i] = _mm256_sub_ps (_mm256_add_ps (_mm256_mul_ps (x[i], _mm256_set1_ps (0.318309886183790672f)), shifter), shifter);
+
+    // y = x - k pi, pi in three parts.
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < n; ++i)
+        y[i] = _mm256_sub_ps (x[i], _mm256_mul_ps (k[i], _mm256_set1_ps (3.140625f)));
+
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < n; ++i)
+        y[i] = _mm256_sub_ps (y[i], _mm256_mul_ps (k[i], _mm256_set1_ps (9.67502593994140625e-4f)));
+
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < n; ++i)
+        y[i] = _mm256_sub_ps (y[i], _mm256_mul_ps (k[i], _mm256_set1_ps (1.509957990978376432e-7f)));
+
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        y2[i] = _mm256_mul_ps (y[i], y[i]);
+        p[i] = _mm256_set1_ps (1.0f / 6227020800.0f);
+    }
+
+    sinStepAvx2<n> (p, y2, -1.0f / 39916800.0f);
+    sinStepAvx2<n> (p, y2, 1.0f / 362880.0f);
+    sinStepAvx2<n> (p, y2, -1.0f / 5040.0f);
+    sinStepAvx2<n> (p, y2, 1.0f / 120.0f);
+    sinStepAvx2<n> (p, y2, -1.0f / 6.0f);
+
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const __m256 s = _mm256_add_ps (y[i], _mm256_mul_ps (_mm256_mul_ps (y[i], y2[i]), p[i]));
+        x[i] = _mm256_xor_ps (s, _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_cvtps_epi32 (k[i]), 31)));
+    }
+}
+
+// tanhLanesInterleaved on n registers of eight values (AVX2), in tanhLanes' operations and order:
+// every lane's result equals tanhLanes' to the bit. Call it only from code compiled for AVX2.
+template <std::size_t n>
+__attribute__ ((target ("avx2"), always_inline)) inline void tanhLanesInterleavedAvx2 (__m256* x) noexcept
+{
+    const __m256 shifter = _mm256_set1_ps (12582912.0f);
+    const __m256 one = _mm256_set1_ps (1.0f);
+    __m256 k[n], r[n], p[n];
+
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        // max_ps returns its second operand for NaN, so a NaN lane computes with -15 and is put back at the end.
+        const __m256 limited = _mm256_min_ps (_mm256_max_ps (x[i], _mm256_set1_ps (-15.0f)), _mm256_set1_ps (15.0f));
+        const __m256 z = _mm256_add_ps (limited, limited);
+        k[i] = _mm256_sub_ps (_mm256_add_ps (_mm256_mul_ps (z, _mm256_set1_ps (1.44269504088896341f)), shifter), shifter);
+        r[i] = _mm256_sub_ps (_mm256_sub_ps (z, _mm256_mul_ps (k[i], _mm256_set1_ps (0.693359375f))),
+                              _mm256_mul_ps (k[i], _mm256_set1_ps (-2.12194440e-4f)));
+        p[i] = _mm256_set1_ps (1.0f / 5040.0f);
+    }
+
+    tanhStepAvx2<n> (p, r, 1.0f / 720.0f);
+    tanhStepAvx2<n> (p, r, 1.0f / 120.0f);
+    tanhStepAvx2<n> (p, r, 1.0f / 24.0f);
+    tanhStepAvx2<n> (p, r, 1.0f / 6.0f);
+    tanhStepAvx2<n> (p, r, 0.5f);
+    tanhStepAvx2<n> (p, r, 1.0f);
+    tanhStepAvx2<n> (p, r, 1.0f);
+
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const __m256i exponent = _mm256_slli_epi32 (_mm256_add_epi32 (_mm256_cvtps_epi32 (k[i]), _mm256_set1_epi32 (127)), 23);
+        const __m256 t = _mm256_mul_ps (p[i], _mm256_castsi256_ps (exponent));
+        p[i] = _mm256_div_ps (_mm256_sub_ps (t, one), _mm256_add_ps (t, one));
+    }
+
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        // Below 0.1 the series x (1 - x^2 (1/3 - x^2 2/15)).
+        const __m256 x2 = _mm256_mul_ps (x[i], x[i]);
+        const __m256 series = _mm256_mul_ps (x[i], _mm256_sub_ps (one, _mm256_mul_ps (x2, _mm256_sub_ps (_mm256_set1_ps (1.0f / 3.0f),
+                                                                                                       _mm256_mul_ps (x2, _mm256_set1_ps (2.0f / 15.0f))))));
+        // The choices by masks of whole lanes, as tanhLanes' and / andnot / or.
+        const __m256 magnitude = _mm256_andnot_ps (_mm256_set1_ps (-0.0f), x[i]);
+        const __m256 small = _mm256_cmp_ps (magnitude, _mm256_set1_ps (0.1f), _CMP_LT_OS);
+        const __m256 y = _mm256_blendv_ps (p[i], series, small);
+        const __m256 isNaN = _mm256_cmp_ps (x[i], x[i], _CMP_UNORD_Q);
+        x[i] = _mm256_blendv_ps (y, x[i], isNaN);
+    }
+}
+} // namespace zvvell::effects
+
+namespace zvvell::effects
+{
+// An eight-lane register of two four-lane ones side by side: two consecutive FloatLanes from p
+// (p[0] in the low half), or the same four values twice. For AVX code only.
+__attribute__ ((target ("avx"), always_inline)) inline __m256 loadTwoLanes (const FloatLanes* p) noexcept
+{
+    return _mm256_loadu_ps (reinterpret_cast<const float*> (p));
+}
+
+__attribute__ ((target ("avx"), always_inline)) inline __m256 twiceLanes (FloatLanes v) noexcept
+{
+    return _mm256_set_m128 (v, v);
 }
 } // namespace zvvell::effects

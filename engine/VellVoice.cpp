@@ -126,22 +126,28 @@ VellVoice::RenderSettings VellVoice::beginRender() noexcept
 
 namespace
 {
-// The argument of the character's extra sine ("JOKER" and "FUTURE"), from the phase in single
-// precision (a float or four in lanes).
+// The factor of the phase that makes the argument of the character's extra sine ("JOKER" and
+// "FUTURE"); the argument is worked out in single precision.
+template <int character>
+constexpr float extraSineFactor = character == 2 ? 3.0f : 1.005f;
+
 template <int character, typename Value>
 Value extraSineArgument (Value phase) noexcept
 {
-    return character == 2 ? 3.0f * phase : 1.005f * phase;
+    return extraSineFactor<character> * phase;
 }
 
-// The oscillators and the noise mixed and coloured by the character (0..2, 3 for any other): the
-// saturation's input before the drive. s1 and s2 are the sines of the phase and the sub phase,
-// extraSine the sine of extraSineArgument (read by characters 2 and 3 only). Value and Gain are
-// floats, or FloatLanes (four voices, each lane the float computation).
+// The oscillators and the noise mixed and coloured by the character (0..2, 3 for any other) into
+// x: the saturation's input before the drive. s1 and s2 are the sines of the phase and the sub
+// phase, extraSine the sine of extraSineArgument (read by characters 2 and 3 only). Value and Gain
+// are floats, or FloatLanes or __m256 (four voices, or two samples of them, each lane the float
+// computation); the registers go by reference, as an AVX register may not be passed by value to
+// code built without AVX, and the function is always inlined into its AVX caller.
 template <int character, typename Gain, typename Value>
-Value colouredMix (Gain soulGain, Gain subGain, Gain chaos, Value s1, Value s2, Value saw, Value noise, Value extraSine) noexcept
+__attribute__ ((always_inline)) inline void mixInto (Value& x, const Gain& soulGain, const Gain& subGain, const Gain& chaos, const Value& s1,
+                                                    const Value& s2, const Value& saw, const Value& noise, const Value& extraSine) noexcept
 {
-    Value x = 0.32f * s1 + soulGain * saw + subGain * s2;
+    x = 0.32f * s1 + soulGain * saw + subGain * s2;
 
     if constexpr (character == 0)
         x += 0.035f * noise;
@@ -151,7 +157,13 @@ Value colouredMix (Gain soulGain, Gain subGain, Gain chaos, Value s1, Value s2, 
         x += 0.18f * noise * chaos * extraSine;
     else
         x += 0.16f * extraSine;
+}
 
+template <int character, typename Gain, typename Value>
+Value colouredMix (Gain soulGain, Gain subGain, Gain chaos, Value s1, Value s2, Value saw, Value noise, Value extraSine) noexcept
+{
+    Value x;
+    mixInto<character> (x, soulGain, subGain, chaos, s1, s2, saw, noise, extraSine);
     return x;
 }
 
@@ -254,19 +266,19 @@ FloatLanes mixedCharacterLanes (const LaneMix& m, FloatLanes phase, FloatLanes s
     return x;
 }
 
-// The mix, drive and tanh of four voices over `count` samples (a multiple of samplesTogether):
-// for one character of all four lanes, the sines and the tanh of samplesTogether samples at once
-// (their chains interleaved, the results those of sinLanes and tanhLanes); for mixed characters
-// (-1) sample by sample.
+// The mix, drive and tanh of four voices over samples from .. count (a multiple of
+// samplesTogether past from): for one character of all four lanes, the sines and the tanh of
+// samplesTogether samples at once (their chains interleaved, the results those of sinLanes and
+// tanhLanes); for mixed characters (-1) sample by sample.
 constexpr int samplesTogether = 4;
 
 template <int character>
-void saturateGroup (const LaneMix& mix, const GroupInputs& in, int count, FloatLanes* out) noexcept
+void saturateFourLanes (const LaneMix& mix, const GroupInputs& in, int from, int count, FloatLanes* out) noexcept
 {
     using zvvell::effects::sinLanesInterleaved;
     using zvvell::effects::tanhLanesInterleaved;
 
-    for (int k = 0; k < count; k += samplesTogether)
+    for (int k = from; k < count; k += samplesTogether)
     {
         FloatLanes x[samplesTogether];
 
@@ -310,6 +322,73 @@ void saturateGroup (const LaneMix& mix, const GroupInputs& in, int count, FloatL
         for (int j = 0; j < samplesTogether; ++j)
             out[k + j] = x[j];
     }
+}
+
+// saturateFourLanes for one character in eight-lane AVX2 registers: [k] and [k + 1] of the inputs
+// lie side by side, so one register holds two samples of the four voices, and the same operations
+// as the four-lane form run over twice the lanes (the same results to the bit). Works through
+// whole runs of 2 x registers samples from `from` and returns where it stopped.
+template <int character, std::size_t registers>
+__attribute__ ((target ("avx2"))) int saturateEightLanes (const LaneMix& mix, const GroupInputs& in, int from, int count, FloatLanes* out) noexcept
+{
+    using zvvell::effects::loadTwoLanes;
+    using zvvell::effects::twiceLanes;
+    constexpr std::size_t sines = character >= 2 ? 3 : 2;
+    constexpr int samplesPerRegister = 2, run = (int) registers * samplesPerRegister;
+    const __m256 soulGain = twiceLanes (mix.soulGain), subGain = twiceLanes (mix.subGain), chaos = twiceLanes (mix.chaos),
+                 drive = twiceLanes (mix.drive);
+    int k = from;
+
+    for (; k + run <= count; k += run)
+    {
+        __m256 s[sines * registers], x[registers];
+
+        for (std::size_t j = 0; j < registers; ++j)
+        {
+            const int sample = k + samplesPerRegister * (int) j;
+            s[sines * j] = loadTwoLanes (in.phase + sample);
+            s[sines * j + 1] = loadTwoLanes (in.subPhase + sample);
+
+            if constexpr (sines == 3)
+                s[sines * j + 2] = extraSineFactor<character> * s[sines * j];
+        }
+
+        // The sines of four registers' samples at a time: enough chains to overlap, few enough to
+        // stay mostly in the processor's registers.
+        constexpr std::size_t sineChains = sines * samplesTogether;
+        static_assert (registers % samplesTogether == 0);
+
+        for (std::size_t first = 0; first < sines * registers; first += sineChains)
+            zvvell::effects::sinLanesInterleavedAvx2<sineChains> (s + first);
+
+        for (std::size_t j = 0; j < registers; ++j)
+        {
+            const int sample = k + samplesPerRegister * (int) j;
+            const __m256 extra = sines == 3 ? s[sines * j + sines - 1] : __m256 {};
+            const __m256 saw = loadTwoLanes (in.saw + sample), noise = loadTwoLanes (in.noise + sample);
+            mixInto<character> (x[j], soulGain, subGain, chaos, s[sines * j], s[sines * j + 1], saw, noise, extra);
+            x[j] = drive * x[j];
+        }
+
+        zvvell::effects::tanhLanesInterleavedAvx2<registers> (x);
+
+        for (std::size_t j = 0; j < registers; ++j)
+            _mm256_storeu_ps (reinterpret_cast<float*> (out + k + samplesPerRegister * (int) j), x[j]);
+    }
+
+    return k;
+}
+
+template <int character>
+void saturateGroup (const LaneMix& mix, const GroupInputs& in, int count, FloatLanes* out) noexcept
+{
+    int done = 0;
+
+    if constexpr (character >= 0)
+        if (useAvx2)
+            done = saturateEightLanes<character, 4> (mix, in, saturateEightLanes<character, 8> (mix, in, 0, count, out), count, out);
+
+    saturateFourLanes<character> (mix, in, done, count, out);
 }
 } // namespace
 
@@ -480,7 +559,7 @@ void VellVoice::renderVoices (VellVoice* const* voices, int count, juce::AudioBu
         for (int done = 0; done < numSamples; done += chunkSize)
         {
             const int length = std::min (chunkSize, numSamples - done);
-            advanceGroups (pass.lanes, pass.groups, length, inputs, chunks, pass.voices[0]->useAvx2);
+            advanceGroups (pass.lanes, pass.groups, length, inputs, chunks, useAvx2);
             bool partial = false;
 
             for (int q = 0; q < pass.groups; ++q)

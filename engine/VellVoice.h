@@ -92,7 +92,6 @@ private:
     zvvell::effects::TptLowPass filter; // the low-pass of juce::dsp::StateVariableTPTFilter, inline
     double filterRate = 44100.0;
     juce::Random noiseGenerator;
-    bool useAvx2 = zvvell::effects::processorHasAvx2(); // the fast path's AVX2 kernels, checked once, off the audio thread
 
     double phase = 0.0;
     double subPhase = 0.0;

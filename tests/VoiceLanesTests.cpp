@@ -1,403 +1,379 @@
-#include "engine/VoiceEnvelope.h"
+#include "engine/LaneMath.h"
+#include "engine/VellSynthesiser.h"
+#include "engine/VellVoice.h"
 #include "engine/VoiceLanes.h"
+#include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <string>
 #include <vector>
 
+// The voices' eight-lane (AVX2) forms against their four-lane forms, and the adds into the buffer
+// against a plain sample-by-sample loop: every result to the bit.
 namespace
 {
-using zvvell::effects::FloatLanes;
-using zvvell::effects::VoiceEnvelope;
-namespace lanes = zvvell::effects::voicelanes;
+using namespace zvvell::effects;
+namespace params = zvvell::params;
 
-std::uint32_t bitsOf (float v)
+constexpr float inf = std::numeric_limits<float>::infinity();
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+
+bool sameBits (float a, float b)
 {
-    std::uint32_t bits;
-    std::memcpy (&bits, &v, sizeof (bits));
-    return bits;
+    return std::memcmp (&a, &b, sizeof (float)) == 0;
 }
 
-std::uint64_t bitsOf (double v)
+// Sets voicelanes::useAvx2 for a scope, and puts it back.
+struct WideLanesScope
 {
-    std::uint64_t bits;
-    std::memcpy (&bits, &v, sizeof (bits));
-    return bits;
+    explicit WideLanesScope (bool on) : before (voicelanes::useAvx2) { voicelanes::useAvx2 = on; }
+    ~WideLanesScope() { voicelanes::useAvx2 = before; }
+
+    bool before;
+};
+
+//==============================================================================
+// An eight-lane kernel on n registers, loaded from and stored back to `values`.
+template <std::size_t n, void (*kernel) (__m256*) noexcept>
+__attribute__ ((target ("avx2"))) void runEightLanes (float* values)
+{
+    __m256 x[n];
+    for (std::size_t i = 0; i < n; ++i)
+        x[i] = _mm256_loadu_ps (values + 8 * i);
+
+    kernel (x);
+
+    for (std::size_t i = 0; i < n; ++i)
+        _mm256_storeu_ps (values + 8 * i, x[i]);
+}
+
+// n registers of eight lanes against the four-lane kernel on each half. The arguments go through
+// in turn, one to a register, into a lane that moves on each time; the register's other lanes
+// hold NaN, the infinities, both zeros, denormals and large values, so that every lane meets
+// every kind of neighbour.
+template <std::size_t n, typename Eight, typename Four>
+void expectEightLanesEqualFour (const std::vector<float>& arguments, Eight eight, Four four, const char* what)
+{
+    const float neighbours[8] = { nan, inf, -0.0f, 1.0e-40f, -inf, 0.0f, -3.0e-39f, 1.0e6f };
+    std::size_t turn = 0;
+
+    for (std::size_t start = 0; start < arguments.size(); start += n)
+    {
+        float values[8 * n], inputs[8 * n];
+
+        for (std::size_t i = 0; i < n; ++i, ++turn)
+        {
+            std::copy (std::begin (neighbours), std::end (neighbours), values + 8 * i);
+            values[8 * i + turn % 8] = arguments[(start + i) % arguments.size()];
+        }
+
+        std::copy (values, values + 8 * n, inputs);
+        eight (values);
+
+        for (std::size_t i = 0; i < 2 * n; ++i)
+        {
+            const FloatLanes expected = four (loadLanes (inputs + 4 * i));
+
+            for (int lane = 0; lane < floatLaneCount; ++lane)
+                ASSERT_TRUE (sameBits (values[4 * i + (std::size_t) lane], expected[lane]))
+                    << what << " of " << inputs[4 * i + (std::size_t) lane] << " with n = " << n << ": " << values[4 * i + (std::size_t) lane]
+                    << " against " << expected[lane];
+        }
+    }
+}
+
+template <std::size_t n>
+void expectBothKernels (const std::vector<float>& sinArguments, const std::vector<float>& tanhArguments)
+{
+    expectEightLanesEqualFour<n> (sinArguments, runEightLanes<n, sinLanesInterleavedAvx2<n>>, [] (FloatLanes x) { return sinLanes (x); }, "sin");
+    expectEightLanesEqualFour<n> (tanhArguments, runEightLanes<n, tanhLanesInterleavedAvx2<n>>, [] (FloatLanes x) { return tanhLanes (x); }, "tanh");
+}
+
+// The dense sweeps: the oscillators' phases and well beyond for the sine, with the turns at
+// multiples of pi / 2 step by step; the saturation's range for the tanh, with the series' edge at
+// 0.1 and the limits at 15 step by step; and the odd arguments.
+TEST (EightLaneKernels, SinAndTanhEqualTheFourLaneFormsToTheBit)
+{
+    if (! processorHasAvx2())
+        GTEST_SKIP() << "this processor has no AVX2";
+
+    std::vector<float> sinArguments, tanhArguments;
+
+    for (int i = -320000; i <= 320000; ++i)
+        sinArguments.push_back (2.0e-4f * (float) i);
+
+    for (const float centre : { 0.0f, 1.5707963f, 3.1415927f, 4.712389f, 6.2831855f, -3.1415927f, 18.849556f })
+    {
+        float x = centre;
+
+        for (int i = 0; i < 2000; ++i)
+            x = std::nextafter (x, -inf);
+
+        for (int i = 0; i < 4000; ++i, x = std::nextafter (x, inf))
+            sinArguments.push_back (x);
+    }
+
+    for (int i = -400000; i <= 400000; ++i)
+        tanhArguments.push_back (5.0e-5f * (float) i);
+
+    for (const float centre : { 0.1f, -0.1f, 15.0f, -15.0f, 0.0f })
+    {
+        float x = centre;
+
+        for (int i = 0; i < 2000; ++i)
+            x = std::nextafter (x, -inf);
+
+        for (int i = 0; i < 4000; ++i, x = std::nextafter (x, inf))
+            tanhArguments.push_back (x);
+    }
+
+    for (const float odd : { inf, -inf, nan, -nan, 0.0f, -0.0f, 1.0e-30f, -1.0e-38f, 1.0e-45f, 40.0f, -1.0e6f, 3.0e38f, -3.0e38f })
+    {
+        sinArguments.push_back (odd);
+        tanhArguments.push_back (odd);
+    }
+
+    // The register counts the saturation uses (8 and 12 sines, 4 tanh), and one and an odd count.
+    expectBothKernels<1> (sinArguments, tanhArguments);
+    expectBothKernels<3> (sinArguments, tanhArguments);
+    expectBothKernels<4> (sinArguments, tanhArguments);
+    expectBothKernels<8> (sinArguments, tanhArguments);
+    expectBothKernels<12> (sinArguments, tanhArguments);
 }
 
 //==============================================================================
-// An envelope script: settings, then calls at given samples, run for a number of samples.
-struct EnvelopeCase
+// The adds into the buffer as the plain loop makes them: for each sample the voices in order
+// (lane l of group q is voice 4 q + l), each over its own samples, into every channel.
+void addPlainly (const voicelanes::GroupChunk* chunks, const FloatLanes* gains, int groups, int length, juce::AudioBuffer<float>& output,
+                 int startSample)
+{
+    for (int k = 0; k < length; ++k)
+        for (int q = 0; q < groups; ++q)
+            for (int l = 0; l < voicelanes::lanesPerGroup; ++l)
+                if (k < chunks[q].length[l])
+                    for (int ch = 0; ch < output.getNumChannels(); ++ch)
+                        output.getWritePointer (ch)[startSample + k] += chunks[q].signal[k][l] * chunks[q].envelope[k][l] * gains[q][l];
+}
+
+struct AddCase
 {
     const char* name;
-    double rate;
-    juce::ADSR::Parameters settings;
-    std::vector<std::pair<int, char>> events; // at sample n: 'n' note-on, 'f' note-off, 'r' reset, 'p' settings again
-    int samples;
+    int groups;
+    int length;
+    int channels;
+    int lengths[12]; // each lane's samples, -1 for the chunk's length
 };
 
-void PrintTo (const EnvelopeCase& c, std::ostream* os)
+class AddGroups : public ::testing::TestWithParam<AddCase>
 {
-    *os << c.name;
-}
+};
 
-// Note-off in every stage, retrigger in attack, decay and release, sustain 0 and 1, stages without
-// a time, one-sample stages, and settings given again in the middle of a stage.
-std::vector<EnvelopeCase> envelopeCases()
+// Chunks of random signals and envelopes with every kind of lane (playing the whole chunk, ending
+// within it on every sample position, silent), added into buffers that already hold signed zeros,
+// NaN, infinities, denormals and ordinary values: each form gives the plain loop's buffer to the
+// bit, and leaves the samples around the chunk as they were.
+TEST_P (AddGroups, GiveThePlainLoopsSumsToTheBit)
 {
-    return {
-        { "VoiceSettingsHeldAndReleased", 48000.0, { 0.004f, 0.16f, 0.72f, 0.18f }, { { 0, 'n' }, { 9000, 'f' } }, 18000 },
-        { "OffInAttack", 48000.0, { 0.004f, 0.16f, 0.72f, 0.18f }, { { 0, 'n' }, { 100, 'f' } }, 9000 },
-        { "OffInDecay", 44100.0, { 0.004f, 0.16f, 0.72f, 0.18f }, { { 0, 'n' }, { 2000, 'f' } }, 12000 },
-        { "OffBeforeAnySample", 48000.0, { 0.004f, 0.16f, 0.72f, 0.18f }, { { 0, 'n' }, { 0, 'f' } }, 100 },
-        { "RetriggerInAttackDecayRelease", 48000.0, { 0.01f, 0.05f, 0.5f, 0.1f },
-          { { 0, 'n' }, { 200, 'n' }, { 900, 'n' }, { 3000, 'f' }, { 4000, 'n' }, { 6000, 'f' } }, 12000 },
-        { "SustainZero", 48000.0, { 0.002f, 0.01f, 0.0f, 0.05f }, { { 0, 'n' }, { 2000, 'f' } }, 5000 },
-        { "SustainOne", 48000.0, { 0.002f, 0.01f, 1.0f, 0.05f }, { { 0, 'n' }, { 2000, 'f' } }, 5000 },
-        { "NoAttack", 48000.0, { 0.0f, 0.02f, 0.6f, 0.03f }, { { 0, 'n' }, { 3000, 'f' } }, 6000 },
-        { "NoAttackNoDecay", 48000.0, { 0.0f, 0.0f, 0.3f, 0.01f }, { { 0, 'n' }, { 100, 'f' } }, 1000 },
-        { "NoRelease", 48000.0, { 0.001f, 0.001f, 0.5f, 0.0f }, { { 0, 'n' }, { 300, 'f' } }, 500 },
-        { "OneSampleStages", 1000.0, { 0.001f, 0.001f, 0.4f, 0.001f }, { { 0, 'n' }, { 5, 'f' }, { 7, 'n' }, { 8, 'f' } }, 20 },
-        { "LowRate", 8000.0, { 0.1f, 0.3f, 0.25f, 0.7f }, { { 0, 'n' }, { 3000, 'f' } }, 10000 },
-        { "ResetMidRelease", 48000.0, { 0.004f, 0.16f, 0.72f, 0.18f }, { { 0, 'n' }, { 9000, 'f' }, { 10000, 'r' }, { 11000, 'n' } }, 12000 },
-        { "SettingsAgainInDecayAndRelease", 48000.0, { 0.004f, 0.16f, 0.72f, 0.18f }, { { 0, 'n' }, { 1000, 'p' }, { 9000, 'f' }, { 9500, 'p' } }, 12000 },
-    };
-}
+    const auto& c = GetParam();
+    constexpr int offset = 5;
+    juce::Random random (4321 + c.length);
 
-// The same calls on a VoiceEnvelope and on a juce::ADSR, so the two can be compared sample by sample.
-struct EnvelopePair
-{
-    explicit EnvelopePair (const EnvelopeCase& c) : script (c)
+    voicelanes::GroupChunk chunks[voicelanes::groupsPerPass];
+    FloatLanes gains[voicelanes::groupsPerPass] {};
+
+    for (int q = 0; q < c.groups; ++q)
     {
-        ours.setSampleRate (c.rate);
-        ours.setParameters (c.settings);
-        reference.setSampleRate (c.rate);
-        reference.setParameters (c.settings);
-    }
-
-    void eventsAt (int sample)
-    {
-        for (const auto& [at, what] : script.events)
+        for (int l = 0; l < voicelanes::lanesPerGroup; ++l)
         {
-            if (at != sample)
-                continue;
+            const int wanted = c.lengths[voicelanes::lanesPerGroup * q + l];
+            chunks[q].length[l] = wanted < 0 ? c.length : wanted;
+            gains[q][l] = 0.1f + random.nextFloat();
+        }
 
-            switch (what)
+        for (int k = 0; k < voicelanes::chunkSize; ++k)
+        {
+            for (int l = 0; l < voicelanes::lanesPerGroup; ++l)
             {
-                case 'n': ours.noteOn(); reference.noteOn(); break;
-                case 'f': ours.noteOff(); reference.noteOff(); break;
-                case 'r': ours.reset(); reference.reset(); break;
-                default:
-                    // The same settings again, with the sustain moved a little (the rates are recomputed).
-                    auto moved = script.settings;
-                    moved.sustain *= 0.9f;
-                    ours.setParameters (moved);
-                    reference.setParameters (moved);
-                    break;
+                chunks[q].signal[k][l] = (k < c.length ? 2.0f : 0.0f) * (random.nextFloat() - 0.5f);
+                chunks[q].envelope[k][l] = k < c.length ? random.nextFloat() : 0.0f;
             }
         }
     }
 
-    const EnvelopeCase& script;
-    VoiceEnvelope ours;
-    juce::ADSR reference;
-};
+    const float starts[] = { 0.0f, -0.0f, nan, inf, -inf, 1.0e-40f, -1.0e-40f, 0.25f, -3.0f, 1.0e-8f };
+    juce::AudioBuffer<float> expected (c.channels, c.length + 2 * offset);
 
-class VoiceEnvelopeScripts : public ::testing::TestWithParam<EnvelopeCase>
-{
-};
+    for (int ch = 0; ch < c.channels; ++ch)
+        for (int i = 0; i < expected.getNumSamples(); ++i)
+            expected.setSample (ch, i, starts[(i + 3 * ch) % (int) std::size (starts)]);
 
-// Every level and every active flag equal juce::ADSR's, to the bit.
-TEST_P (VoiceEnvelopeScripts, StepsExactlyAsJuceAdsr)
-{
-    EnvelopePair pair (GetParam());
+    juce::AudioBuffer<float> before (expected);
+    addPlainly (chunks, gains, c.groups, c.length, expected, offset);
 
-    for (int i = 0; i < GetParam().samples; ++i)
+    for (const bool wide : { false, true })
     {
-        pair.eventsAt (i);
-        ASSERT_EQ (pair.ours.isActive(), pair.reference.isActive()) << "sample " << i;
-        ASSERT_EQ (bitsOf (pair.ours.getNextSample()), bitsOf (pair.reference.getNextSample())) << "sample " << i;
-    }
+        if (wide && ! processorHasAvx2())
+            continue;
 
-    EXPECT_EQ (pair.ours.isActive(), pair.reference.isActive());
+        const WideLanesScope scope (wide);
+        juce::AudioBuffer<float> added (before);
+        voicelanes::addGroups (chunks, gains, c.groups, c.length, added, offset, c.channels);
+
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < added.getNumSamples(); ++i)
+                ASSERT_TRUE (sameBits (added.getSample (ch, i), expected.getSample (ch, i)))
+                    << (wide ? "eight lanes" : "four lanes") << ", channel " << ch << ", sample " << i << ": " << added.getSample (ch, i)
+                    << " against " << expected.getSample (ch, i);
+    }
 }
 
-// Four of the scripts at once, one to each lane, stepped in lanes chunk by chunk (of uneven
-// lengths, the envelopes taken into lanes and handed back at every chunk as the voices do): each
-// lane's levels equal juce::ADSR's to the bit, and the chunk reports where an envelope went idle.
-TEST_P (VoiceEnvelopeScripts, LanesStepExactlyAsJuceAdsrInEveryLane)
+INSTANTIATE_TEST_SUITE_P (
+    Chunks, AddGroups,
+    ::testing::Values (AddCase { "TwelveWholeStereo", 3, 32, 2, { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 } },
+                       AddCase { "TwelveWholeMono", 3, 32, 1, { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 } },
+                       AddCase { "ThreeChannelsShortChunk", 2, 13, 3, { -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0 } },
+                       AddCase { "EndingOnEveryPosition", 3, 32, 2, { 1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 31, -1 } },
+                       AddCase { "SilentLanesBetween", 3, 32, 2, { 0, -1, 0, -1, -1, 0, 0, -1, 0, 0, 0, -1 } },
+                       AddCase { "EndingLateInOneGroup", 1, 32, 2, { 24, -1, 28, 30, 0, 0, 0, 0, 0, 0, 0, 0 } },
+                       AddCase { "OddLengthEnding", 3, 29, 2, { -1, -1, 10, -1, 27, -1, -1, -1, -1, 3, -1, -1 } },
+                       AddCase { "OneSample", 3, 1, 2, { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 } },
+                       AddCase { "NoVoice", 2, 32, 2, { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 } }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+//==============================================================================
+// Two synthesisers of the processor's kind with the same voices and noise seeds, rendered with the
+// eight-lane forms and with the four-lane ones. Even voices read `evenTree`, odd ones `oddTree`.
+struct WideAndNarrow
 {
-    const auto all = envelopeCases();
-
-    // This script in lane 0, three others beside it.
-    std::vector<EnvelopeCase> four { GetParam() };
-    for (std::size_t i = 0; four.size() < 4; ++i)
-        if (std::string (all[i].name) != GetParam().name)
-            four.push_back (all[i]);
-
-    std::vector<std::unique_ptr<EnvelopePair>> pairs;
-    int samples = 0;
-
-    for (const auto& c : four)
+    WideAndNarrow (juce::AudioProcessorValueTreeState& evenTree, juce::AudioProcessorValueTreeState& oddTree, int count, double rate)
     {
-        pairs.push_back (std::make_unique<EnvelopePair> (c));
-        samples = std::max (samples, c.samples);
+        for (auto* synth : { &wide, &narrow })
+        {
+            synth->addSound (new VellSound());
+            synth->setCurrentPlaybackSampleRate (rate);
+
+            for (int i = 0; i < count; ++i)
+            {
+                auto* voice = new VellVoice (i % 2 == 0 ? evenTree : oddTree);
+                voice->prepare (rate, { rate, 512, 1 });
+                voice->setNoiseSeed (77 + 3 * i);
+                synth->addVoice (voice);
+            }
+        }
     }
 
-    const int lengths[] = { 32, 1, 7, 32, 3, 31, 16 };
-    int done = 0;
-
-    for (int chunk = 0; done < samples; ++chunk)
+    void render (juce::AudioBuffer<float>& wideOut, juce::AudioBuffer<float>& narrowOut, const juce::MidiBuffer& midi, int offset, int numSamples)
     {
-        const int length = std::min (lengths[chunk % 7], samples - done);
-
-        // Calls land at chunk edges: those due within the chunk are moved to its start, for both.
-        for (auto& p : pairs)
-            for (int i = done; i < done + length; ++i)
-                p->eventsAt (i);
-
-        lanes::EnvelopeLanes envelopes;
-
-        for (int l = 0; l < 4; ++l)
-            envelopes.load (l, pairs[(std::size_t) l]->ours);
-
-        FloatLanes out[lanes::chunkSize];
-        int idleAt[4];
-        envelopes.run (length, out, idleAt);
-
-        for (int l = 0; l < 4; ++l)
         {
-            auto& p = *pairs[(std::size_t) l];
-            const bool activeAtStart = p.reference.isActive();
-            int wentIdle = activeAtStart ? 0 : 1;
-
-            for (int k = 0; k < length; ++k)
-            {
-                ASSERT_EQ (bitsOf (out[k][l]), bitsOf (p.reference.getNextSample()))
-                    << "lane " << l << " (" << four[(std::size_t) l].name << "), sample " << done + k;
-
-                if (wentIdle == 0 && ! p.reference.isActive())
-                    wentIdle = k + 1;
-            }
-
-            EXPECT_EQ (idleAt[l], wentIdle) << "lane " << l << ", chunk at " << done;
-            envelopes.store (l, p.ours);
-            ASSERT_EQ (p.ours.isActive(), p.reference.isActive()) << "lane " << l;
+            const WideLanesScope scope (true);
+            wide.renderNextBlock (wideOut, midi, offset, numSamples);
         }
 
-        done += length;
+        const WideLanesScope scope (false);
+        narrow.renderNextBlock (narrowOut, midi, offset, numSamples);
     }
+
+    VellSynthesiser wide, narrow;
+};
+
+struct WideCase
+{
+    const char* name;
+    float evenCharacter;
+    float oddCharacter;
+    float grit;
+    int voices;
+    int blockSize;
+};
+
+class VoicesWideAndNarrow : public ::testing::TestWithParam<WideCase>
+{
+};
+
+// The voices' output through the eight-lane saturation and adds equals the four-lane path's to
+// the bit, for each character and for voices of different characters side by side, through notes
+// struck and released at many sample positions (voices starting and ending within chunks and
+// within runs of eight), block sizes whose last chunk leaves runs of eight and four and odd samples
+// over (61, 37, 57, 7), and more voices than one pass takes.
+TEST_P (VoicesWideAndNarrow, RenderTheSameSamplesToTheBit)
+{
+    if (! processorHasAvx2())
+        GTEST_SKIP() << "this processor has no AVX2";
+
+    const auto& c = GetParam();
+    constexpr double rate = 48000.0;
+    zvvell::test::ProcessorHarness even (rate, 512), odd (rate, 512);
+
+    for (auto* harness : { &even, &odd })
+    {
+        harness->setRaw (params::grit, c.grit);
+        harness->setRaw (params::chaos, 0.7f);
+        harness->setRaw (params::cutoff, 2400.0f);
+    }
+
+    even.setRaw (params::character, c.evenCharacter);
+    odd.setRaw (params::character, c.oddCharacter);
+    WideAndNarrow voices (even.processor->parameters, odd.processor->parameters, c.voices, rate);
+
+    juce::AudioBuffer<float> wideOut (2, c.blockSize + 2), narrowOut (2, c.blockSize + 2);
+    const int blocks = (int) (0.9 * rate) / c.blockSize;
+    bool sounded = false;
+
+    for (int block = 0; block < blocks; ++block)
+    {
+        // Notes struck over the first 0.25 s and released over the next, each at its own sample (the
+        // block starts at sample 1 of the buffers, and so do the events' positions).
+        juce::MidiBuffer midi;
+        const int first = block * c.blockSize;
+
+        for (int note = 0; note < c.voices; ++note)
+        {
+            const int on = 997 * note + 13, off = on + 12000 + 523 * note;
+
+            if (on >= first && on < first + c.blockSize)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 26 + 3 * note, 0.3f + 0.05f * (float) note), on - first + 1);
+
+            if (off >= first && off < first + c.blockSize)
+                midi.addEvent (juce::MidiMessage::noteOff (1, 26 + 3 * note), off - first + 1);
+        }
+
+        for (auto* b : { &wideOut, &narrowOut })
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < b->getNumSamples(); ++i)
+                    b->setSample (ch, i, i % 5 == 0 ? -0.0f : 0.01f * (float) ((i + block + ch) % 9));
+
+        voices.render (wideOut, narrowOut, midi, 1, c.blockSize);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int i = 0; i < wideOut.getNumSamples(); ++i)
+            {
+                sounded = sounded || std::abs (narrowOut.getSample (ch, i)) > 0.1f;
+                ASSERT_TRUE (sameBits (wideOut.getSample (ch, i), narrowOut.getSample (ch, i)))
+                    << "block " << block << ", channel " << ch << ", sample " << i << ": " << wideOut.getSample (ch, i) << " against "
+                    << narrowOut.getSample (ch, i);
+            }
+        }
+
+        for (int v = 0; v < c.voices; ++v)
+            ASSERT_EQ (voices.wide.getVoice (v)->isVoiceActive(), voices.narrow.getVoice (v)->isVoiceActive()) << "voice " << v << ", block " << block;
+    }
+
+    EXPECT_TRUE (sounded);
+
+    for (int v = 0; v < c.voices; ++v)
+        EXPECT_FALSE (voices.wide.getVoice (v)->isVoiceActive()) << v;
 }
 
-INSTANTIATE_TEST_SUITE_P (Envelopes, VoiceEnvelopeScripts, ::testing::ValuesIn (envelopeCases()),
+INSTANTIATE_TEST_SUITE_P (Characters, VoicesWideAndNarrow,
+                          ::testing::Values (WideCase { "Tequila", 0.0f, 0.0f, 0.6f, 12, 512 }, WideCase { "AiMentor", 1.0f, 1.0f, 1.0f, 12, 61 },
+                                             WideCase { "Joker", 2.0f, 2.0f, 1.0f, 12, 128 }, WideCase { "Future", 3.0f, 3.0f, 0.3f, 9, 57 },
+                                             WideCase { "TequilaAndJoker", 0.0f, 2.0f, 0.8f, 12, 256 },
+                                             WideCase { "ThirteenVoicesTwoPasses", 1.0f, 1.0f, 0.5f, 13, 37 },
+                                             WideCase { "OneVoiceTinyBlocks", 2.0f, 2.0f, 0.5f, 1, 7 }),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
-
-//==============================================================================
-// A jump of j steps lands on the seed j calls of juce::Random::nextInt reach, for every j of a
-// chunk, from seeds with high bits set, low ones, zero and negative ones (the generator keeps 48 bits).
-TEST (RandomJump, LandsOnTheSeedOfAsManyJuceRandomSteps)
-{
-    for (const juce::int64 start : { (juce::int64) 0, (juce::int64) 1, (juce::int64) 1000, (juce::int64) 0xffffffffffffLL,
-                                     (juce::int64) 0x123456789abcLL, (juce::int64) -5 })
-    {
-        juce::Random random (start);
-        const auto startSeed = (std::uint64_t) random.getSeed();
-
-        for (int j = 1; j <= lanes::chunkSize; ++j)
-        {
-            random.nextInt();
-            const auto expected = (std::uint64_t) random.getSeed();
-            ASSERT_EQ (lanes::jumpRandomSeed (startSeed, lanes::chunkRandomJumps[(std::size_t) j]), expected) << start << ", " << j;
-
-            // Two generators in one register, each its own.
-            alignas (16) std::uint64_t pair[2] = { startSeed, (std::uint64_t) 0x0000abcdef012345LL };
-            const __m128i jumped = lanes::jumpRandomSeeds (_mm_load_si128 (reinterpret_cast<const __m128i*> (pair)),
-                                                           lanes::chunkRandomJumps[(std::size_t) j]);
-            _mm_store_si128 (reinterpret_cast<__m128i*> (pair), jumped);
-            ASSERT_EQ (pair[0], expected) << start << ", " << j;
-            ASSERT_EQ (pair[1], lanes::jumpRandomSeed (0x0000abcdef012345ULL, lanes::chunkRandomJumps[(std::size_t) j]));
-        }
-    }
-}
-
-//==============================================================================
-// The plain loop's sequential part for one voice, as VellVoice::renderNextBlock runs it: the
-// phases as floats, the sawtooth, juce::Random's noise smoothed, juce::ADSR, the phases wrapped,
-// stopping after the sample on which the envelope ends.
-struct PlainVoice
-{
-    double phase, subPhase, increment, subIncrement;
-    float noise;
-    juce::Random random;
-    juce::ADSR envelope;
-    bool playing = true;
-
-    struct Sample
-    {
-        float phase, subPhase, saw, noise, envelope;
-    };
-
-    Sample next()
-    {
-        Sample s;
-        s.phase = (float) phase;
-        s.subPhase = (float) subPhase;
-        noise = 0.82f * noise + 0.18f * (2.0f * random.nextFloat() - 1.0f);
-        s.noise = noise;
-        s.saw = (float) (phase / zvvell::effects::pi - 1.0);
-        s.envelope = envelope.getNextSample();
-        phase = zvvell::effects::wrapPhase (phase + increment);
-        subPhase = zvvell::effects::wrapPhase (subPhase + subIncrement);
-        playing = envelope.isActive();
-        return s;
-    }
-};
-
-// The seed whose next step gives nextFloat all ones in its 32 bits, which rounds to 1 and is moved
-// below it: the step undone (the multiplier is odd, so it has an inverse modulo 2^48).
-juce::int64 seedBeforeAllOnes()
-{
-    std::uint64_t inverse = 0x5deece66dULL;
-
-    for (int i = 0; i < 6; ++i)
-        inverse *= 2 - 0x5deece66dULL * inverse;
-
-    const std::uint64_t next = (std::uint64_t) 0xffffffffULL << 16 | 0x1234;
-    return (juce::int64) (((next - 11) * inverse) & lanes::randomMask);
-}
-
-// Twelve voices (three groups) with phases near the wrap, increments large and small, seeds of
-// every kind (one that draws nextFloat's largest value first) and envelopes that end within chunks, advanced chunk by chunk by advanceGroups: every
-// value a playing lane gives equals the plain loop's to the bit, each voice plays exactly as many
-// samples, and a voice that ends leaves the phases, noise and seed the plain loop leaves. Both
-// kernels, the plain one and the AVX2 one.
-TEST (AdvanceGroups, EqualsThePlainLoopVoiceByVoiceWithBothKernels)
-{
-    for (const bool avx2 : { false, true })
-    {
-        if (avx2 && ! zvvell::effects::processorHasAvx2())
-            GTEST_SKIP() << "no AVX2";
-
-        constexpr int voices = 12;
-        constexpr double rate = 48000.0;
-        std::vector<std::unique_ptr<PlainVoice>> plain;
-        std::vector<VoiceEnvelope> envelopes (voices);
-        lanes::GroupLanes groups[lanes::groupsPerPass];
-
-        for (int v = 0; v < voices; ++v)
-        {
-            const double increment = zvvell::effects::twoPi * (v == 5 ? 15000.0 : 20.0 * (v + 1) * (v + 1)) / rate;
-            const juce::int64 seed = v == 3 ? 0 : (v == 7 ? -99 : (v == 9 ? seedBeforeAllOnes() : 1000 + 7919 * v));
-            plain.push_back (std::unique_ptr<PlainVoice> (
-                new PlainVoice { zvvell::effects::twoPi - 0.013 * v, 0.5 * v, increment, increment * 0.5, 0.05f * (float) v - 0.3f, juce::Random (seed), {} }));
-
-            // Short stages, released at different samples, so that envelopes end mid-chunk.
-            const juce::ADSR::Parameters settings { 0.0005f * (float) (v % 3), 0.001f, v % 4 == 0 ? 1.0f : 0.6f, 0.0004f * (float) (v + 1) };
-            auto& p = *plain.back();
-            p.envelope.setSampleRate (rate);
-            p.envelope.setParameters (settings);
-            p.envelope.noteOn();
-            envelopes[(std::size_t) v].setSampleRate (rate);
-            envelopes[(std::size_t) v].setParameters (settings);
-            envelopes[(std::size_t) v].noteOn();
-
-            auto& g = groups[v / 4];
-            const int l = v % 4;
-            alignas (16) double values[2];
-            const auto setLane = [&] (__m128d* pairs, double value)
-            {
-                _mm_store_pd (values, pairs[l / 2]);
-                values[l % 2] = value;
-                pairs[l / 2] = _mm_load_pd (values);
-            };
-            setLane (g.phase, p.phase);
-            setLane (g.subPhase, p.subPhase);
-            setLane (g.increment, p.increment);
-            setLane (g.subIncrement, p.subIncrement);
-            alignas (16) juce::int64 seeds[2];
-            _mm_store_si128 (reinterpret_cast<__m128i*> (seeds), g.seeds[l / 2]);
-            seeds[l % 2] = p.random.getSeed();
-            g.seeds[l / 2] = _mm_load_si128 (reinterpret_cast<const __m128i*> (seeds));
-            g.noise[l] = p.noise;
-            g.envelope.load (l, envelopes[(std::size_t) v]);
-            g.playing[l] = true;
-        }
-
-        const int lengths[] = { 32, 5, 32, 17, 32, 1, 29 };
-        // The drawn value that rounds to 1 is there.
-        ASSERT_EQ (juce::Random (seedBeforeAllOnes()).nextFloat(), 1.0f - std::numeric_limits<float>::epsilon());
-
-        bool ended = false, wrapped = false;
-
-        for (int chunk = 0; chunk < 60; ++chunk)
-        {
-            const int length = lengths[chunk % 7];
-
-            // Release the voices one after another.
-            if (chunk >= 3 && chunk - 3 < voices)
-            {
-                const int v = chunk - 3;
-                plain[(std::size_t) v]->envelope.noteOff();
-                groups[v / 4].envelope.store (v % 4, envelopes[(std::size_t) v]);
-                envelopes[(std::size_t) v].noteOff();
-                groups[v / 4].envelope.load (v % 4, envelopes[(std::size_t) v]);
-            }
-
-            lanes::GroupInputs in[lanes::groupsPerPass];
-            lanes::GroupChunk chunks[lanes::groupsPerPass];
-            lanes::advanceGroups (groups, lanes::groupsPerPass, length, in, chunks, avx2);
-
-            for (int v = 0; v < voices; ++v)
-            {
-                auto& p = *plain[(std::size_t) v];
-                const int q = v / 4, l = v % 4;
-                int played = 0;
-
-                for (int k = 0; k < length && p.playing; ++k, ++played)
-                {
-                    const double before = p.phase;
-                    const auto s = p.next();
-                    wrapped = wrapped || p.phase < before;
-                    const auto where = [&] { return "voice " + std::to_string (v) + ", chunk " + std::to_string (chunk) + ", sample " + std::to_string (k); };
-                    ASSERT_EQ (bitsOf (in[q].phase[k][l]), bitsOf (s.phase)) << where();
-                    ASSERT_EQ (bitsOf (in[q].subPhase[k][l]), bitsOf (s.subPhase)) << where();
-                    ASSERT_EQ (bitsOf (in[q].saw[k][l]), bitsOf (s.saw)) << where();
-                    ASSERT_EQ (bitsOf (in[q].noise[k][l]), bitsOf (s.noise)) << where();
-                    ASSERT_EQ (bitsOf (chunks[q].envelope[k][l]), bitsOf (s.envelope)) << where();
-                }
-
-                ASSERT_EQ (chunks[q].length[l], played) << "voice " << v << ", chunk " << chunk;
-                ASSERT_EQ (groups[q].playing[l], p.playing) << "voice " << v << ", chunk " << chunk;
-
-                if (played > 0 && ! p.playing)
-                {
-                    ended = true;
-                    const auto& e = groups[q].ended[l];
-                    EXPECT_EQ (bitsOf (e.phase), bitsOf (p.phase)) << v;
-                    EXPECT_EQ (bitsOf (e.subPhase), bitsOf (p.subPhase)) << v;
-                    EXPECT_EQ (bitsOf (e.noise), bitsOf (p.noise)) << v;
-                    EXPECT_EQ (e.seed, p.random.getSeed()) << v;
-                }
-                else if (p.playing)
-                {
-                    const auto e = groups[q].current (l);
-                    ASSERT_EQ (bitsOf (e.phase), bitsOf (p.phase)) << v;
-                    ASSERT_EQ (bitsOf (e.noise), bitsOf (p.noise)) << v;
-                    ASSERT_EQ (e.seed, p.random.getSeed()) << v;
-                }
-            }
-        }
-
-        // The run went through wraps and ends, and every voice ended.
-        EXPECT_TRUE (ended);
-        EXPECT_TRUE (wrapped);
-
-        for (const auto& p : plain)
-            EXPECT_FALSE (p->playing);
-    }
-}
 } // namespace
