@@ -54,18 +54,18 @@ void productSumsSse2 (const float* a, const float* const* b, int n, float* sums)
     const int whole = n - n % step;
     Lanes s[(std::size_t) lags][4];
 
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (int m = 0; m < lags; ++m)
         s[m][0] = s[m][1] = s[m][2] = s[m][3] = Lanes::expand (0.0f);
 
     for (int j = 0; j < whole; j += step)
     {
-#pragma GCC unroll 4
+#pragma GCC unroll 8
         for (int q = 0; q < 4; ++q)
         {
             const Lanes aq = lanesAt (a + j + q * laneCount);
 
-#pragma GCC unroll 4
+#pragma GCC unroll 8
             for (int m = 0; m < lags; ++m)
                 s[m][q] += aq * lanesAt (b[m] + j + q * laneCount);
         }
@@ -75,12 +75,12 @@ void productSumsSse2 (const float* a, const float* const* b, int n, float* sums)
 
     for (int j = whole; j < n; ++j)
     {
-#pragma GCC unroll 4
+#pragma GCC unroll 8
         for (int m = 0; m < lags; ++m)
             tails[m] += a[j] * b[m][j];
     }
 
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (int m = 0; m < lags; ++m)
         sums[m] = finishSum (s[m][0], s[m][1], s[m][2], s[m][3]) + tails[m];
 }
@@ -95,7 +95,7 @@ __attribute__ ((target ("avx"))) void productSumsAvx (const float* a, const floa
     const int whole = n - n % step;
     __m256 first[(std::size_t) lags], second[(std::size_t) lags]; // partial sums 0-7 and 8-15
 
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (int m = 0; m < lags; ++m)
         first[m] = second[m] = _mm256_setzero_ps();
 
@@ -104,7 +104,7 @@ __attribute__ ((target ("avx"))) void productSumsAvx (const float* a, const floa
         const __m256 a0 = _mm256_loadu_ps (a + j);
         const __m256 a1 = _mm256_loadu_ps (a + j + 2 * laneCount);
 
-#pragma GCC unroll 4
+#pragma GCC unroll 8
         for (int m = 0; m < lags; ++m)
         {
             first[m] = _mm256_add_ps (first[m], _mm256_mul_ps (a0, _mm256_loadu_ps (b[m] + j)));
@@ -116,12 +116,12 @@ __attribute__ ((target ("avx"))) void productSumsAvx (const float* a, const floa
 
     for (int j = whole; j < n; ++j)
     {
-#pragma GCC unroll 4
+#pragma GCC unroll 8
         for (int m = 0; m < lags; ++m)
             tails[m] += a[j] * b[m][j];
     }
 
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (int m = 0; m < lags; ++m)
     {
         alignas (32) float partial[4 * laneCount];
@@ -135,26 +135,34 @@ __attribute__ ((target ("avx"))) void productSumsAvx (const float* a, const floa
 
 using ProductSums = void (*) (const float*, const float* const*, int, int, float*) noexcept;
 
-// The form this machine runs, chosen once at load.
+// The form this machine runs, chosen once at load, and how many lags it takes at a time: the AVX
+// form's twelve sums of six lags fill its sixteen registers without spilling, the SSE2 form's
+// twelve registers of three lags do. Each lag's sum is the same whatever lags share its pass.
 const ProductSums productSums = pitchkernels::haveAvx() ? pitchkernels::productSumsAvx : pitchkernels::productSumsSse2;
+constexpr int mostLagsPerPass = 6;
+const int lagsPerPass = pitchkernels::haveAvx() ? mostLagsPerPass : 3;
 } // namespace
 
 namespace pitchkernels
 {
 void productSumsSse2 (const float* a, const float* const* b, int lags, int n, float* sums) noexcept
 {
-    if (lags == 3)
-        zvvell::effects::productSumsSse2<3> (a, b, n, sums);
-    else
-        zvvell::effects::productSumsSse2<1> (a, b, n, sums);
+    switch (lags)
+    {
+        case 3: zvvell::effects::productSumsSse2<3> (a, b, n, sums); break;
+        case 6: zvvell::effects::productSumsSse2<6> (a, b, n, sums); break;
+        default: zvvell::effects::productSumsSse2<1> (a, b, n, sums); break;
+    }
 }
 
 void productSumsAvx (const float* a, const float* const* b, int lags, int n, float* sums) noexcept
 {
-    if (lags == 3)
-        zvvell::effects::productSumsAvx<3> (a, b, n, sums);
-    else
-        zvvell::effects::productSumsAvx<1> (a, b, n, sums);
+    switch (lags)
+    {
+        case 3: zvvell::effects::productSumsAvx<3> (a, b, n, sums); break;
+        case 6: zvvell::effects::productSumsAvx<6> (a, b, n, sums); break;
+        default: zvvell::effects::productSumsAvx<1> (a, b, n, sums); break;
+    }
 }
 
 bool haveAvx() noexcept
@@ -420,9 +428,8 @@ void PitchTracker::analyse (float inputLevelDb, float t) noexcept
     const float* a = samplesFrom (firstK);
     const float sumAA = energyFrom (firstK);
 
-    // Three lags at a time: they share the loads of a. The sums are gathered by lag and
+    // Several lags at a time: they share the loads of a. The sums are gathered by lag and
     // normalised together at the end.
-    constexpr int lagsPerPass = 3;
     const int firstLag = minLag - 1;
     const int lastLag = maxLag + 1;
     float sumAB[maxLagCount], sumBB[maxLagCount];
@@ -430,7 +437,7 @@ void PitchTracker::analyse (float inputLevelDb, float t) noexcept
 
     for (; lag0 + lagsPerPass - 1 <= lastLag; lag0 += lagsPerPass)
     {
-        const float* b[lagsPerPass];
+        const float* b[mostLagsPerPass];
 
         for (int m = 0; m < lagsPerPass; ++m)
             b[m] = samplesFrom (firstK - lag0 - m);

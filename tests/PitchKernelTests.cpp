@@ -75,6 +75,70 @@ TEST (PitchKernels, AvxSumsEqualSse2SumsToTheBit)
     if (! kernels::haveAvx())
         GTEST_SKIP() << "no AVX here: only the SSE2 form was checked";
 }
+// Each lag's sum is the same whatever lags share its call: six and three lags at a time give, in
+// both forms, the single-lag sums of the SSE2 form to the bit, for neighbouring lags of both
+// parities as the tracker passes them (every second sample, the lags' windows overlapping).
+TEST (PitchKernels, GroupedLagsGiveEachLagsOwnSumToTheBit)
+{
+    std::mt19937 generator (17);
+    std::uniform_real_distribution<float> value (-1.0f, 1.0f);
+    std::vector<float> even (1024), odd (1024);
+
+    for (std::size_t i = 0; i < even.size(); ++i)
+    {
+        even[i] = value (generator);
+        odd[i] = value (generator) * (i % 37 == 0 ? 4000.0f : 1.0f);
+    }
+
+    const auto samplesFrom = [&] (int k) { return ((k & 1) != 0 ? odd.data() : even.data()) + (k >> 1); };
+
+    using Kernel = void (*) (const float*, const float* const*, int, int, float*) noexcept;
+    const struct
+    {
+        const char* name;
+        Kernel kernel;
+        bool available;
+    } forms[] = { { "SSE2", kernels::productSumsSse2, true }, { "AVX", kernels::productSumsAvx, kernels::haveAvx() } };
+
+    for (const auto& form : forms)
+    {
+        if (! form.available)
+            continue;
+
+        for (int lags : { 3, 6 })
+        {
+            for (int firstK : { 430, 431, 509, 510 })
+            {
+                for (int n : { 16, 47, 297, 250 })
+                {
+                    for (int lag0 : { 27, 28, 100, 400 })
+                    {
+                        const float* a = samplesFrom (firstK);
+                        const float* b[6];
+                        float grouped[6] {};
+
+                        for (int m = 0; m < lags; ++m)
+                            b[m] = samplesFrom (firstK - lag0 - m);
+
+                        form.kernel (a, b, lags, n, grouped);
+
+                        for (int m = 0; m < lags; ++m)
+                        {
+                            float alone = 0.0f;
+                            kernels::productSumsSse2 (a, &b[m], 1, n, &alone);
+                            ASSERT_EQ (bitsOf (grouped[m]), bitsOf (alone))
+                                << form.name << ", " << lags << " lags, firstK " << firstK << ", n " << n << ", lag " << lag0 + m;
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    if (! kernels::haveAvx())
+        GTEST_SKIP() << "no AVX here: only the SSE2 form was checked";
+}
+
 // The four-lag normalisation gives the scalar formula's value to the bit for every lag, whatever
 // the count (the lanes and the tail), over a dense sweep of sums and energies from zero and the
 // denormals up to overflow, negative product sums included, and NaN where the scalar gives NaN.
