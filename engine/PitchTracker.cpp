@@ -369,46 +369,52 @@ void PitchTracker::analyse (float inputLevelDb, float t) noexcept
 
     const float mean = sum * (1.0f / (float) ringSize);
 
-    // The samples less the mean, and for the autocorrelation below contiguous copies of the even
-    // and the odd samples with running sums of their squares (in double, so that differences of
-    // them keep single precision). The window's energy, the float sum of its squares in time
-    // order, is only needed against two limits: windowEnergy decides them from the double sums.
-    float byParity[2][ringSize / 2];
-    double energyBefore[2][ringSize / 2 + 1];
-    double evenEnergy = 0.0, oddEnergy = 0.0;
-    energyBefore[0][0] = energyBefore[1][0] = 0.0;
-
-    for (int i = 0; i < ringSize / 2; ++i)
-    {
-        const float even = x[2 * i] - mean;
-        const float odd = x[2 * i + 1] - mean;
-        byParity[0][i] = even;
-        byParity[1][i] = odd;
-        evenEnergy += (double) even * (double) even;
-        oddEnergy += (double) odd * (double) odd;
-        energyBefore[0][i + 1] = evenEnergy;
-        energyBefore[1][i + 1] = oddEnergy;
-    }
-
-    const auto energy = pitchkernels::windowEnergy (byParity[0], byParity[1], ringSize / 2, evenEnergy + oddEnergy, 0.0000001f);
-
     // 3. Silence drops the note at once
-    if (energy.belowThreshold || inputLevelDb < -72.0f)
+    const auto dropForSilence = [this]
     {
         pitchStability = 0;
         candidateCount = 0;
         candidatePitchHz = 0.0f;
         dropNote();
         pitchConfidence.store (0.72f * pitchConfidence.load());
+    };
+
+    if (inputLevelDb < -72.0f)
+    {
+        dropForSilence();
         return;
     }
 
-    // A window so loud that its energy overflows cannot be measured: an unreliable reading.
-    if (! energy.finite)
+    // The samples less the mean, as contiguous copies of the even and the odd samples, for the
+    // autocorrelation below.
+    float byParity[2][ringSize / 2];
+
+    for (int i = 0; i < ringSize / 2; ++i)
     {
-        reject();
-        return;
+        byParity[0][i] = x[2 * i] - mean;
+        byParity[1][i] = x[2 * i + 1] - mean;
     }
+
+    // Running sums of their squares, in double so that differences of them keep single precision.
+    // Each parity's sums are one chain of additions that waits on itself, so they are taken a
+    // stretch at a time between the product sums below, which keep the processor busy meanwhile.
+    double energyBefore[2][ringSize / 2 + 1];
+    double evenEnergy = 0.0, oddEnergy = 0.0;
+    energyBefore[0][0] = energyBefore[1][0] = 0.0;
+    int summed = 0;
+
+    const auto sumEnergiesUpTo = [&] (int end)
+    {
+        for (; summed < end; ++summed)
+        {
+            const float even = byParity[0][summed];
+            const float odd = byParity[1][summed];
+            evenEnergy += (double) even * (double) even;
+            oddEnergy += (double) odd * (double) odd;
+            energyBefore[0][summed + 1] = evenEnergy;
+            energyBefore[1][summed + 1] = oddEnergy;
+        }
+    };
 
     // 4. Normalised autocorrelation over every second sample: the products of x[k] and x[k - lag]
     // for k = firstK, firstK + 2, ... Both run through the contiguous even and odd copies, so each
@@ -426,10 +432,10 @@ void PitchTracker::analyse (float inputLevelDb, float t) noexcept
 
     const auto samplesFrom = [&byParity] (int k) { return byParity[k & 1] + (k >> 1); };
     const float* a = samplesFrom (firstK);
-    const float sumAA = energyFrom (firstK);
 
     // Several lags at a time: they share the loads of a. The sums are gathered by lag and
     // normalised together at the end.
+    constexpr int energiesPerPass = 8;
     const int firstLag = minLag - 1;
     const int lastLag = maxLag + 1;
     float sumAB[maxLagCount], sumBB[maxLagCount];
@@ -443,6 +449,7 @@ void PitchTracker::analyse (float inputLevelDb, float t) noexcept
             b[m] = samplesFrom (firstK - lag0 - m);
 
         productSums (a, b, lagsPerPass, count, sumAB + lag0);
+        sumEnergiesUpTo (std::min (summed + energiesPerPass, ringSize / 2));
     }
 
     for (; lag0 <= lastLag; ++lag0)
@@ -450,6 +457,27 @@ void PitchTracker::analyse (float inputLevelDb, float t) noexcept
         const float* b = samplesFrom (firstK - lag0);
         productSums (a, &b, 1, count, sumAB + lag0);
     }
+
+    sumEnergiesUpTo (ringSize / 2);
+
+    // The window's energy, the float sum of its squares in time order, is only needed against two
+    // limits: windowEnergy decides them from the double sums. A silent window drops the note; one
+    // so loud that its energy overflows cannot be measured: an unreliable reading.
+    const auto energy = pitchkernels::windowEnergy (byParity[0], byParity[1], ringSize / 2, evenEnergy + oddEnergy, 0.0000001f);
+
+    if (energy.belowThreshold)
+    {
+        dropForSilence();
+        return;
+    }
+
+    if (! energy.finite)
+    {
+        reject();
+        return;
+    }
+
+    const float sumAA = energyFrom (firstK);
 
     for (int lag = firstLag; lag <= lastLag; ++lag)
         sumBB[lag] = energyFrom (firstK - lag);
