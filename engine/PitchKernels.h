@@ -23,6 +23,11 @@ bool haveAvx() noexcept;
 // std::clamp does, so every value is the scalar formula's to the bit.
 void normalisedCorrelations (const float* sumAB, const float* sumBB, float sumAA, int n, float* r) noexcept;
 
+// Where a scan of r[0 .. n - 1] that keeps each value greater than the best so far, starting
+// from -1, ends: the first index of the largest value above -1, or -1 when no value is above -1.
+// A NaN is never chosen. The largest value is found four lanes at a time first.
+int firstLargestAboveMinusOne (const float* r, int n) noexcept;
+
 // What the sum of squares of a window taken in single precision in time order (even[0], odd[0],
 // even[1], odd[1], ... for `pairs` pairs) says: whether it lies below `threshold` and whether it
 // is finite. exactSum is the same sum in double: the float sum lies within 2e-4 of it (relative;

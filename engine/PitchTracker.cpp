@@ -214,6 +214,34 @@ void normalisedCorrelations (const float* sumAB, const float* sumBB, float sumAA
     for (int i = whole; i < n; ++i)
         r[i] = normalisedCorrelation (sumAB[i], sumAA, sumBB[i]);
 }
+int firstLargestAboveMinusOne (const float* r, int n) noexcept
+{
+    // maxps (x, y) gives x > y ? x : y, so a NaN value leaves the running largest as it was.
+    __m128 lanes = _mm_set1_ps (-1.0f);
+    const int whole = n - n % laneCount;
+
+    for (int i = 0; i < whole; i += laneCount)
+        lanes = _mm_max_ps (_mm_loadu_ps (r + i), lanes);
+
+    alignas (16) float lane[laneCount];
+    _mm_store_ps (lane, lanes);
+    float largest = -1.0f;
+
+    for (const float v : lane)
+        largest = v > largest ? v : largest;
+
+    for (int i = whole; i < n; ++i)
+        largest = r[i] > largest ? r[i] : largest;
+
+    // Every value before the first that equals the largest is below it (or NaN), so the scan
+    // takes that one and no later one; 0 and -0 compare equal, as they do in the scan.
+    if (largest > -1.0f)
+        for (int i = 0; i < n; ++i)
+            if (r[i] == largest)
+                return i;
+
+    return -1;
+}
 } // namespace pitchkernels
 
 void PitchTracker::prepare (double newSampleRate) noexcept
@@ -484,18 +512,10 @@ void PitchTracker::analyse (float inputLevelDb, float t) noexcept
 
     pitchkernels::normalisedCorrelations (sumAB + firstLag, sumBB + firstLag, sumAA, lastLag - firstLag + 1, r + firstLag);
 
-    // 5. The strongest lag
-    float best = -1.0f;
-    int bestLag = minLag;
-
-    for (int lag = minLag; lag <= maxLag; ++lag)
-    {
-        if (r[lag] > best)
-        {
-            best = r[lag];
-            bestLag = lag;
-        }
-    }
+    // 5. The strongest lag: the first with the largest value above -1, else minLag with -1
+    const int strongest = pitchkernels::firstLargestAboveMinusOne (r + minLag, maxLag - minLag + 1);
+    const int bestLag = strongest >= 0 ? minLag + strongest : minLag;
+    const float best = strongest >= 0 ? r[bestLag] : -1.0f;
 
     // 6. Peak choice
     const auto isPeak = [r] (int p, float threshold) { return r[p - 1] < r[p] && r[p] >= r[p + 1] && r[p] >= threshold; };
