@@ -214,6 +214,7 @@ void normalisedCorrelations (const float* sumAB, const float* sumBB, float sumAA
     for (int i = whole; i < n; ++i)
         r[i] = normalisedCorrelation (sumAB[i], sumAA, sumBB[i]);
 }
+
 int firstLargestAboveMinusOne (const float* r, int n) noexcept
 {
     // maxps (x, y) gives x > y ? x : y, so a NaN value leaves the running largest as it was.
