@@ -259,6 +259,13 @@ void PitchTracker::prepare (double newSampleRate) noexcept
     pitchHopCounter = 0;
     decimationCounter = 0;
 
+    std::fill (std::begin (windowSums), std::end (windowSums), 0.0f);
+    std::fill (std::begin (windowSumStarts), std::end (windowSumStarts), std::int64_t { -1 });
+    nextWindowSumSlot = 0;
+    decimatedSampleCount = 0;
+    windowStartHop = 0;
+    windowStartCounter = -1;
+
     decimatorCoefficient = cutoffCoefficient (1100.0, moduleRate (newSampleRate));
 
     // From the rate as given: a rate of 0 (or below) gives the smallest factor.
@@ -273,6 +280,7 @@ void PitchTracker::prepare (double newSampleRate) noexcept
     detectedPitchHz.store (0.0f);
     pitchConfidence.store (0.0f);
     analysisCount = 0;
+    windowSumsTakenAhead = 0;
 }
 
 void PitchTracker::process (const float* samples, int numSamples, float inputLevelDb, const std::atomic<float>& tracking) noexcept
@@ -310,6 +318,10 @@ void PitchTracker::process (const float* samples, int numSamples, float inputLev
             pitchRingWriteIndex = 0;
 
         pitchRingCount = std::min (pitchRingCount + 1, ringSize);
+        ++decimatedSampleCount;
+
+        for (float& windowSum : windowSums)
+            windowSum += v;
 
         const float t = tracking.load();
 
@@ -326,6 +338,21 @@ void PitchTracker::process (const float* samples, int numSamples, float inputLev
             else
             {
                 ++pitchHopCounter;
+            }
+
+            // With the counter at c the analyses to come end hop - c, 2 hop - c, ... samples on;
+            // the window of one starts with this sample when (ringSize - 1 + c) % hop == 0.
+            if (hop != windowStartHop)
+            {
+                windowStartHop = hop;
+                windowStartCounter = hop >= 1 ? (hop - (ringSize - 1) % hop) % hop : -1;
+            }
+
+            if (pitchHopCounter == windowStartCounter)
+            {
+                windowSumStarts[nextWindowSumSlot] = decimatedSampleCount - 1;
+                windowSums[nextWindowSumSlot] = 0.0f + v;
+                nextWindowSumSlot = (nextWindowSumSlot + 1) % windowSumSlots;
             }
         }
     }
@@ -391,10 +418,22 @@ void PitchTracker::analyse (float inputLevelDb, float t) noexcept
     std::copy (pitchRing + pitchRingWriteIndex, pitchRing + ringSize, x);
     std::copy (pitchRing, pitchRing + pitchRingWriteIndex, x + newerCount);
 
+    // The sum of the window in time order, from 0: taken ahead as the samples arrived when a
+    // window sum holds this window whole, else here.
+    const std::int64_t windowStart = decimatedSampleCount - ringSize;
+    const auto* const ahead = std::find (std::begin (windowSumStarts), std::end (windowSumStarts), windowStart);
     float sum = 0.0f;
 
-    for (int k = 0; k < ringSize; ++k)
-        sum += x[k];
+    if (ahead != std::end (windowSumStarts))
+    {
+        sum = windowSums[ahead - std::begin (windowSumStarts)];
+        ++windowSumsTakenAhead;
+    }
+    else
+    {
+        for (int k = 0; k < ringSize; ++k)
+            sum += x[k];
+    }
 
     const float mean = sum * (1.0f / (float) ringSize);
 
