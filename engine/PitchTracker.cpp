@@ -54,18 +54,18 @@ void productSumsSse2 (const float* a, const float* const* b, int n, float* sums)
     const int whole = n - n % step;
     Lanes s[(std::size_t) lags][4];
 
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (int m = 0; m < lags; ++m)
         s[m][0] = s[m][1] = s[m][2] = s[m][3] = Lanes::expand (0.0f);
 
     for (int j = 0; j < whole; j += step)
     {
-#pragma GCC unroll 4
+#pragma GCC unroll 8
         for (int q = 0; q < 4; ++q)
         {
             const Lanes aq = lanesAt (a + j + q * laneCount);
 
-#pragma GCC unroll 4
+#pragma GCC unroll 8
             for (int m = 0; m < lags; ++m)
                 s[m][q] += aq * lanesAt (b[m] + j + q * laneCount);
         }
@@ -75,12 +75,12 @@ void productSumsSse2 (const float* a, const float* const* b, int n, float* sums)
 
     for (int j = whole; j < n; ++j)
     {
-#pragma GCC unroll 4
+#pragma GCC unroll 8
         for (int m = 0; m < lags; ++m)
             tails[m] += a[j] * b[m][j];
     }
 
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (int m = 0; m < lags; ++m)
         sums[m] = finishSum (s[m][0], s[m][1], s[m][2], s[m][3]) + tails[m];
 }
@@ -95,7 +95,7 @@ __attribute__ ((target ("avx"))) void productSumsAvx (const float* a, const floa
     const int whole = n - n % step;
     __m256 first[(std::size_t) lags], second[(std::size_t) lags]; // partial sums 0-7 and 8-15
 
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (int m = 0; m < lags; ++m)
         first[m] = second[m] = _mm256_setzero_ps();
 
@@ -104,7 +104,7 @@ __attribute__ ((target ("avx"))) void productSumsAvx (const float* a, const floa
         const __m256 a0 = _mm256_loadu_ps (a + j);
         const __m256 a1 = _mm256_loadu_ps (a + j + 2 * laneCount);
 
-#pragma GCC unroll 4
+#pragma GCC unroll 8
         for (int m = 0; m < lags; ++m)
         {
             first[m] = _mm256_add_ps (first[m], _mm256_mul_ps (a0, _mm256_loadu_ps (b[m] + j)));
@@ -116,12 +116,12 @@ __attribute__ ((target ("avx"))) void productSumsAvx (const float* a, const floa
 
     for (int j = whole; j < n; ++j)
     {
-#pragma GCC unroll 4
+#pragma GCC unroll 8
         for (int m = 0; m < lags; ++m)
             tails[m] += a[j] * b[m][j];
     }
 
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (int m = 0; m < lags; ++m)
     {
         alignas (32) float partial[4 * laneCount];
@@ -135,26 +135,34 @@ __attribute__ ((target ("avx"))) void productSumsAvx (const float* a, const floa
 
 using ProductSums = void (*) (const float*, const float* const*, int, int, float*) noexcept;
 
-// The form this machine runs, chosen once at load.
+// The form this machine runs, chosen once at load, and how many lags it takes at a time: the AVX
+// form's twelve sums of six lags fill its sixteen registers without spilling, the SSE2 form's
+// twelve registers of three lags do. Each lag's sum is the same whatever lags share its pass.
 const ProductSums productSums = pitchkernels::haveAvx() ? pitchkernels::productSumsAvx : pitchkernels::productSumsSse2;
+constexpr int mostLagsPerPass = 6;
+const int lagsPerPass = pitchkernels::haveAvx() ? mostLagsPerPass : 3;
 } // namespace
 
 namespace pitchkernels
 {
 void productSumsSse2 (const float* a, const float* const* b, int lags, int n, float* sums) noexcept
 {
-    if (lags == 3)
-        zvvell::effects::productSumsSse2<3> (a, b, n, sums);
-    else
-        zvvell::effects::productSumsSse2<1> (a, b, n, sums);
+    switch (lags)
+    {
+        case 3: zvvell::effects::productSumsSse2<3> (a, b, n, sums); break;
+        case 6: zvvell::effects::productSumsSse2<6> (a, b, n, sums); break;
+        default: zvvell::effects::productSumsSse2<1> (a, b, n, sums); break;
+    }
 }
 
 void productSumsAvx (const float* a, const float* const* b, int lags, int n, float* sums) noexcept
 {
-    if (lags == 3)
-        zvvell::effects::productSumsAvx<3> (a, b, n, sums);
-    else
-        zvvell::effects::productSumsAvx<1> (a, b, n, sums);
+    switch (lags)
+    {
+        case 3: zvvell::effects::productSumsAvx<3> (a, b, n, sums); break;
+        case 6: zvvell::effects::productSumsAvx<6> (a, b, n, sums); break;
+        default: zvvell::effects::productSumsAvx<1> (a, b, n, sums); break;
+    }
 }
 
 bool haveAvx() noexcept
@@ -206,6 +214,35 @@ void normalisedCorrelations (const float* sumAB, const float* sumBB, float sumAA
     for (int i = whole; i < n; ++i)
         r[i] = normalisedCorrelation (sumAB[i], sumAA, sumBB[i]);
 }
+
+int firstLargestAboveMinusOne (const float* r, int n) noexcept
+{
+    // maxps (x, y) gives x > y ? x : y, so a NaN value leaves the running largest as it was.
+    __m128 lanes = _mm_set1_ps (-1.0f);
+    const int whole = n - n % laneCount;
+
+    for (int i = 0; i < whole; i += laneCount)
+        lanes = _mm_max_ps (_mm_loadu_ps (r + i), lanes);
+
+    alignas (16) float lane[laneCount];
+    _mm_store_ps (lane, lanes);
+    float largest = -1.0f;
+
+    for (const float v : lane)
+        largest = v > largest ? v : largest;
+
+    for (int i = whole; i < n; ++i)
+        largest = r[i] > largest ? r[i] : largest;
+
+    // Every value before the first that equals the largest is below it (or NaN), so the scan
+    // takes that one and no later one; 0 and -0 compare equal, as they do in the scan.
+    if (largest > -1.0f)
+        for (int i = 0; i < n; ++i)
+            if (r[i] == largest)
+                return i;
+
+    return -1;
+}
 } // namespace pitchkernels
 
 void PitchTracker::prepare (double newSampleRate) noexcept
@@ -222,6 +259,13 @@ void PitchTracker::prepare (double newSampleRate) noexcept
     pitchHopCounter = 0;
     decimationCounter = 0;
 
+    std::fill (std::begin (windowSums), std::end (windowSums), 0.0f);
+    std::fill (std::begin (windowSumStarts), std::end (windowSumStarts), std::int64_t { -1 });
+    nextWindowSumSlot = 0;
+    decimatedSampleCount = 0;
+    windowStartHop = 0;
+    windowStartCounter = -1;
+
     decimatorCoefficient = cutoffCoefficient (1100.0, moduleRate (newSampleRate));
 
     // From the rate as given: a rate of 0 (or below) gives the smallest factor.
@@ -236,6 +280,7 @@ void PitchTracker::prepare (double newSampleRate) noexcept
     detectedPitchHz.store (0.0f);
     pitchConfidence.store (0.0f);
     analysisCount = 0;
+    windowSumsTakenAhead = 0;
 }
 
 void PitchTracker::process (const float* samples, int numSamples, float inputLevelDb, const std::atomic<float>& tracking) noexcept
@@ -273,6 +318,10 @@ void PitchTracker::process (const float* samples, int numSamples, float inputLev
             pitchRingWriteIndex = 0;
 
         pitchRingCount = std::min (pitchRingCount + 1, ringSize);
+        ++decimatedSampleCount;
+
+        for (float& windowSum : windowSums)
+            windowSum += v;
 
         const float t = tracking.load();
 
@@ -289,6 +338,21 @@ void PitchTracker::process (const float* samples, int numSamples, float inputLev
             else
             {
                 ++pitchHopCounter;
+            }
+
+            // With the counter at c the analyses to come end hop - c, 2 hop - c, ... samples on;
+            // the window of one starts with this sample when (ringSize - 1 + c) % hop == 0.
+            if (hop != windowStartHop)
+            {
+                windowStartHop = hop;
+                windowStartCounter = hop >= 1 ? (hop - (ringSize - 1) % hop) % hop : -1;
+            }
+
+            if (pitchHopCounter == windowStartCounter)
+            {
+                windowSumStarts[nextWindowSumSlot] = decimatedSampleCount - 1;
+                windowSums[nextWindowSumSlot] = 0.0f + v;
+                nextWindowSumSlot = (nextWindowSumSlot + 1) % windowSumSlots;
             }
         }
     }
@@ -354,53 +418,71 @@ void PitchTracker::analyse (float inputLevelDb, float t) noexcept
     std::copy (pitchRing + pitchRingWriteIndex, pitchRing + ringSize, x);
     std::copy (pitchRing, pitchRing + pitchRingWriteIndex, x + newerCount);
 
+    // The sum of the window in time order, from 0: taken ahead as the samples arrived when a
+    // window sum holds this window whole, else here.
+    const std::int64_t windowStart = decimatedSampleCount - ringSize;
+    const auto* const ahead = std::find (std::begin (windowSumStarts), std::end (windowSumStarts), windowStart);
     float sum = 0.0f;
 
-    for (int k = 0; k < ringSize; ++k)
-        sum += x[k];
+    if (ahead != std::end (windowSumStarts))
+    {
+        sum = windowSums[ahead - std::begin (windowSumStarts)];
+        ++windowSumsTakenAhead;
+    }
+    else
+    {
+        for (int k = 0; k < ringSize; ++k)
+            sum += x[k];
+    }
 
     const float mean = sum * (1.0f / (float) ringSize);
 
-    // The samples less the mean, and for the autocorrelation below contiguous copies of the even
-    // and the odd samples with running sums of their squares (in double, so that differences of
-    // them keep single precision). The window's energy, the float sum of its squares in time
-    // order, is only needed against two limits: windowEnergy decides them from the double sums.
-    float byParity[2][ringSize / 2];
-    double energyBefore[2][ringSize / 2 + 1];
-    double evenEnergy = 0.0, oddEnergy = 0.0;
-    energyBefore[0][0] = energyBefore[1][0] = 0.0;
-
-    for (int i = 0; i < ringSize / 2; ++i)
-    {
-        const float even = x[2 * i] - mean;
-        const float odd = x[2 * i + 1] - mean;
-        byParity[0][i] = even;
-        byParity[1][i] = odd;
-        evenEnergy += (double) even * (double) even;
-        oddEnergy += (double) odd * (double) odd;
-        energyBefore[0][i + 1] = evenEnergy;
-        energyBefore[1][i + 1] = oddEnergy;
-    }
-
-    const auto energy = pitchkernels::windowEnergy (byParity[0], byParity[1], ringSize / 2, evenEnergy + oddEnergy, 0.0000001f);
-
     // 3. Silence drops the note at once
-    if (energy.belowThreshold || inputLevelDb < -72.0f)
+    const auto dropForSilence = [this]
     {
         pitchStability = 0;
         candidateCount = 0;
         candidatePitchHz = 0.0f;
         dropNote();
         pitchConfidence.store (0.72f * pitchConfidence.load());
+    };
+
+    if (inputLevelDb < -72.0f)
+    {
+        dropForSilence();
         return;
     }
 
-    // A window so loud that its energy overflows cannot be measured: an unreliable reading.
-    if (! energy.finite)
+    // The samples less the mean, as contiguous copies of the even and the odd samples, for the
+    // autocorrelation below.
+    float byParity[2][ringSize / 2];
+
+    for (int i = 0; i < ringSize / 2; ++i)
     {
-        reject();
-        return;
+        byParity[0][i] = x[2 * i] - mean;
+        byParity[1][i] = x[2 * i + 1] - mean;
     }
+
+    // Running sums of their squares, in double so that differences of them keep single precision.
+    // Each parity's sums are one chain of additions that waits on itself, so they are taken a
+    // stretch at a time between the product sums below, which keep the processor busy meanwhile.
+    double energyBefore[2][ringSize / 2 + 1];
+    double evenEnergy = 0.0, oddEnergy = 0.0;
+    energyBefore[0][0] = energyBefore[1][0] = 0.0;
+    int summed = 0;
+
+    const auto sumEnergiesUpTo = [&] (int end)
+    {
+        for (; summed < end; ++summed)
+        {
+            const float even = byParity[0][summed];
+            const float odd = byParity[1][summed];
+            evenEnergy += (double) even * (double) even;
+            oddEnergy += (double) odd * (double) odd;
+            energyBefore[0][summed + 1] = evenEnergy;
+            energyBefore[1][summed + 1] = oddEnergy;
+        }
+    };
 
     // 4. Normalised autocorrelation over every second sample: the products of x[k] and x[k - lag]
     // for k = firstK, firstK + 2, ... Both run through the contiguous even and odd copies, so each
@@ -418,11 +500,10 @@ void PitchTracker::analyse (float inputLevelDb, float t) noexcept
 
     const auto samplesFrom = [&byParity] (int k) { return byParity[k & 1] + (k >> 1); };
     const float* a = samplesFrom (firstK);
-    const float sumAA = energyFrom (firstK);
 
-    // Three lags at a time: they share the loads of a. The sums are gathered by lag and
+    // Several lags at a time: they share the loads of a. The sums are gathered by lag and
     // normalised together at the end.
-    constexpr int lagsPerPass = 3;
+    constexpr int energiesPerPass = 8;
     const int firstLag = minLag - 1;
     const int lastLag = maxLag + 1;
     float sumAB[maxLagCount], sumBB[maxLagCount];
@@ -430,12 +511,13 @@ void PitchTracker::analyse (float inputLevelDb, float t) noexcept
 
     for (; lag0 + lagsPerPass - 1 <= lastLag; lag0 += lagsPerPass)
     {
-        const float* b[lagsPerPass];
+        const float* b[mostLagsPerPass];
 
         for (int m = 0; m < lagsPerPass; ++m)
             b[m] = samplesFrom (firstK - lag0 - m);
 
         productSums (a, b, lagsPerPass, count, sumAB + lag0);
+        sumEnergiesUpTo (std::min (summed + energiesPerPass, ringSize / 2));
     }
 
     for (; lag0 <= lastLag; ++lag0)
@@ -444,23 +526,36 @@ void PitchTracker::analyse (float inputLevelDb, float t) noexcept
         productSums (a, &b, 1, count, sumAB + lag0);
     }
 
+    sumEnergiesUpTo (ringSize / 2);
+
+    // The window's energy, the float sum of its squares in time order, is only needed against two
+    // limits: windowEnergy decides them from the double sums. A silent window drops the note; one
+    // so loud that its energy overflows cannot be measured: an unreliable reading.
+    const auto energy = pitchkernels::windowEnergy (byParity[0], byParity[1], ringSize / 2, evenEnergy + oddEnergy, 0.0000001f);
+
+    if (energy.belowThreshold)
+    {
+        dropForSilence();
+        return;
+    }
+
+    if (! energy.finite)
+    {
+        reject();
+        return;
+    }
+
+    const float sumAA = energyFrom (firstK);
+
     for (int lag = firstLag; lag <= lastLag; ++lag)
         sumBB[lag] = energyFrom (firstK - lag);
 
     pitchkernels::normalisedCorrelations (sumAB + firstLag, sumBB + firstLag, sumAA, lastLag - firstLag + 1, r + firstLag);
 
-    // 5. The strongest lag
-    float best = -1.0f;
-    int bestLag = minLag;
-
-    for (int lag = minLag; lag <= maxLag; ++lag)
-    {
-        if (r[lag] > best)
-        {
-            best = r[lag];
-            bestLag = lag;
-        }
-    }
+    // 5. The strongest lag: the first with the largest value above -1, else minLag with -1
+    const int strongest = pitchkernels::firstLargestAboveMinusOne (r + minLag, maxLag - minLag + 1);
+    const int bestLag = strongest >= 0 ? minLag + strongest : minLag;
+    const float best = strongest >= 0 ? r[bestLag] : -1.0f;
 
     // 6. Peak choice
     const auto isPeak = [r] (int p, float threshold) { return r[p - 1] < r[p] && r[p] >= r[p + 1] && r[p] >= threshold; };

@@ -51,8 +51,25 @@ public:
     std::atomic<float> detectedPitchHz { 0.0f };
     std::atomic<float> pitchConfidence { 0.0f };
 
-    // Analyses run since prepare (for diagnostics and tests).
+    // Sums of the windows of analyses to come, each taken in time order from the window's first
+    // sample as the samples arrive: an analysis whose window one of them holds whole reads its sum
+    // instead of adding up the ring in one go (the same additions in the same order). A window
+    // starts where an analysis `hop` samples after the next one would end 1023 samples later; a
+    // change of hop only leaves a sum unread. Start -1: no window. Code that writes pitchRing
+    // itself (a test setting up a window) sets the starts to -1, so that no sum of the old
+    // samples is read.
+    static constexpr int windowSumSlots = 8;
+    float windowSums[windowSumSlots] {};
+    std::int64_t windowSumStarts[windowSumSlots] {};
+    std::int32_t nextWindowSumSlot = 0;
+    std::int64_t decimatedSampleCount = 0;     // samples written to the ring since prepare
+    std::int64_t windowStartHop = 0;           // the hop windowStartCounter was found for
+    std::int64_t windowStartCounter = -1;      // the hop counter at which a window starts
+
+    // Analyses run since prepare, and those that read a window sum taken ahead (for diagnostics
+    // and tests).
     std::uint32_t analysisCount = 0;
+    std::uint32_t windowSumsTakenAhead = 0;
 
     // The rate given to prepare; 44100 before the first call.
     double sampleRate = 44100.0;

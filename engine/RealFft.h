@@ -18,16 +18,24 @@ public:
     RealFft() noexcept;
 
     // Reads `size` samples from input and writes |X[k]| for k = 0 .. size / 2 to magnitudes
-    // (numMagnitudes values). input and magnitudes may be the same array.
+    // (numMagnitudes values). input and magnitudes may be the same array. Runs the AVX form where
+    // the processor has AVX, the SSE2 form otherwise.
     void perform (const float* input, float* magnitudes) noexcept;
+
+    // The two forms. They take the same steps in the same order for every value (the AVX form
+    // runs eight values at a time where the SSE2 form runs four, and neither fuses a multiply
+    // and an add), so they give the same magnitudes to the bit. performAvx may only run where
+    // the processor has AVX (zvvell::effects::processorHasAvx).
+    void performSse2 (const float* input, float* magnitudes) noexcept;
+    void performAvx (const float* input, float* magnitudes) noexcept;
 
 private:
     static constexpr int half = size / 2; // points of the complex transform
     static constexpr int quarterOfHalf = half / 4;
 
     // The complex transform's work arrays, real and imaginary parts apart.
-    alignas (16) float re[half];
-    alignas (16) float im[half];
+    alignas (32) float re[half];
+    alignas (32) float im[half];
 
     // Twiddles of the radix-4 passes: for each pass of quarter length q = 4, 16, 64, 256 in turn,
     // six runs of q values: Re and Im of w^j, w^2j and w^3j, w = exp (-2 pi i / 4q), j = 0 .. q - 1.

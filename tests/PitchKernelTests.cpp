@@ -75,6 +75,123 @@ TEST (PitchKernels, AvxSumsEqualSse2SumsToTheBit)
     if (! kernels::haveAvx())
         GTEST_SKIP() << "no AVX here: only the SSE2 form was checked";
 }
+// Each lag's sum is the same whatever lags share its call: six and three lags at a time give, in
+// both forms, the single-lag sums of the SSE2 form to the bit, for neighbouring lags of both
+// parities as the tracker passes them (every second sample, the lags' windows overlapping).
+TEST (PitchKernels, GroupedLagsGiveEachLagsOwnSumToTheBit)
+{
+    std::mt19937 generator (17);
+    std::uniform_real_distribution<float> value (-1.0f, 1.0f);
+    std::vector<float> even (1024), odd (1024);
+
+    for (std::size_t i = 0; i < even.size(); ++i)
+    {
+        even[i] = value (generator);
+        odd[i] = value (generator) * (i % 37 == 0 ? 4000.0f : 1.0f);
+    }
+
+    const auto samplesFrom = [&] (int k) { return ((k & 1) != 0 ? odd.data() : even.data()) + (k >> 1); };
+
+    using Kernel = void (*) (const float*, const float* const*, int, int, float*) noexcept;
+    const struct
+    {
+        const char* name;
+        Kernel kernel;
+        bool available;
+    } forms[] = { { "SSE2", kernels::productSumsSse2, true }, { "AVX", kernels::productSumsAvx, kernels::haveAvx() } };
+
+    for (const auto& form : forms)
+    {
+        if (! form.available)
+            continue;
+
+        for (int lags : { 3, 6 })
+        {
+            for (int firstK : { 430, 431, 509, 510 })
+            {
+                for (int n : { 16, 47, 297, 250 })
+                {
+                    for (int lag0 : { 27, 28, 100, 400 })
+                    {
+                        const float* a = samplesFrom (firstK);
+                        const float* b[6];
+                        float grouped[6] {};
+
+                        for (int m = 0; m < lags; ++m)
+                            b[m] = samplesFrom (firstK - lag0 - m);
+
+                        form.kernel (a, b, lags, n, grouped);
+
+                        for (int m = 0; m < lags; ++m)
+                        {
+                            float alone = 0.0f;
+                            kernels::productSumsSse2 (a, &b[m], 1, n, &alone);
+                            ASSERT_EQ (bitsOf (grouped[m]), bitsOf (alone))
+                                << form.name << ", " << lags << " lags, firstK " << firstK << ", n " << n << ", lag " << lag0 + m;
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    if (! kernels::haveAvx())
+        GTEST_SKIP() << "no AVX here: only the SSE2 form was checked";
+}
+
+// The strongest lag is where the plain scan (keep each value greater than the best so far, from
+// -1) ends, for ties, NaN, both zeros, values at -1 and at 1, and every count around the lanes.
+TEST (PitchKernels, FirstLargestIsWhereThePlainScanEnds)
+{
+    const auto plainScan = [] (const float* r, int n)
+    {
+        float best = -1.0f;
+        int index = -1;
+
+        for (int i = 0; i < n; ++i)
+        {
+            if (r[i] > best)
+            {
+                best = r[i];
+                index = i;
+            }
+        }
+
+        return index;
+    };
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::mt19937 generator (23);
+    std::uniform_int_distribution<int> pick (0, 7);
+    const float palette[8] { -1.0f, -0.5f, -0.0f, 0.0f, 0.25f, 0.9f, 1.0f, nan };
+
+    const struct
+    {
+        const char* what;
+        std::vector<float> r;
+    } fixed[] = {
+        { "a tie: the first one", { 0.1f, 0.8f, 0.3f, 0.8f, 0.8f, 0.2f } },
+        { "a NaN before the largest", { nan, 0.2f, nan, 0.7f, nan } },
+        { "only NaN and -1", { nan, -1.0f, nan, -1.0f, -1.0f } },
+        { "-0 then 0", { -1.0f, -0.0f, 0.0f, -1.0f, -0.0f } },
+        { "the largest last, in the tail", { 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.95f } },
+        { "nothing", {} },
+    };
+
+    for (const auto& c : fixed)
+        EXPECT_EQ (kernels::firstLargestAboveMinusOne (c.r.data(), (int) c.r.size()), plainScan (c.r.data(), (int) c.r.size())) << c.what;
+
+    for (int trial = 0; trial < 2000; ++trial)
+    {
+        std::vector<float> r ((std::size_t) (trial % 23));
+
+        for (auto& v : r)
+            v = palette[pick (generator)];
+
+        ASSERT_EQ (kernels::firstLargestAboveMinusOne (r.data(), (int) r.size()), plainScan (r.data(), (int) r.size())) << "trial " << trial;
+    }
+}
+
 // The four-lag normalisation gives the scalar formula's value to the bit for every lag, whatever
 // the count (the lanes and the tail), over a dense sweep of sums and energies from zero and the
 // denormals up to overflow, negative product sums included, and NaN where the scalar gives NaN.

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace
@@ -398,6 +401,82 @@ TEST (PitchTracker, ANonFiniteSampleLeavesNoTraceInTheTracker)
 
         EXPECT_NEAR (f.tracker.detectedPitchHz.load(), 98.0f, 0.2f);
         EXPECT_TRUE (std::isfinite (f.tracker.pitchConfidence.load()));
+    }
+}
+// The sum of each window, taken ahead as the samples arrive, changes no result: a tracker that
+// takes them and one made to add up every window at its analysis (its window sums dropped
+// before each block) agree to the bit after every block, on plucks, noise, silence, a window
+// whose energy overflows and a tracking that moves, at three rates and two block sizes; with a
+// steady tracking nearly every analysis reads a sum taken ahead.
+TEST (PitchTracker, WindowSumsTakenAheadChangeNoResult)
+{
+    const auto bitsOf = [] (float v)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &v, sizeof (bits));
+        return bits;
+    };
+
+    const struct
+    {
+        double rate;
+        int blockSize;
+        bool movingTracking;
+    } cases[] = { { 44100.0, 128, false }, { 48000.0, 512, false }, { 96000.0, 128, false }, { 48000.0, 128, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.rate << " Hz, blocks of " << c.blockSize << (c.movingTracking ? ", moving tracking" : ""));
+        const int second = (int) c.rate;
+        auto input = makePluck (55.0, c.rate, 0.6f, 2 * second);
+        const auto noise = makeNoise (0.3f, second, 5u);
+        const auto higher = makePluck (98.0, c.rate, 0.4f, second);
+        input.insert (input.end(), noise.begin(), noise.end());
+        input.insert (input.end(), (std::size_t) second, 0.0f);
+        input.insert (input.end(), higher.begin(), higher.end());
+
+        for (int i = 0; i < second / 2; ++i)
+            input.push_back (3.0e19f * higher[(std::size_t) i]);
+
+        input.insert (input.end(), higher.begin(), higher.end());
+
+        TrackerFixture ahead (c.rate), plain (c.rate);
+        std::mt19937 generator (9);
+        std::uniform_real_distribution<float> trackingValue (0.0f, 1.0f);
+
+        for (std::size_t start = 0; start + (std::size_t) c.blockSize <= input.size(); start += (std::size_t) c.blockSize)
+        {
+            if (c.movingTracking && (start / (std::size_t) c.blockSize) % 3 == 0)
+            {
+                const float t = trackingValue (generator);
+                ahead.tracking.store (t);
+                plain.tracking.store (t);
+            }
+
+            const float level = start >= (std::size_t) (3 * second) && start < (std::size_t) (4 * second) ? -100.0f : playingLevelDb;
+            std::fill (std::begin (plain.tracker.windowSumStarts), std::end (plain.tracker.windowSumStarts), std::int64_t { -1 });
+            ahead.tracker.process (input.data() + start, c.blockSize, level, ahead.tracking);
+            plain.tracker.process (input.data() + start, c.blockSize, level, plain.tracking);
+
+            const auto& a = ahead.tracker;
+            const auto& p = plain.tracker;
+            ASSERT_EQ (a.analysisCount, p.analysisCount);
+            ASSERT_EQ (bitsOf (a.detectedPitchHz.load()), bitsOf (p.detectedPitchHz.load())) << "sample " << start;
+            ASSERT_EQ (bitsOf (a.pitchConfidence.load()), bitsOf (p.pitchConfidence.load())) << "sample " << start;
+            ASSERT_EQ (bitsOf (a.candidatePitchHz), bitsOf (p.candidatePitchHz)) << "sample " << start;
+            ASSERT_EQ (a.pitchStability, p.pitchStability) << "sample " << start;
+            ASSERT_EQ (a.candidateCount, p.candidateCount) << "sample " << start;
+
+            for (int lag = 0; lag < PitchTracker::maxLagCount; ++lag)
+                ASSERT_EQ (bitsOf (a.pitchAutocorrelation[lag]), bitsOf (p.pitchAutocorrelation[lag])) << "sample " << start << ", lag " << lag;
+        }
+
+        EXPECT_EQ (plain.tracker.windowSumsTakenAhead, 0u);
+
+        if (c.movingTracking)
+            EXPECT_GT (ahead.tracker.windowSumsTakenAhead, 0u);
+        else
+            EXPECT_GE (ahead.tracker.windowSumsTakenAhead + 8, ahead.tracker.analysisCount);
     }
 }
 } // namespace
