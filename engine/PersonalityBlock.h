@@ -69,6 +69,15 @@ struct VellPersonalityProcessor::Followers
         intens += (s.intensityTarget[i] - intens) * intensityStep;
     }
 
+    // step() for a block whose level is above the noise floor, where every brightStep is 1: the
+    // same values (a product with 1 is exact), with one multiply fewer on the chain.
+    void stepAboveFloor (std::size_t i) noexcept
+    {
+        const auto& s = stage.scratch;
+        bright += (s.brightTarget[i] - bright) * brightStep;
+        intens += (s.intensityTarget[i] - intens) * intensityStep;
+    }
+
     // Puts the followers' state back into the stage (after the last sample of the chunk).
     void finish() noexcept
     {
