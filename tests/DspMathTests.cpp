@@ -661,3 +661,53 @@ TEST (ReadLineLanes, RunReadEqualsTheGeneralReadToTheBit)
     }
 }
 } // namespace
+
+namespace
+{
+__attribute__ ((target ("avx"))) void tanhEight (const float* in, float* out)
+{
+    _mm256_storeu_ps (out, zvvell::effects::tanhLanesAvx (_mm256_loadu_ps (in)));
+}
+
+// The eight-lane AVX form of the four-lane tanh gives its result to the bit in every lane: over a
+// dense sweep past the +-15 limit (the whole range of the power of two it writes from a float),
+// across the series threshold at 0.1, and beside NaN, infinities, signed zero and denormals.
+TEST (TanhLanesAvx, MatchesTheFourLaneFormBitForBit)
+{
+    __builtin_cpu_init();
+
+    if (! __builtin_cpu_supports ("avx"))
+        GTEST_SKIP() << "this processor has no AVX";
+
+    using namespace zvvell::effects;
+    const float neighbours[8] = { nan, inf, -0.0f, 1.0e-40f, -inf, 0.0f, 15.0f, -0.1f };
+    std::vector<float> arguments;
+
+    for (float x = -20.0f; x <= 20.0f; x += 0.000377f)
+        arguments.push_back (x);
+
+    for (float x = 0.0999f; x <= 0.1001f; x = std::nextafter (x, 1.0f))
+    {
+        arguments.push_back (x);
+        arguments.push_back (-x);
+    }
+
+    for (const float x : { 15.0f, -15.0f, std::nextafter (15.0f, 16.0f), 1.0e30f, -3.0e38f, 1.0e-45f, -1.0e-38f })
+        arguments.push_back (x);
+
+    for (const float x : arguments)
+    {
+        for (int lane = 0; lane < 8; ++lane)
+        {
+            alignas (32) float in[8], eight[8], four[8];
+            std::copy (std::begin (neighbours), std::end (neighbours), in);
+            in[lane] = x;
+            tanhEight (in, eight);
+            storeLanes (four, tanhLanes (loadLanes (in)));
+            storeLanes (four + 4, tanhLanes (loadLanes (in + 4)));
+
+            ASSERT_EQ (std::memcmp (eight, four, sizeof (eight)), 0) << "x = " << x << " in lane " << lane;
+        }
+    }
+}
+} // namespace
