@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace zvvell::effects
 {
@@ -76,6 +77,28 @@ struct VellPersonalityProcessor::Followers
         const auto& s = stage.scratch;
         bright += (s.brightTarget[i] - bright) * brightStep;
         intens += (s.intensityTarget[i] - intens) * intensityStep;
+    }
+
+    // step (i), or stepAboveFloor (i) where the loop is compiled for a block above the floor.
+    template <bool aboveFloor>
+    void stepFor (std::size_t i) noexcept
+    {
+        if constexpr (aboveFloor)
+            stepAboveFloor (i);
+        else
+            step (i);
+    }
+
+    // Runs loop (std::true_type {}) for a block whose level is above the floor, else
+    // loop (std::false_type {}): an engine's loop over the followers, compiled once for each, takes
+    // decltype (aboveFloor)::value to stepFor.
+    template <typename Loop>
+    static void runForLevel (const BlockCoefficients& k, Loop&& loop) noexcept
+    {
+        if (k.levelAboveFloor)
+            loop (std::true_type {});
+        else
+            loop (std::false_type {});
     }
 
     // Puts the followers' state back into the stage (after the last sample of the chunk).

@@ -51,14 +51,11 @@ float VellPersonalityProcessor::mixMentor (float* const* channel, int offset, in
 
     // The gain's step (1 - u) P + u gain is taken for both steps u before the comparison picks
     // one, so that the comparison and the selection run beside the multiply and the add.
-    const auto runLeveller = [&] (auto aboveFloor) ZVVELL_INLINE_LAMBDA
+    Followers::runForLevel (k, [&] (auto aboveFloor) ZVVELL_INLINE_LAMBDA
     {
         for (std::size_t i = 0; i < n; ++i)
         {
-            if constexpr (decltype (aboveFloor)::value)
-                followers.stepAboveFloor (i);
-            else
-                followers.step (i);
+            followers.stepFor<decltype (aboveFloor)::value> (i);
 
             const FloatLanes P = personality::loadPair (&s.pairA[2 * i]), hi = personality::loadPair (&s.pairC[2 * i]);
             const FloatLanes towardFast = (splat (1.0f) - fastStep) * P + fastStep * gain;
@@ -68,12 +65,7 @@ float VellPersonalityProcessor::mixMentor (float* const* channel, int offset, in
             personality::storePair (&s.pairA[2 * i], gain);
             personality::storePair (&s.pairB[2 * i], hi - highLp);
         }
-    };
-
-    if (k.levelAboveFloor)
-        runLeveller (std::true_type {});
-    else
-        runLeveller (std::false_type {});
+    });
 
     followers.finish();
 

@@ -132,14 +132,11 @@ float VellPersonalityProcessor::mixNina (float* const* channel, int offset, int 
 
     Followers followers (*this, k);
 
-    const auto runLowPasses = [&] (auto aboveFloor) ZVVELL_INLINE_LAMBDA
+    Followers::runForLevel (k, [&] (auto aboveFloor) ZVVELL_INLINE_LAMBDA
     {
         for (std::size_t i = 0; i < n; ++i)
         {
-            if constexpr (decltype (aboveFloor)::value)
-                followers.stepAboveFloor (i);
-            else
-                followers.step (i);
+            followers.stepFor<decltype (aboveFloor)::value> (i);
 
             s.perSampleA[i] = followers.bright;
             s.perSampleB[i] = followers.intens;
@@ -147,12 +144,7 @@ float VellPersonalityProcessor::mixNina (float* const* channel, int offset, int 
             lowPass += (in - lowPass) * lowPassGain;
             s.lowPasses[i] = in - lowPass;
         }
-    };
-
-    if (k.levelAboveFloor)
-        runLowPasses (std::true_type {});
-    else
-        runLowPasses (std::false_type {});
+    });
 
     followers.finish();
 
