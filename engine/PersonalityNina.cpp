@@ -45,8 +45,8 @@ __attribute__ ((target ("avx"))) void bodiesAvx (const float* low0, const float*
 }
 
 // The final mix loop of mixNina with the two pairs of samples of each group in one AVX register:
-// the same operations in the same order as the four-lane loop, each value its to the bit. Only
-// called where the processor has AVX.
+// the same operations in the same order as the four-lane loop, each value the four-lane loop's to
+// the bit. Only called where the processor has AVX.
 __attribute__ ((target ("avx"))) void mixGroupsAvx (const NinaMix& m, const float* dry0, const float* dry1, const float* low0,
                                                       const float* low1, const float* darken, const float* brighten,
                                                       const float* gain, const float* intens, const FloatLanes* passed,
@@ -85,8 +85,9 @@ __attribute__ ((target ("avx"))) void mixGroupsAvx (const NinaMix& m, const floa
 } // namespace
 
 // N.I.N.A.: the tilt toward balance and the learned profile. The per-sample tilt, the body curve
-// and the final mix have no feedback and run four samples at a time; only the two low-passes of
-// each channel run sample by sample, all four in one register.
+// and the final mix have no feedback and run four samples at a time (the body curve and the final
+// mix of a stereo block eight values at a time where the processor has AVX); only the two
+// low-passes of each channel run sample by sample, all four in one register.
 template <int numChannels>
 float VellPersonalityProcessor::mixNina (float* const* channel, int offset, int numSamples, const BlockCoefficients& k, float amax) noexcept
 {
