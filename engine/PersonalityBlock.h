@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace zvvell::effects
 {
@@ -67,6 +68,37 @@ struct VellPersonalityProcessor::Followers
         const auto& s = stage.scratch;
         bright += ((s.brightTarget[i] - bright) * s.brightStep[i]) * brightStep;
         intens += (s.intensityTarget[i] - intens) * intensityStep;
+    }
+
+    // step() for a block whose level is above the noise floor, where every brightStep is 1: the
+    // same values (a product with 1 is exact), with one multiply fewer on the chain.
+    void stepAboveFloor (std::size_t i) noexcept
+    {
+        const auto& s = stage.scratch;
+        bright += (s.brightTarget[i] - bright) * brightStep;
+        intens += (s.intensityTarget[i] - intens) * intensityStep;
+    }
+
+    // step (i), or stepAboveFloor (i) where the loop is compiled for a block above the floor.
+    template <bool aboveFloor>
+    void stepFor (std::size_t i) noexcept
+    {
+        if constexpr (aboveFloor)
+            stepAboveFloor (i);
+        else
+            step (i);
+    }
+
+    // Runs loop (std::true_type {}) for a block whose level is above the floor, else
+    // loop (std::false_type {}): an engine's loop over the followers, compiled once for each, takes
+    // decltype (aboveFloor)::value to stepFor.
+    template <typename Loop>
+    static void runForLevel (const BlockCoefficients& k, Loop&& loop) noexcept
+    {
+        if (k.levelAboveFloor)
+            loop (std::true_type {});
+        else
+            loop (std::false_type {});
     }
 
     // Puts the followers' state back into the stage (after the last sample of the chunk).

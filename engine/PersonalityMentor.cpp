@@ -49,16 +49,23 @@ float VellPersonalityProcessor::mixMentor (float* const* channel, int offset, in
 
     Followers followers (*this, k);
 
-    for (std::size_t i = 0; i < n; ++i)
+    // The gain's step (1 - u) P + u gain is taken for both steps u before the comparison picks
+    // one, so that the comparison and the selection run beside the multiply and the add.
+    Followers::runForLevel (k, [&] (auto aboveFloor) ZVVELL_INLINE_LAMBDA
     {
-        followers.step (i);
-        const FloatLanes P = personality::loadPair (&s.pairA[2 * i]), hi = personality::loadPair (&s.pairC[2 * i]);
-        const FloatLanes u = personality::selectLanes (_mm_cmplt_ps (P, gain), fastStep, slowStep);
-        gain = (splat (1.0f) - u) * P + u * gain;
-        highLp += (hi - highLp) * highG;
-        personality::storePair (&s.pairA[2 * i], gain);
-        personality::storePair (&s.pairB[2 * i], hi - highLp);
-    }
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            followers.stepFor<decltype (aboveFloor)::value> (i);
+
+            const FloatLanes P = personality::loadPair (&s.pairA[2 * i]), hi = personality::loadPair (&s.pairC[2 * i]);
+            const FloatLanes towardFast = (splat (1.0f) - fastStep) * P + fastStep * gain;
+            const FloatLanes towardSlow = (splat (1.0f) - slowStep) * P + slowStep * gain;
+            gain = personality::selectLanes (_mm_cmplt_ps (P, gain), towardFast, towardSlow);
+            highLp += (hi - highLp) * highG;
+            personality::storePair (&s.pairA[2 * i], gain);
+            personality::storePair (&s.pairB[2 * i], hi - highLp);
+        }
+    });
 
     followers.finish();
 

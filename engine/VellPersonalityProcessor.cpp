@@ -197,6 +197,11 @@ void VellPersonalityProcessor::setFrame (const PersonalityFrame& newFrame) noexc
     }
 }
 
+bool VellPersonalityProcessor::processorHasAvx() noexcept
+{
+    return zvvell::effects::processorHasAvx();
+}
+
 void VellPersonalityProcessor::triggerJokerGesture (int note) noexcept
 {
     gestureEnv = 1.0f;

@@ -538,6 +538,29 @@ __attribute__ ((target ("avx"))) void tanhRationalEight (const float* in, float*
     _mm256_storeu_ps (out, zvvell::effects::tanhRationalLanesAvx (_mm256_loadu_ps (in)));
 }
 
+// Each argument in every lane of eight, the other lanes holding `neighbours`: the eight-lane AVX
+// form gives the four-lane form's result (taken on both halves) to the bit.
+void expectEightLanesMatchFourLanes (void (*eightLanes) (const float*, float*), zvvell::effects::FloatLanes (*fourLanes) (zvvell::effects::FloatLanes),
+                                     const float (&neighbours)[8], const std::vector<float>& arguments)
+{
+    using namespace zvvell::effects;
+
+    for (const float x : arguments)
+    {
+        for (int lane = 0; lane < 8; ++lane)
+        {
+            alignas (32) float in[8], eight[8], four[8];
+            std::copy (std::begin (neighbours), std::end (neighbours), in);
+            in[lane] = x;
+            eightLanes (in, eight);
+            storeLanes (four, fourLanes (loadLanes (in)));
+            storeLanes (four + 4, fourLanes (loadLanes (in + 4)));
+
+            ASSERT_EQ (std::memcmp (eight, four, sizeof (eight)), 0) << "x = " << x << " in lane " << lane;
+        }
+    }
+}
+
 // The eight-lane AVX form of the rational tanh gives the four-lane form's result to the bit, in
 // every lane (beside NaN, infinities, signed zero and denormals), over a dense sweep past the
 // argument limit.
@@ -548,23 +571,13 @@ TEST (TanhRationalLanesAvx, MatchesTheFourLaneFormBitForBit)
     if (! __builtin_cpu_supports ("avx"))
         GTEST_SKIP() << "this processor has no AVX";
 
-    using namespace zvvell::effects;
     const float neighbours[8] = { nan, inf, -0.0f, 1.0e-40f, -inf, 0.0f, 8.0f, -1.0e-3f };
+    std::vector<float> arguments;
 
     for (float x = -12.0f; x <= 12.0f; x += 0.000377f)
-    {
-        for (int lane = 0; lane < 8; ++lane)
-        {
-            alignas (32) float in[8], eight[8], four[8];
-            std::copy (std::begin (neighbours), std::end (neighbours), in);
-            in[lane] = x;
-            tanhRationalEight (in, eight);
-            storeLanes (four, tanhRationalLanes (loadLanes (in)));
-            storeLanes (four + 4, tanhRationalLanes (loadLanes (in + 4)));
+        arguments.push_back (x);
 
-            ASSERT_EQ (std::memcmp (eight, four, sizeof (eight)), 0) << "x = " << x << " in lane " << lane;
-        }
-    }
+    expectEightLanesMatchFourLanes (tanhRationalEight, zvvell::effects::tanhRationalLanes, neighbours, arguments);
 }
 } // namespace
 
@@ -662,5 +675,42 @@ TEST (ReadLineLanes, RunReadEqualsTheGeneralReadToTheBit)
             for (const float b : loose)
                 check (FloatLanes { a, b, std::min (a + 2.0f, lengthF), std::min (b + 3.0f, lengthF) });
     }
+}
+} // namespace
+
+namespace
+{
+__attribute__ ((target ("avx"))) void tanhEight (const float* in, float* out)
+{
+    _mm256_storeu_ps (out, zvvell::effects::tanhLanesAvx (_mm256_loadu_ps (in)));
+}
+
+// The eight-lane AVX form of the four-lane tanh gives its result to the bit in every lane: over a
+// dense sweep past the +-15 limit (the whole range of the power of two it writes from a float),
+// across the series threshold at 0.1, and beside NaN, infinities, signed zero and denormals.
+TEST (TanhLanesAvx, MatchesTheFourLaneFormBitForBit)
+{
+    __builtin_cpu_init();
+
+    if (! __builtin_cpu_supports ("avx"))
+        GTEST_SKIP() << "this processor has no AVX";
+
+    using namespace zvvell::effects;
+    const float neighbours[8] = { nan, inf, -0.0f, 1.0e-40f, -inf, 0.0f, 15.0f, -0.1f };
+    std::vector<float> arguments;
+
+    for (float x = -20.0f; x <= 20.0f; x += 0.000377f)
+        arguments.push_back (x);
+
+    for (float x = 0.0999f; x <= 0.1001f; x = std::nextafter (x, 1.0f))
+    {
+        arguments.push_back (x);
+        arguments.push_back (-x);
+    }
+
+    for (const float x : { 15.0f, -15.0f, std::nextafter (15.0f, 16.0f), 1.0e30f, -3.0e38f, 1.0e-45f, -1.0e-38f })
+        arguments.push_back (x);
+
+    expectEightLanesMatchFourLanes (tanhEight, tanhLanes, neighbours, arguments);
 }
 } // namespace

@@ -151,10 +151,13 @@ struct StageView
     void setFrame (const PersonalityFrame& f) { stage.setFrame (f); }
 };
 
-Outputs runStage (const PlainFormCase& c)
+// With wideKernels false the stage runs its four-lane baseline path even where the processor has
+// AVX; otherwise the path the processor allows.
+Outputs runStage (const PlainFormCase& c, bool wideKernels = true)
 {
     VellPersonalityProcessor stage;
     stage.prepare (c.sampleRate);
+    stage.useAvx = stage.useAvx && wideKernels;
     StageView view { stage };
 
     return run (c, view, [&] (juce::AudioBuffer<float>& buffer) {
@@ -176,9 +179,9 @@ Outputs runPlain (const PlainFormCase& c, PlainPersonalityStage::Tanh tanhToUse)
 
 // Every output sample, activity value and gesture of the stage against the plain form with the
 // same four-lane tanh.
-void expectBitForBit (const PlainFormCase& c)
+void expectBitForBit (const PlainFormCase& c, bool wideKernels = true)
 {
-    const auto fast = runStage (c);
+    const auto fast = runStage (c, wideKernels);
     const auto plain = runPlain (c, laneTanh);
 
     for (int ch = 0; ch < c.numChannels; ++ch)
@@ -197,6 +200,17 @@ TEST (PersonalityPlainForm, EveryEngineMatchesThePlainFormBitForBit)
 {
     for (const auto& c : plainFormCases)
         expectBitForBit (c);
+}
+
+// The baseline path every x86-64 processor runs (the wide kernels switched off): the test above
+// runs the wide kernels where the processor has them, so both paths are held to the plain form.
+TEST (PersonalityPlainForm, BaselinePathMatchesThePlainFormBitForBit)
+{
+    if (! VellPersonalityProcessor::processorHasAvx())
+        GTEST_SKIP() << "the test above already runs the baseline path on this processor";
+
+    for (const auto& c : plainFormCases)
+        expectBitForBit (c, false);
 }
 
 // The four-lane tanh is within 2e-7 of tanh (its own sweep test); through the engines' gains and
