@@ -69,6 +69,23 @@ struct VellPersonalityProcessor::Followers
         intens += (s.intensityTarget[i] - intens) * intensityStep;
     }
 
+    // step() for a chunk whose brightness steps are all 1 (see allStepsOne): the product with the
+    // step leaves its operand as it is, so this is the same sum one multiplication shorter.
+    void stepWithStepOne (std::size_t i) noexcept
+    {
+        const auto& s = stage.scratch;
+        bright += (s.brightTarget[i] - bright) * brightStep;
+        intens += (s.intensityTarget[i] - intens) * intensityStep;
+    }
+
+    // Whether the brightness step is 1 on each of the chunk's first n samples (while an onset is
+    // active or the level is above the floor).
+    bool allStepsOne (int n) const noexcept
+    {
+        const auto& steps = stage.scratch.brightStep;
+        return std::all_of (steps.begin(), steps.begin() + n, [] (float v) { return v == 1.0f; });
+    }
+
     // Puts the followers' state back into the stage (after the last sample of the chunk).
     void finish() noexcept
     {
