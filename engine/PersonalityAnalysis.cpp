@@ -331,17 +331,6 @@ void VellPersonalityProcessor::analyseChunk (float* const* channel, int offset, 
         }
     }
 
-    // JOKER runs the brightness and intensity followers here; the other engines in their mix.
-    if constexpr (engine == engines::joker)
-    {
-        Followers followers (*this, k);
-
-        for (int i = 0; i < numSamples; ++i)
-            followers.step ((std::size_t) i);
-
-        followers.finish();
-    }
-
     // The history of the mono highs ((high_0 + high_1) / 2, or high_0 with one channel; a
     // non-finite value stored as 0), and for FUTURE ADVISER the delayed highs read from it into
     // perSampleA; each read comes before the write of its sample, as the ring runs sample by sample.

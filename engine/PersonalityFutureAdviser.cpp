@@ -50,21 +50,33 @@ float VellPersonalityProcessor::mixFutureAdviser (float* const* channel, int off
     // side's clamp of the share into perSampleB and 1 + min (0.16 r, 0.4) into perSampleC; with two
     // channels the side ftSideGain (delayed - (hi_0 + hi_1) / 2) clamp into mono. Then the chains
     // over the same four samples: their dependent steps overlap the curves of the next samples.
+    constexpr auto curvesTogether = (std::size_t) (2 * numChannels);
+
     const auto run = [&] (auto stepsOne) ZVVELL_INLINE_LAMBDA
     {
         for (int i = 0; i < lanes; i += floatLaneCount)
         {
             const auto at = (std::size_t) i;
-            FloatLanes high[2];
+            FloatLanes high[2], curves[curvesTogether];
+
+            // The tanh of kd lo and kh hi of every channel side by side (lanes of 2c and 2c + 1).
+            for (std::size_t c = 0; c < numChannels; ++c)
+            {
+                const FloatLanes lo = loadLanes (&s.low[c][at]);
+                high[c] = loadLanes (&s.dry[c][at]) - lo;
+                curves[2 * c] = splat (k.ftWarmDrive) * lo;
+                curves[2 * c + 1] = splat (k.ftHarmDrive) * high[c];
+            }
+
+            tanhLanesInterleaved<curvesTogether> (curves);
 
             for (std::size_t c = 0; c < numChannels; ++c)
             {
-                const FloatLanes lo = loadLanes (&s.low[c][at]), hi = loadLanes (&s.dry[c][at]) - lo;
-                const FloatLanes warm = splat (1.0f + 0.24f * W) * tanhLanes (splat (k.ftWarmDrive) * lo) / splat (k.ftWarmDrive);
-                const FloatLanes harm = (splat (k.ftHarmDrive) * hi - tanhLanes (splat (k.ftHarmDrive) * hi)) / splat (k.ftHarmDrive);
+                const FloatLanes hi = high[c];
+                const FloatLanes warm = splat (1.0f + 0.24f * W) * curves[2 * c] / splat (k.ftWarmDrive);
+                const FloatLanes harm = (splat (k.ftHarmDrive) * hi - curves[2 * c + 1]) / splat (k.ftHarmDrive);
                 storeLanes (&s.shapedA[c][at], warm);
                 storeLanes (&s.shapedB[c][at], harm * splat (0.95f + 1.35f * T) + splat (0.78f) * hi + splat (0.3f) * loadLanes (&s.perSampleA[at]));
-                high[c] = hi;
             }
 
             personality::storeInterleaved (&s.pairA[2 * at], high[0], high[numChannels - 1]);
