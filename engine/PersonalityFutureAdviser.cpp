@@ -117,42 +117,39 @@ float VellPersonalityProcessor::mixFutureAdviser (float* const* channel, int off
     if constexpr (numChannels == 2)
         futureWidthLp = { widthLp[0], widthLp[1] };
 
-    // Two samples of both channels at a time: e = (terms + (0.18 + 0.36 T) (hi - highLp)) eScale and
+    // Four samples of a channel at a time: e = (terms + (0.18 + 0.36 T) (hi - highLp)) eScale and
     // out = dry + (e + warm - dry) mix, the side's output added to channel 0 and taken from
-    // channel 1; into pairC.
+    // channel 1, limited into the channel.
     const float highPassGain = 0.18f + 0.36f * T;
-    const FloatLanes sideSigns { 0.0f, -0.0f, 0.0f, -0.0f };
 
     for (int i = 0; i < lanes; i += floatLaneCount)
     {
         const auto at = (std::size_t) i;
-        const auto c1 = (std::size_t) numChannels - 1;
-        const FloatLanes dry0 = loadLanes (&s.dry[0][at]), dry1 = loadLanes (&s.dry[c1][at]);
-        const FloatLanes warm0 = loadLanes (&s.shapedA[0][at]), warm1 = loadLanes (&s.shapedA[c1][at]);
-        const FloatLanes terms0 = loadLanes (&s.shapedB[0][at]), terms1 = loadLanes (&s.shapedB[c1][at]);
         const FloatLanes eScale = loadLanes (&s.perSampleC[at]), side = loadLanes (&s.mono[at]);
 
-        const FloatLanes dr[2] = { _mm_unpacklo_ps (dry0, dry1), _mm_unpackhi_ps (dry0, dry1) };
-        const FloatLanes warm[2] = { _mm_unpacklo_ps (warm0, warm1), _mm_unpackhi_ps (warm0, warm1) };
-        const FloatLanes terms[2] = { _mm_unpacklo_ps (terms0, terms1), _mm_unpackhi_ps (terms0, terms1) };
-        const FloatLanes es[2] = { personality::firstPairs (eScale), personality::secondPairs (eScale) };
-        const FloatLanes sides[2] = { personality::firstPairs (side), personality::secondPairs (side) };
-
-        for (std::size_t h = 0; h < 2; ++h)
+        for (std::size_t c = 0; c < numChannels; ++c)
         {
-            const std::size_t p = 2 * at + floatLaneCount * h;
-            const FloatLanes e = (terms[h] + splat (highPassGain) * loadLanes (&s.pairB[p])) * es[h];
-            FloatLanes out = dr[h] + (e + warm[h] - dr[h]) * splat (k.ftMix);
+            const FloatLanes dry = loadLanes (&s.dry[c][at]);
+            const FloatLanes highPass = c == 0 ? personality::channel0Of (&s.pairB[2 * at]) : personality::channel1Of (&s.pairB[2 * at]);
+            const FloatLanes e = (loadLanes (&s.shapedB[c][at]) + splat (highPassGain) * highPass) * eScale;
+            FloatLanes out = dry + (e + loadLanes (&s.shapedA[c][at]) - dry) * splat (k.ftMix);
 
             if constexpr (numChannels == 2)
-                out += _mm_xor_ps (sides[h], sideSigns); // out_1 - side is out_1 + (-side), exactly
+                out += c == 0 ? side : _mm_xor_ps (side, splat (-0.0f)); // out_1 - side is out_1 + (-side), exactly
 
-            storeLanes (&s.pairC[p], out);
+            float* const to = channel[c] + offset + i;
+
+            if (i + floatLaneCount <= numSamples)
+            {
+                storeLanes (to, personality::limitOutputLanes (out));
+            }
+            else
+            {
+                for (int j = 0; i + j < numSamples; ++j)
+                    to[j] = personality::limitOutput (out[j]);
+            }
         }
     }
-
-    for (int c = 0; c < numChannels; ++c)
-        personality::writeLimitedFromPairs (channel[c] + offset, s.pairC.data(), c, numSamples);
 
     return amax;
 }
