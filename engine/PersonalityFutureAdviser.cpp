@@ -50,55 +50,64 @@ float VellPersonalityProcessor::mixFutureAdviser (float* const* channel, int off
     // side's clamp of the share into perSampleB and 1 + min (0.16 r, 0.4) into perSampleC; with two
     // channels the side ftSideGain (delayed - (hi_0 + hi_1) / 2) clamp into mono. Then the chains
     // over the same four samples: their dependent steps overlap the curves of the next samples.
-    constexpr auto curvesTogether = (std::size_t) (2 * numChannels);
+    constexpr std::size_t groups = 2;
+    constexpr auto curvesTogether = (std::size_t) (2 * numChannels) * groups;
+    static_assert (chunkLength % (groups * floatLaneCount) == 0);
 
     const auto run = [&] (auto stepsOne) ZVVELL_INLINE_LAMBDA
     {
-        for (int i = 0; i < lanes; i += floatLaneCount)
+        for (int start = 0; start < lanes; start += (int) groups * floatLaneCount)
         {
-            const auto at = (std::size_t) i;
-            FloatLanes high[2], curves[curvesTogether];
+            FloatLanes high[groups][2], curves[curvesTogether];
 
-            // The tanh of kd lo and kh hi of every channel side by side (lanes of 2c and 2c + 1).
-            for (std::size_t c = 0; c < numChannels; ++c)
-            {
-                const FloatLanes lo = loadLanes (&s.low[c][at]);
-                high[c] = loadLanes (&s.dry[c][at]) - lo;
-                curves[2 * c] = splat (k.ftWarmDrive) * lo;
-                curves[2 * c + 1] = splat (k.ftHarmDrive) * high[c];
-            }
+            // The tanh of kd lo and kh hi of every channel side by side.
+            for (std::size_t g = 0; g < groups; ++g)
+                for (std::size_t c = 0; c < numChannels; ++c)
+                {
+                    const auto at = (std::size_t) start + g * floatLaneCount;
+                    const FloatLanes lo = loadLanes (&s.low[c][at]);
+                    high[g][c] = loadLanes (&s.dry[c][at]) - lo;
+                    curves[(g * numChannels + c) * 2] = splat (k.ftWarmDrive) * lo;
+                    curves[(g * numChannels + c) * 2 + 1] = splat (k.ftHarmDrive) * high[g][c];
+                }
 
             tanhLanesInterleaved<curvesTogether> (curves);
 
-            for (std::size_t c = 0; c < numChannels; ++c)
+            for (std::size_t g = 0; g < groups; ++g)
             {
-                const FloatLanes hi = high[c];
-                const FloatLanes warm = splat (1.0f + 0.24f * W) * curves[2 * c] / splat (k.ftWarmDrive);
-                const FloatLanes harm = (splat (k.ftHarmDrive) * hi - curves[2 * c + 1]) / splat (k.ftHarmDrive);
-                storeLanes (&s.shapedA[c][at], warm);
-                storeLanes (&s.shapedB[c][at], harm * splat (0.95f + 1.35f * T) + splat (0.78f) * hi + splat (0.3f) * loadLanes (&s.perSampleA[at]));
-            }
+                const int i = start + (int) g * floatLaneCount;
+                const auto at = (std::size_t) i;
 
-            personality::storeInterleaved (&s.pairA[2 * at], high[0], high[numChannels - 1]);
+                for (std::size_t c = 0; c < numChannels; ++c)
+                {
+                    const FloatLanes hi = high[g][c];
+                    const FloatLanes warm = splat (1.0f + 0.24f * W) * curves[(g * numChannels + c) * 2] / splat (k.ftWarmDrive);
+                    const FloatLanes harm = (splat (k.ftHarmDrive) * hi - curves[(g * numChannels + c) * 2 + 1]) / splat (k.ftHarmDrive);
+                    storeLanes (&s.shapedA[c][at], warm);
+                    storeLanes (&s.shapedB[c][at], harm * splat (0.95f + 1.35f * T) + splat (0.78f) * hi + splat (0.3f) * loadLanes (&s.perSampleA[at]));
+                }
 
-            const FloatLanes share = loadLanes (&s.perSampleB[at]);
-            amaxLanes = personality::maxOfSamples (amaxLanes, (splat (0.72f) + splat (0.28f) * share) * splat (k.ftMix), i, numSamples);
-            const FloatLanes shareScale = personality::clampLanes (splat (2.4f) * share, 0.22f, 1.0f);
-            storeLanes (&s.perSampleB[at], shareScale);
-            storeLanes (&s.perSampleC[at], splat (1.0f) + personality::minLanes (splat (0.16f) * loadLanes (&s.perSampleC[at]), splat (0.4f)));
+                personality::storeInterleaved (&s.pairA[2 * at], high[g][0], high[g][numChannels - 1]);
 
-            if constexpr (numChannels == 2)
-                storeLanes (&s.mono[at], splat (k.ftSideGain) * (loadLanes (&s.perSampleA[at]) - (high[0] + high[1]) / splat (2.0f)) * shareScale);
+                const FloatLanes share = loadLanes (&s.perSampleB[at]);
+                amaxLanes = personality::maxOfSamples (amaxLanes, (splat (0.72f) + splat (0.28f) * share) * splat (k.ftMix), i, numSamples);
+                const FloatLanes shareScale = personality::clampLanes (splat (2.4f) * share, 0.22f, 1.0f);
+                storeLanes (&s.perSampleB[at], shareScale);
+                storeLanes (&s.perSampleC[at], splat (1.0f) + personality::minLanes (splat (0.16f) * loadLanes (&s.perSampleC[at]), splat (0.4f)));
 
-            if (i + floatLaneCount <= numSamples)
-            {
-                for (std::size_t j = 0; j < (std::size_t) floatLaneCount; ++j)
-                    chainStep (at + j, stepsOne);
-            }
-            else
-            {
-                for (std::size_t j = at; j < n; ++j)
-                    chainStep (j, stepsOne);
+                if constexpr (numChannels == 2)
+                    storeLanes (&s.mono[at], splat (k.ftSideGain) * (loadLanes (&s.perSampleA[at]) - (high[g][0] + high[g][1]) / splat (2.0f)) * shareScale);
+
+                if (i + floatLaneCount <= numSamples)
+                {
+                    for (std::size_t j = 0; j < (std::size_t) floatLaneCount; ++j)
+                        chainStep (at + j, stepsOne);
+                }
+                else
+                {
+                    for (std::size_t j = at; j < n; ++j)
+                        chainStep (j, stepsOne);
+                }
             }
         }
     };

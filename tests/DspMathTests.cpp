@@ -517,7 +517,7 @@ TEST (InterleavedLanes, EqualTheOneRegisterKernelsToTheBit)
     }
 
     // Pad with the sweeps' own starts so that the odd arguments fill whole registers for every n.
-    for (int i = 0; i < 24; ++i)
+    for (int i = 0; i < 32; ++i)
     {
         sinArguments.push_back (sinArguments[(std::size_t) i]);
         tanhArguments.push_back (tanhArguments[(std::size_t) i]);
@@ -528,6 +528,7 @@ TEST (InterleavedLanes, EqualTheOneRegisterKernelsToTheBit)
     expectInterleavedEqualsOneRegisterForms<3> (sinArguments, tanhArguments);
     expectInterleavedEqualsOneRegisterForms<4> (sinArguments, tanhArguments);
     expectInterleavedEqualsOneRegisterForms<6> (sinArguments, tanhArguments);
+    expectInterleavedEqualsOneRegisterForms<8> (sinArguments, tanhArguments);
 }
 } // namespace
 
