@@ -83,7 +83,18 @@ struct VellPersonalityProcessor::Followers
     bool allStepsOne (int n) const noexcept
     {
         const auto& steps = stage.scratch.brightStep;
-        return std::all_of (steps.begin(), steps.begin() + n, [] (float v) { return v == 1.0f; });
+        FloatLanes ones = _mm_cmpeq_ps (splatLanes (1.0f), splatLanes (1.0f));
+        int i = 0;
+
+        for (; i + floatLaneCount <= n; i += floatLaneCount)
+            ones = _mm_and_ps (ones, _mm_cmpeq_ps (loadLanes (&steps[(std::size_t) i]), splatLanes (1.0f)));
+
+        bool all = _mm_movemask_ps (ones) == 0xf;
+
+        for (; i < n; ++i)
+            all = all && steps[(std::size_t) i] == 1.0f;
+
+        return all;
     }
 
     // Puts the followers' state back into the stage (after the last sample of the chunk).
