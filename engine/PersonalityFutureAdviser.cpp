@@ -44,12 +44,15 @@ float VellPersonalityProcessor::mixFutureAdviser (float* const* channel, int off
         }
     };
 
-    // Four samples at a time, per channel: warm into shapedA and the terms of e before the
-    // low-pass, harm (0.95 + 1.35 T) + 0.78 hi + 0.3 delayed, into shapedB; hi into pairA, the
-    // channels side by side. Per sample: the activity value (0.72 + 0.28 share) m into amax, the
-    // side's clamp of the share into perSampleB and 1 + min (0.16 r, 0.4) into perSampleC; with two
-    // channels the side ftSideGain (delayed - (hi_0 + hi_1) / 2) clamp into mono. Then the chains
-    // over the same four samples: their dependent steps overlap the curves of the next samples.
+    // Eight samples at a time (two groups of four; a pass may run over the spare values up to a
+    // whole eight: the scratch arrays are a whole number of eights long), the tanh curves of both
+    // groups and channels interleaved. Then per group of four, per channel: warm into shapedA and
+    // the terms of e before the low-pass, harm (0.95 + 1.35 T) + 0.78 hi + 0.3 delayed, into
+    // shapedB; hi into pairA, the channels side by side. Per sample: the activity value
+    // (0.72 + 0.28 share) m into amax, the side's clamp of the share into perSampleB and
+    // 1 + min (0.16 r, 0.4) into perSampleC; with two channels the side ftSideGain (delayed
+    // - (hi_0 + hi_1) / 2) clamp into mono. Then the chains over the group's samples: their
+    // dependent steps overlap the curves of the next samples.
     constexpr std::size_t groups = 2;
     constexpr auto curvesTogether = (std::size_t) (2 * numChannels) * groups;
     static_assert (chunkLength % (groups * floatLaneCount) == 0);
