@@ -585,4 +585,36 @@ __attribute__ ((target ("avx"))) inline __m256 tanhLanesAvx (__m256 x) noexcept
     const __m256 isNaN = _mm256_cmp_ps (x, x, _CMP_UNORD_Q);
     return _mm256_or_ps (_mm256_and_ps (isNaN, x), _mm256_andnot_ps (isNaN, y));
 }
+
+// fastSinLanes of n registers in place, interleaved step by step as sinLanesInterleaved: every
+// lane's result equals fastSinLanes' to the bit (the tests check it).
+template <std::size_t n>
+__attribute__ ((always_inline)) inline void fastSinLanesInterleaved (DoubleLanes* x) noexcept
+{
+    const auto constant = [] (double v) { return _mm_set1_pd (v); };
+    const DoubleLanes shifter = constant (6755399441055744.0);
+    DoubleLanes k[n], y[n], y2[n], p[n], sign[n];
+
+    forEachRegister<n> ([&] (std::size_t i) { k[i] = _mm_sub_pd (_mm_add_pd (_mm_mul_pd (x[i], constant (1.0 / pi)), shifter), shifter); });
+    forEachRegister<n> ([&] (std::size_t i)
+    {
+        y[i] = _mm_sub_pd (x[i], _mm_mul_pd (k[i], constant (pi)));
+        y2[i] = _mm_mul_pd (y[i], y[i]);
+        const DoubleLanes halfK = _mm_mul_pd (constant (0.5), k[i]);
+        const DoubleLanes even = _mm_cmpeq_pd (_mm_sub_pd (_mm_add_pd (halfK, shifter), shifter), halfK);
+        sign[i] = _mm_or_pd (_mm_and_pd (even, constant (1.0)), _mm_andnot_pd (even, constant (-1.0)));
+        p[i] = constant (1.0 / 355687428096000.0);
+    });
+
+    const auto step = [&] (double c) { forEachRegister<n> ([&] (std::size_t i) { p[i] = _mm_add_pd (constant (c), _mm_mul_pd (y2[i], p[i])); }); };
+    step (-1.0 / 1307674368000.0);
+    step (1.0 / 6227020800.0);
+    step (-1.0 / 39916800.0);
+    step (1.0 / 362880.0);
+    step (-1.0 / 5040.0);
+    step (1.0 / 120.0);
+    step (-1.0 / 6.0);
+
+    forEachRegister<n> ([&] (std::size_t i) { x[i] = _mm_mul_pd (sign[i], _mm_add_pd (y[i], _mm_mul_pd (_mm_mul_pd (y[i], y2[i]), p[i]))); });
+}
 } // namespace zvvell::effects

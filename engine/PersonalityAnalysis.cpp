@@ -331,17 +331,6 @@ void VellPersonalityProcessor::analyseChunk (float* const* channel, int offset, 
         }
     }
 
-    // JOKER runs the brightness and intensity followers here; the other engines in their mix.
-    if constexpr (engine == engines::joker)
-    {
-        Followers followers (*this, k);
-
-        for (int i = 0; i < numSamples; ++i)
-            followers.step ((std::size_t) i);
-
-        followers.finish();
-    }
-
     // The history of the mono highs ((high_0 + high_1) / 2, or high_0 with one channel; a
     // non-finite value stored as 0), and for FUTURE ADVISER the delayed highs read from it into
     // perSampleA; each read comes before the write of its sample, as the ring runs sample by sample.
@@ -394,13 +383,26 @@ void VellPersonalityProcessor::analyseChunk (float* const* channel, int offset, 
 
     if constexpr (engine == engines::joker)
     {
-        // The oscillator's sine of each phase as fastSin gives it, four phases at a time.
-        for (int i = 0; i < lanes; i += floatLaneCount)
+        // The oscillator's sine of each phase as fastSin gives it, eight phases at a time (over
+        // the spare values up to a whole eight: the scratch is a whole number of eights long).
+        static_assert (chunkLength % (2 * floatLaneCount) == 0);
+
+        for (int i = 0; i < numSamples; i += 2 * floatLaneCount)
         {
-            const FloatLanes phases = loadLanes (&s.perSampleC[(size_t) i]);
-            const DoubleLanes first = fastSinLanes (_mm_cvtps_pd (phases));
-            const DoubleLanes second = fastSinLanes (_mm_cvtps_pd (_mm_movehl_ps (phases, phases)));
-            storeLanes (&s.perSampleC[(size_t) i], _mm_movelh_ps (_mm_cvtpd_ps (first), _mm_cvtpd_ps (second)));
+            DoubleLanes phases[4];
+
+            for (std::size_t h = 0; h < 2; ++h)
+            {
+                const FloatLanes four = loadLanes (&s.perSampleC[(size_t) i + h * floatLaneCount]);
+                phases[2 * h] = _mm_cvtps_pd (four);
+                phases[2 * h + 1] = _mm_cvtps_pd (_mm_movehl_ps (four, four));
+            }
+
+            fastSinLanesInterleaved<4> (phases);
+
+            for (std::size_t h = 0; h < 2; ++h)
+                storeLanes (&s.perSampleC[(size_t) i + h * floatLaneCount],
+                            _mm_movelh_ps (_mm_cvtpd_ps (phases[2 * h]), _mm_cvtpd_ps (phases[2 * h + 1])));
         }
     }
     else if constexpr (engine == engines::futureAdviser)

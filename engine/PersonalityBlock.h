@@ -70,32 +70,51 @@ struct VellPersonalityProcessor::Followers
         intens += (s.intensityTarget[i] - intens) * intensityStep;
     }
 
-    // step() for a block whose level is above the noise floor, where every brightStep is 1: the
-    // same values (a product with 1 is exact), with one multiply fewer on the chain.
-    void stepAboveFloor (std::size_t i) noexcept
+    // step() for a chunk whose brightness steps are all 1 (see allStepsOne): the product with the
+    // step leaves its operand as it is, so this is the same sum one multiplication shorter.
+    void stepWithStepOne (std::size_t i) noexcept
     {
         const auto& s = stage.scratch;
         bright += (s.brightTarget[i] - bright) * brightStep;
         intens += (s.intensityTarget[i] - intens) * intensityStep;
     }
 
-    // step (i), or stepAboveFloor (i) where the loop is compiled for a block above the floor.
-    template <bool aboveFloor>
+    // Whether the brightness step is 1 on each of the chunk's first n samples (while an onset is
+    // active or the level is above the floor).
+    bool allStepsOne (int n) const noexcept
+    {
+        const auto& steps = stage.scratch.brightStep;
+        FloatLanes ones = _mm_cmpeq_ps (splatLanes (1.0f), splatLanes (1.0f));
+        int i = 0;
+
+        for (; i + floatLaneCount <= n; i += floatLaneCount)
+            ones = _mm_and_ps (ones, _mm_cmpeq_ps (loadLanes (&steps[(std::size_t) i]), splatLanes (1.0f)));
+
+        bool all = _mm_movemask_ps (ones) == 0xf;
+
+        for (; i < n; ++i)
+            all = all && steps[(std::size_t) i] == 1.0f;
+
+        return all;
+    }
+
+    // step (i), or stepWithStepOne (i) where the loop is compiled for a chunk whose steps are all 1.
+    template <bool stepsOne>
     void stepFor (std::size_t i) noexcept
     {
-        if constexpr (aboveFloor)
-            stepAboveFloor (i);
+        if constexpr (stepsOne)
+            stepWithStepOne (i);
         else
             step (i);
     }
 
-    // Runs loop (std::true_type {}) for a block whose level is above the floor, else
-    // loop (std::false_type {}): an engine's loop over the followers, compiled once for each, takes
-    // decltype (aboveFloor)::value to stepFor.
+    // Runs loop (std::true_type {}) when every brightness step of the chunk's first n samples is 1,
+    // else loop (std::false_type {}): an engine's loop over the followers, compiled once for each,
+    // takes decltype (stepsOne)::value to stepFor.
     template <typename Loop>
-    static void runForLevel (const BlockCoefficients& k, Loop&& loop) noexcept
+    void runForSteps (int n, Loop&& loop) const noexcept
     {
-        if (k.levelAboveFloor)
+        if (allStepsOne (n))
             loop (std::true_type {});
         else
             loop (std::false_type {});

@@ -1,6 +1,7 @@
 #include "engine/PersonalityBlock.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace zvvell::effects
 {
@@ -21,22 +22,69 @@ float VellPersonalityProcessor::mixJoker (float* const* channel, int offset, int
     for (std::size_t i = 0; i < n; ++i)
         kindsPlaying |= 1u << (s.flags[i] & 3);
 
-    // The saturated highs and, when their gestures play, the curves of gestures 0 (shapedB) and 2
-    // (shapedC).
-    for (std::size_t c = 0; c < numChannels; ++c)
-        for (int i = 0; i < lanes; i += floatLaneCount)
+    // Eight samples at a time (a pass may run over the spare values up to a whole eight: the
+    // scratch arrays are a whole number of eights long), the tanh curves of both channels side by
+    // side: the saturated highs and, when their gestures play, the curves of gestures 0 (shapedB)
+    // and 2 (shapedC). Then the brightness and intensity followers over the same samples, whose
+    // dependent steps overlap the curves.
+    constexpr int together = 2 * floatLaneCount;
+    constexpr auto curvesTogether = (std::size_t) (2 * numChannels);
+    static_assert (chunkLength % together == 0);
+    Followers followers (*this, k);
+
+    const auto run = [&] (auto stepsOne) ZVVELL_INLINE_LAMBDA
+    {
+        for (int i = 0; i < numSamples; i += together)
         {
-            const auto at = (std::size_t) i;
-            const FloatLanes shaped = tanhLanes (splatLanes (k.jkDrive) * (loadLanes (&s.dry[c][at]) - loadLanes (&s.low[c][at])));
-            const FloatLanes sat = splatLanes (k.jkSatScale) * shaped;
-            storeLanes (&s.shapedA[c][at], shaped);
+            FloatLanes x[curvesTogether];
+
+            for (std::size_t c = 0; c < numChannels; ++c)
+                for (std::size_t h = 0; h < 2; ++h)
+                {
+                    const auto at = (std::size_t) i + h * floatLaneCount;
+                    x[2 * c + h] = splatLanes (k.jkDrive) * (loadLanes (&s.dry[c][at]) - loadLanes (&s.low[c][at]));
+                }
+
+            tanhLanesInterleaved<curvesTogether> (x);
+
+            for (std::size_t c = 0; c < numChannels; ++c)
+                for (std::size_t h = 0; h < 2; ++h)
+                {
+                    const auto at = (std::size_t) i + h * floatLaneCount;
+                    storeLanes (&s.shapedA[c][at], x[2 * c + h]);
+                    const FloatLanes sat = splatLanes (k.jkSatScale) * x[2 * c + h];
+
+                    if ((kindsPlaying & 4u) != 0)
+                        storeLanes (&s.shapedC[c][at], _mm_sqrt_ps (personality::absLanes (sat) + splatLanes (0.00000001f)));
+
+                    x[2 * c + h] = splatLanes (4.2f) * (sat + splatLanes (1.8f) * sat * personality::absLanes (sat));
+                }
 
             if ((kindsPlaying & 1u) != 0)
-                storeLanes (&s.shapedB[c][at], tanhLanes (splatLanes (4.2f) * (sat + splatLanes (1.8f) * sat * personality::absLanes (sat))));
+            {
+                tanhLanesInterleaved<curvesTogether> (x);
 
-            if ((kindsPlaying & 4u) != 0)
-                storeLanes (&s.shapedC[c][at], _mm_sqrt_ps (personality::absLanes (sat) + splatLanes (0.00000001f)));
+                for (std::size_t c = 0; c < numChannels; ++c)
+                    for (std::size_t h = 0; h < 2; ++h)
+                        storeLanes (&s.shapedB[c][(std::size_t) i + h * floatLaneCount], x[2 * c + h]);
+            }
+
+            for (int j = i; j < std::min (i + together, numSamples); ++j)
+            {
+                if constexpr (decltype (stepsOne)::value)
+                    followers.stepWithStepOne ((std::size_t) j);
+                else
+                    followers.step ((std::size_t) j);
+            }
         }
+    };
+
+    if (followers.allStepsOne (numSamples))
+        run (std::true_type {});
+    else
+        run (std::false_type {});
+
+    followers.finish();
 
     // Per sample, from the gesture's age (perSampleA) and envelope (perSampleB): the ramp r (0
     // before the gesture takes hold, up to 1 over its ramp), mixAmt = (0.3 + 0.32 T + 0.18 X) p

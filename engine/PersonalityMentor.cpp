@@ -51,11 +51,11 @@ float VellPersonalityProcessor::mixMentor (float* const* channel, int offset, in
 
     // The gain's step (1 - u) P + u gain is taken for both steps u before the comparison picks
     // one, so that the comparison and the selection run beside the multiply and the add.
-    Followers::runForLevel (k, [&] (auto aboveFloor) ZVVELL_INLINE_LAMBDA
+    followers.runForSteps ((int) n, [&] (auto stepsOne) ZVVELL_INLINE_LAMBDA
     {
         for (std::size_t i = 0; i < n; ++i)
         {
-            followers.stepFor<decltype (aboveFloor)::value> (i);
+            followers.stepFor<decltype (stepsOne)::value> (i);
 
             const FloatLanes P = personality::loadPair (&s.pairA[2 * i]), hi = personality::loadPair (&s.pairC[2 * i]);
             const FloatLanes towardFast = (splat (1.0f) - fastStep) * P + fastStep * gain;

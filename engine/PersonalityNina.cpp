@@ -133,11 +133,11 @@ float VellPersonalityProcessor::mixNina (float* const* channel, int offset, int 
 
     Followers followers (*this, k);
 
-    Followers::runForLevel (k, [&] (auto aboveFloor) ZVVELL_INLINE_LAMBDA
+    followers.runForSteps ((int) n, [&] (auto stepsOne) ZVVELL_INLINE_LAMBDA
     {
         for (std::size_t i = 0; i < n; ++i)
         {
-            followers.stepFor<decltype (aboveFloor)::value> (i);
+            followers.stepFor<decltype (stepsOne)::value> (i);
 
             s.perSampleA[i] = followers.bright;
             s.perSampleB[i] = followers.intens;

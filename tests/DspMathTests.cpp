@@ -517,7 +517,7 @@ TEST (InterleavedLanes, EqualTheOneRegisterKernelsToTheBit)
     }
 
     // Pad with the sweeps' own starts so that the odd arguments fill whole registers for every n.
-    for (int i = 0; i < 24; ++i)
+    for (int i = 0; i < 32; ++i)
     {
         sinArguments.push_back (sinArguments[(std::size_t) i]);
         tanhArguments.push_back (tanhArguments[(std::size_t) i]);
@@ -528,6 +528,69 @@ TEST (InterleavedLanes, EqualTheOneRegisterKernelsToTheBit)
     expectInterleavedEqualsOneRegisterForms<3> (sinArguments, tanhArguments);
     expectInterleavedEqualsOneRegisterForms<4> (sinArguments, tanhArguments);
     expectInterleavedEqualsOneRegisterForms<6> (sinArguments, tanhArguments);
+    expectInterleavedEqualsOneRegisterForms<8> (sinArguments, tanhArguments);
+}
+
+// The interleaved two-lane sine against fastSinLanes, bit for bit in every lane: the oscillator's
+// phases (0 to 2 pi, as floats widened to double) and beyond, the edges of the turns, and the
+// non-finite arguments, for the register counts the engine may use.
+template <std::size_t n>
+void expectInterleavedFastSinEqualsFastSinLanes (const std::vector<double>& arguments)
+{
+    for (std::size_t start = 0; start + 2 * n <= arguments.size(); start += 2 * n)
+    {
+        DoubleLanes x[n];
+
+        for (std::size_t i = 0; i < n; ++i)
+            x[i] = _mm_setr_pd (arguments[start + 2 * i], arguments[start + 2 * i + 1]);
+
+        DoubleLanes y[n];
+        std::copy (x, x + n, y);
+        fastSinLanesInterleaved<n> (y);
+
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            alignas (16) double got[2], expected[2], in[2];
+            _mm_store_pd (got, y[i]);
+            _mm_store_pd (expected, fastSinLanes (x[i]));
+            _mm_store_pd (in, x[i]);
+
+            for (int lane = 0; lane < 2; ++lane)
+                ASSERT_EQ (std::memcmp (&got[lane], &expected[lane], sizeof (double)), 0)
+                    << "x = " << in[lane] << " with n = " << n << ": " << got[lane] << " vs " << expected[lane];
+        }
+    }
+}
+
+TEST (InterleavedLanes, FastSinEqualsTheTwoLaneFormToTheBit)
+{
+    std::vector<double> arguments;
+
+    for (int i = 0; i <= 400000; ++i)
+        arguments.push_back ((double) static_cast<float> (twoPi * i / 400000.0));
+
+    for (double x = -40.0; x < 40.0; x += 0.000731)
+        arguments.push_back (x);
+
+    for (const double centre : { 0.0, pi / 2.0, pi, twoPi })
+    {
+        double x = centre;
+
+        for (int i = 0; i < 500; ++i, x = std::nextafter (x, -1.0e9))
+            arguments.push_back (x);
+    }
+
+    for (const double odd : { std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN(), -0.0, 1.0e-300, 1.0e4, -1.0e9 })
+        arguments.push_back (odd);
+
+    // Pad with the sweep's own start so that the odd arguments fill whole registers for every n.
+    for (int i = 0; i < 8; ++i)
+        arguments.push_back (arguments[(std::size_t) i]);
+
+    expectInterleavedFastSinEqualsFastSinLanes<1> (arguments);
+    expectInterleavedFastSinEqualsFastSinLanes<2> (arguments);
+    expectInterleavedFastSinEqualsFastSinLanes<4> (arguments);
 }
 } // namespace
 
