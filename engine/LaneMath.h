@@ -548,42 +548,13 @@ __attribute__ ((target ("avx"), always_inline)) inline __m256 twiceLanes (FloatL
     return _mm256_set_m128 (v, v);
 }
 
-// tanhLanes on eight values in one AVX register, with the same operations in the same order (no
-// fused multiply-add), so each lane's result is tanhLanes's to the bit. AVX has no eight-lane
-// integer add or shift, so the exponent bits (k + 127) << 23 are converted from the float
-// (k + 127) 2^23 instead: k is a whole number within +-44 there, so that product and its
-// conversion are exact and give the same bits. Call it only from code the processor has been
-// checked for (processorHasAvx()).
-__attribute__ ((target ("avx"))) inline __m256 tanhLanesAvx (__m256 x) noexcept
+// tanhLanes of eight values in one AVX2 register (tanhLanesInterleavedAvx2 of one register): each
+// lane's result is tanhLanes's to the bit. Call it only from code the processor has been checked
+// for (processorHasAvx2()).
+__attribute__ ((target ("avx2"), always_inline)) inline __m256 tanhLanesAvx2 (__m256 x) noexcept
 {
-    // max_ps returns its second operand for NaN, so a NaN lane computes with -15 and is put back at the end.
-    const __m256 limited = _mm256_min_ps (_mm256_max_ps (x, _mm256_set1_ps (-15.0f)), _mm256_set1_ps (15.0f));
-    const __m256 z = _mm256_add_ps (limited, limited);
-
-    const __m256 shifter = _mm256_set1_ps (12582912.0f);
-    const __m256 k = _mm256_sub_ps (_mm256_add_ps (_mm256_mul_ps (z, _mm256_set1_ps (1.44269504088896341f)), shifter), shifter);
-    const __m256 r = _mm256_sub_ps (_mm256_sub_ps (z, _mm256_mul_ps (k, _mm256_set1_ps (0.693359375f))),
-                                    _mm256_mul_ps (k, _mm256_set1_ps (-2.12194440e-4f)));
-
-    __m256 p = _mm256_set1_ps (1.0f / 5040.0f);
-    for (const float c : { 1.0f / 720.0f, 1.0f / 120.0f, 1.0f / 24.0f, 1.0f / 6.0f, 0.5f, 1.0f, 1.0f })
-        p = _mm256_add_ps (_mm256_mul_ps (p, r), _mm256_set1_ps (c));
-
-    const __m256i exponent = _mm256_cvtps_epi32 (_mm256_mul_ps (_mm256_add_ps (k, _mm256_set1_ps (127.0f)), _mm256_set1_ps (8388608.0f)));
-    const __m256 t = _mm256_mul_ps (p, _mm256_castsi256_ps (exponent));
-    const __m256 one = _mm256_set1_ps (1.0f);
-    const __m256 viaExp = _mm256_div_ps (_mm256_sub_ps (t, one), _mm256_add_ps (t, one));
-
-    const __m256 x2 = _mm256_mul_ps (x, x);
-    const __m256 series = _mm256_mul_ps (x, _mm256_sub_ps (one, _mm256_mul_ps (x2, _mm256_sub_ps (_mm256_set1_ps (1.0f / 3.0f),
-                                                                                                  _mm256_mul_ps (x2, _mm256_set1_ps (2.0f / 15.0f))))));
-
-    const __m256 magnitude = _mm256_andnot_ps (_mm256_set1_ps (-0.0f), x);
-    const __m256 small = _mm256_cmp_ps (magnitude, _mm256_set1_ps (0.1f), _CMP_LT_OS);
-    const __m256 y = _mm256_or_ps (_mm256_and_ps (small, series), _mm256_andnot_ps (small, viaExp));
-
-    const __m256 isNaN = _mm256_cmp_ps (x, x, _CMP_UNORD_Q);
-    return _mm256_or_ps (_mm256_and_ps (isNaN, x), _mm256_andnot_ps (isNaN, y));
+    tanhLanesInterleavedAvx2<1> (&x);
+    return x;
 }
 
 // fastSinLanes of n registers in place, interleaved step by step as sinLanesInterleaved: every

@@ -11,7 +11,7 @@ struct NinaMix
 };
 
 // Four samples of each channel in one eight-lane register, channel 0 in the low half.
-__attribute__ ((target ("avx"))) inline __m256 bothHalves (FloatLanes low, FloatLanes high) noexcept
+__attribute__ ((target ("avx2"))) inline __m256 bothHalves (FloatLanes low, FloatLanes high) noexcept
 {
     return _mm256_insertf128_ps (_mm256_castps128_ps256 (low), high, 1);
 }
@@ -26,10 +26,10 @@ inline void storeSampleLanes (FloatLanes* perSample, FloatLanes body0, FloatLane
     perSample[3] = high1;
 }
 
-// The body loop of mixNina for two channels side by side in one AVX register: the same
+// The body loop of mixNina for two channels side by side in one AVX2 register: the same
 // operations in the same order, each value the four-lane loop's to the bit. Only called where
-// the processor has AVX.
-__attribute__ ((target ("avx"))) void bodiesAvx (const float* low0, const float* low1, const float* dry0, const float* dry1,
+// the processor has AVX2.
+__attribute__ ((target ("avx2"))) void bodiesAvx (const float* low0, const float* low1, const float* dry0, const float* dry1,
                                                    float drive, FloatLanes* perSample, int lanes) noexcept
 {
     const __m256 k = _mm256_set1_ps (drive);
@@ -37,17 +37,17 @@ __attribute__ ((target ("avx"))) void bodiesAvx (const float* low0, const float*
     for (int i = 0; i < lanes; i += floatLaneCount)
     {
         const __m256 lo = bothHalves (loadLanes (low0 + i), loadLanes (low1 + i));
-        const __m256 body = lo - tanhLanesAvx (k * lo) / k;
+        const __m256 body = lo - tanhLanesAvx2 (k * lo) / k;
         const __m256 high = bothHalves (loadLanes (dry0 + i), loadLanes (dry1 + i)) - lo;
         storeSampleLanes (perSample + i, _mm256_castps256_ps128 (body), _mm256_extractf128_ps (body, 1),
                           _mm256_castps256_ps128 (high), _mm256_extractf128_ps (high, 1));
     }
 }
 
-// The final mix loop of mixNina with the two pairs of samples of each group in one AVX register:
+// The final mix loop of mixNina with the two pairs of samples of each group in one AVX2 register:
 // the same operations in the same order as the four-lane loop, each value the four-lane loop's to
-// the bit. Only called where the processor has AVX.
-__attribute__ ((target ("avx"))) void mixGroupsAvx (const NinaMix& m, const float* dry0, const float* dry1, const float* low0,
+// the bit. Only called where the processor has AVX2.
+__attribute__ ((target ("avx2"))) void mixGroupsAvx (const NinaMix& m, const float* dry0, const float* dry1, const float* low0,
                                                       const float* low1, const float* darken, const float* brighten,
                                                       const float* gain, const float* intens, const FloatLanes* passed,
                                                       float* pairs, int lanes) noexcept
@@ -78,7 +78,7 @@ __attribute__ ((target ("avx"))) void mixGroupsAvx (const NinaMix& m, const floa
         const __m256 lowScale = darkLow * dk + _mm256_set1_ps (0.9f) + lowBase;
         const __m256 highScale = _mm256_set1_ps (1.0f) - darkHigh * dk;
         const __m256 z = lowScale * lo + highScale * hi + bodyPassed * br * bodyGain + highPassed * br * highGain;
-        const __m256 w = z + driveMix * in * (tanhLanesAvx (z * gi) / gi - z);
+        const __m256 w = z + driveMix * in * (tanhLanesAvx2 (z * gi) / gi - z);
         _mm256_storeu_ps (pairs + 2 * i, dr + (w - dr) * wet);
     }
 }
@@ -86,7 +86,7 @@ __attribute__ ((target ("avx"))) void mixGroupsAvx (const NinaMix& m, const floa
 
 // N.I.N.A.: the tilt toward balance and the learned profile. The per-sample tilt, the body curve
 // and the final mix have no feedback and run four samples at a time (the body curve and the final
-// mix of a stereo block eight values at a time where the processor has AVX); only the two
+// mix of a stereo block eight values at a time where the processor has AVX2); only the two
 // low-passes of each channel run sample by sample, all four in one register.
 template <int numChannels>
 float VellPersonalityProcessor::mixNina (float* const* channel, int offset, int numSamples, const BlockCoefficients& k, float amax) noexcept
@@ -103,7 +103,7 @@ float VellPersonalityProcessor::mixNina (float* const* channel, int offset, int 
     // Per channel: body = lo - tanh (k lo) / k and hi = dry - lo, as (body 0, body 1, hi 0, hi 1)
     // per sample in lowPasses (the analysis is done with it); with one channel, channel 0 stands
     // in both.
-    if (numChannels > 1 && useAvx)
+    if (numChannels > 1 && useAvx2)
     {
         bodiesAvx (s.low[0].data(), s.low[c1].data(), s.dry[0].data(), s.dry[c1].data(), k.ninaDrive, s.lowPasses.data(), lanes);
     }
@@ -180,7 +180,7 @@ float VellPersonalityProcessor::mixNina (float* const* channel, int offset, int 
     // (darkLow, lowBase, darkHigh, bodyGain, highGain, the drive's mix, n)
     const NinaMix m { 0.22f + 0.24f * W, 0.22f * W, 0.5f + 0.3f * T, 4.6f + 5.4f * T, 0.45f + 0.55f * T, 0.14f + 0.22f * X, k.ninaWet };
 
-    if (numChannels > 1 && useAvx)
+    if (numChannels > 1 && useAvx2)
     {
         mixGroupsAvx (m, s.dry[0].data(), s.dry[c1].data(), s.low[0].data(), s.low[c1].data(), s.perSampleA.data(), s.perSampleC.data(),
                       s.mono.data(), s.perSampleB.data(), s.lowPasses.data(), s.pairC.data(), lanes);

@@ -197,9 +197,9 @@ void VellPersonalityProcessor::setFrame (const PersonalityFrame& newFrame) noexc
     }
 }
 
-bool VellPersonalityProcessor::processorHasAvx() noexcept
+bool VellPersonalityProcessor::processorHasAvx2() noexcept
 {
-    return zvvell::effects::processorHasAvx();
+    return zvvell::effects::processorHasAvx2();
 }
 
 void VellPersonalityProcessor::triggerJokerGesture (int note) noexcept

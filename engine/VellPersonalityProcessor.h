@@ -102,11 +102,11 @@ public:
     // State of the block driver's stereo width stage: kept here so that it is reset with the stage.
     std::array<float, 2> widthSideState {};
 
-    // Whether stereo blocks run the engines' wide kernels, both channels in one AVX register (the
-    // same results to the bit as the four-lane path). On where the processor has AVX; tests switch
+    // Whether stereo blocks run the engines' wide kernels, both channels in one AVX2 register (the
+    // same results to the bit as the four-lane path). On where the processor has AVX2; tests switch
     // it off to check the baseline path.
-    bool useAvx = processorHasAvx();
-    static bool processorHasAvx() noexcept;
+    bool useAvx2 = processorHasAvx2();
+    static bool processorHasAvx2() noexcept;
 
 private:
     struct BlockCoefficients;

@@ -743,20 +743,18 @@ TEST (ReadLineLanes, RunReadEqualsTheGeneralReadToTheBit)
 
 namespace
 {
-__attribute__ ((target ("avx"))) void tanhEight (const float* in, float* out)
+__attribute__ ((target ("avx2"))) void tanhEight (const float* in, float* out)
 {
-    _mm256_storeu_ps (out, zvvell::effects::tanhLanesAvx (_mm256_loadu_ps (in)));
+    _mm256_storeu_ps (out, zvvell::effects::tanhLanesAvx2 (_mm256_loadu_ps (in)));
 }
 
-// The eight-lane AVX form of the four-lane tanh gives its result to the bit in every lane: over a
-// dense sweep past the +-15 limit (the whole range of the power of two it writes from a float),
-// across the series threshold at 0.1, and beside NaN, infinities, signed zero and denormals.
-TEST (TanhLanesAvx, MatchesTheFourLaneFormBitForBit)
+// The eight-lane AVX2 form of the four-lane tanh gives its result to the bit in every lane: over a
+// dense sweep past the +-15 limit (the whole range of the power of two it writes), across the
+// series threshold at 0.1, and beside NaN, infinities, signed zero and denormals.
+TEST (TanhLanesAvx2, MatchesTheFourLaneFormBitForBit)
 {
-    __builtin_cpu_init();
-
-    if (! __builtin_cpu_supports ("avx"))
-        GTEST_SKIP() << "this processor has no AVX";
+    if (! zvvell::effects::processorHasAvx2())
+        GTEST_SKIP() << "this processor has no AVX2";
 
     using namespace zvvell::effects;
     const float neighbours[8] = { nan, inf, -0.0f, 1.0e-40f, -inf, 0.0f, 15.0f, -0.1f };

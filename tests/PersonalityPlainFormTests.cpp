@@ -157,7 +157,7 @@ Outputs runStage (const PlainFormCase& c, bool wideKernels = true)
 {
     VellPersonalityProcessor stage;
     stage.prepare (c.sampleRate);
-    stage.useAvx = stage.useAvx && wideKernels;
+    stage.useAvx2 = stage.useAvx2 && wideKernels;
     StageView view { stage };
 
     return run (c, view, [&] (juce::AudioBuffer<float>& buffer) {
@@ -206,7 +206,7 @@ TEST (PersonalityPlainForm, EveryEngineMatchesThePlainFormBitForBit)
 // runs the wide kernels where the processor has them, so both paths are held to the plain form.
 TEST (PersonalityPlainForm, BaselinePathMatchesThePlainFormBitForBit)
 {
-    if (! VellPersonalityProcessor::processorHasAvx())
+    if (! VellPersonalityProcessor::processorHasAvx2())
         GTEST_SKIP() << "the test above already runs the baseline path on this processor";
 
     for (const auto& c : plainFormCases)
