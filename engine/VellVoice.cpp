@@ -110,7 +110,16 @@ VellVoice::RenderSettings VellVoice::beginRender() noexcept
     const double rate = zvvell::effects::moduleRate (sampleRate);
     const float brightCutoff = character == 3 ? cutoff * 1.5f : cutoff;
     const float cutoffLimit = static_cast<float> (maximumCutoffRatio * rate);
-    filter.setCoefficients (juce::jlimit (1.0e-3f, cutoffLimit, brightCutoff), 0.65f * chaos + 0.15f, filterRate);
+    const float filterCutoff = juce::jlimit (1.0e-3f, cutoffLimit, brightCutoff);
+    const float filterResonance = 0.65f * chaos + 0.15f;
+
+    // The coefficients (a tan each) are worked out again only when their settings move.
+    if (filterCutoff != coefficientSettings.cutoff || filterResonance != coefficientSettings.resonance
+        || filterRate != coefficientSettings.rate)
+    {
+        filter.setCoefficients (filterCutoff, filterResonance, filterRate);
+        coefficientSettings = { filterCutoff, filterResonance, filterRate };
+    }
 
     RenderSettings settings;
     settings.character = character;

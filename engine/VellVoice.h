@@ -8,6 +8,7 @@
 #include "engine/VoiceEnvelope.h"
 
 #include <atomic>
+#include <limits>
 
 // The one sound of the built-in synthesiser: it plays every note on every channel.
 class VellSound : public juce::SynthesiserSound
@@ -91,6 +92,13 @@ private:
     zvvell::effects::VoiceEnvelope::Parameters envelopeSettings;
     zvvell::effects::TptLowPass filter; // the low-pass of juce::dsp::StateVariableTPTFilter, inline
     double filterRate = 44100.0;
+
+    // The settings the filter's coefficients were last worked out for (none yet: NaN).
+    struct CoefficientSettings
+    {
+        float cutoff = std::numeric_limits<float>::quiet_NaN(), resonance = std::numeric_limits<float>::quiet_NaN();
+        double rate = std::numeric_limits<double>::quiet_NaN();
+    } coefficientSettings;
     juce::Random noiseGenerator;
 
     double phase = 0.0;

@@ -368,3 +368,45 @@ TEST (VoicesTogether, TheProcessorsSynthesiserMatchesAPlainOne)
     EXPECT_TRUE (sounded);
 }
 } // namespace
+
+namespace
+{
+// A held voice's filter follows the "cutoff" parameter from one rendered stretch to the next: dark
+// when it drops, bright again when it comes back (the voice works its coefficients out again only
+// when their settings move).
+TEST (VoicesTogether, FollowTheCutoffFromStretchToStretch)
+{
+    constexpr double rate = 48000.0;
+    ProcessorHarness harness (rate, 512);
+    harness.setRaw (params::character, 0.0f);
+    harness.setRaw (params::chaos, 0.3f);
+    VoicePair voices (harness.processor->parameters, 1, rate);
+    voices.start (76, 0.8f);
+
+    juce::AudioBuffer<float> fast (2, 512), reference (2, 512);
+
+    // The level of the last of six blocks at this cutoff, fast path and plain loop alike.
+    const auto levelAt = [&] (float cutoff)
+    {
+        harness.setRaw (params::cutoff, cutoff);
+
+        for (int block = 0; block < 6; ++block)
+        {
+            fast.clear();
+            reference.clear();
+            voices.render (fast, reference, 0, 512);
+        }
+
+        EXPECT_NEAR (fast.getRMSLevel (0, 0, 512), reference.getRMSLevel (0, 0, 512), 1.0e-4f) << cutoff;
+        return fast.getRMSLevel (0, 0, 512);
+    };
+
+    const float bright = levelAt (8000.0f);
+    const float dark = levelAt (120.0f);
+    const float brightAgain = levelAt (8000.0f);
+
+    EXPECT_GT (bright, 0.05f);
+    EXPECT_LT (dark, 0.3f * bright);
+    EXPECT_NEAR (brightAgain, bright, 0.2f * bright);
+}
+} // namespace
