@@ -1,7 +1,7 @@
 #include "engine/LaneMath.h"
 #include "engine/VellSynthesiser.h"
 #include "engine/VellVoice.h"
-#include "engine/VoiceLanes.h"
+#include "engine/VoiceOutputLanes.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>

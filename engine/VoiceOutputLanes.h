@@ -1,0 +1,233 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include "engine/VoiceLanes.h"
+
+#include <algorithm>
+
+// The voices' fast path after the saturation (VellVoice::renderVoices): the low-pass filters of a
+// pass's groups side by side, then the adds of every voice into the buffer in voice order. As in
+// engine/VoiceLanes.h, every lane's result equals the plain voice loop's to the bit.
+namespace zvvell::effects::voicelanes
+{
+// Runs the filters of groupsPerPass groups of four voices (filters[4 q + l] for lane l of group q)
+// over their chunks in place; the groups are independent chains, so the processor overlaps them.
+// Masked, a lane steps only over its voice's samples, so that a voice that ends within the chunk
+// keeps its filter as it was at its last sample; unmasked, every lane steps over the chunk (for
+// chunks where each voice plays all of it or none). Only lanes that played are written back.
+template <bool masked>
+inline void filterGroups (TptLowPass* const* filters, GroupChunk* chunks, int length) noexcept
+{
+    FloatLanes g[groupsPerPass], gPlusR2[groupsPerPass], h[groupsPerPass], s1[groupsPerPass], s2[groupsPerPass];
+    IntLanes lengths[groupsPerPass];
+
+    for (int q = 0; q < groupsPerPass; ++q)
+    {
+        TptLowPass* const* lane = filters + q * lanesPerGroup;
+        g[q] = FloatLanes { lane[0]->g, lane[1]->g, lane[2]->g, lane[3]->g };
+        gPlusR2[q] = FloatLanes { lane[0]->g + lane[0]->r2, lane[1]->g + lane[1]->r2, lane[2]->g + lane[2]->r2, lane[3]->g + lane[3]->r2 };
+        h[q] = FloatLanes { lane[0]->h, lane[1]->h, lane[2]->h, lane[3]->h };
+        s1[q] = FloatLanes { lane[0]->s1, lane[1]->s1, lane[2]->s1, lane[3]->s1 };
+        s2[q] = FloatLanes { lane[0]->s2, lane[1]->s2, lane[2]->s2, lane[3]->s2 };
+        lengths[q] = IntLanes { chunks[q].length[0], chunks[q].length[1], chunks[q].length[2], chunks[q].length[3] };
+    }
+
+    // Unrolled over the groups, so that each group's state stays in registers from one sample to
+    // the next (through memory, every step of the feedback chain would wait on a store and a load).
+    for (int k = 0; k < length; ++k)
+    {
+#pragma GCC unroll 3
+        for (int q = 0; q < groupsPerPass; ++q)
+        {
+            FloatLanes& x = chunks[q].signal[k];
+
+            if constexpr (masked)
+            {
+                FloatLanes nextS1 = s1[q], nextS2 = s2[q];
+                x = zvvell::effects::tptLowPassLanes (x, g[q], gPlusR2[q], h[q], nextS1, nextS2);
+                const IntLanes playing = IntLanes {} + k < lengths[q];
+                s1[q] = selectLanes (playing, nextS1, s1[q]);
+                s2[q] = selectLanes (playing, nextS2, s2[q]);
+            }
+            else
+            {
+                x = zvvell::effects::tptLowPassLanes (x, g[q], gPlusR2[q], h[q], s1[q], s2[q]);
+            }
+        }
+    }
+
+    for (int q = 0; q < groupsPerPass; ++q)
+    {
+        for (int l = 0; l < lanesPerGroup; ++l)
+        {
+            if (chunks[q].length[l] > 0)
+            {
+                filters[q * lanesPerGroup + l]->s1 = s1[q][l];
+                filters[q * lanesPerGroup + l]->s2 = s2[q][l];
+            }
+        }
+    }
+}
+
+// The voices that add into the buffer from a pass's chunks, in voice order (lane l of group q is
+// voice lanesPerGroup q + l): those with samples in the chunk, how many each has, and the fewest.
+struct AddingVoices
+{
+    int voice[groupsPerPass * lanesPerGroup] {};
+    int samples[groupsPerPass * lanesPerGroup] {};
+    int count = 0;
+    int fewest = 0;
+
+    AddingVoices (const GroupChunk* chunks, int groups, int length) noexcept : fewest (length)
+    {
+        for (int v = 0; v < groups * lanesPerGroup; ++v)
+        {
+            const int n = chunks[v / lanesPerGroup].length[v % lanesPerGroup];
+
+            if (n <= 0)
+                continue;
+
+            voice[count] = v;
+            samples[count] = n;
+            ++count;
+            fewest = std::min (fewest, n);
+        }
+    }
+};
+
+// Four samples from k of every voice of the groups, times envelope and output gain, turned so that
+// rows[lanesPerGroup q + l] holds the four samples of lane l of group q.
+inline void voiceRows (const GroupChunk* chunks, const FloatLanes* gains, int groups, int k, FloatLanes* rows) noexcept
+{
+    for (int q = 0; q < groups; ++q)
+    {
+        __m128 r[4];
+
+        for (int j = 0; j < 4; ++j)
+            r[j] = chunks[q].signal[k + j] * chunks[q].envelope[k + j] * gains[q];
+
+        _MM_TRANSPOSE4_PS (r[0], r[1], r[2], r[3]);
+
+        for (int l = 0; l < lanesPerGroup; ++l)
+            rows[lanesPerGroup * q + l] = r[l];
+    }
+}
+
+// addGroups over runs of eight samples that every adding voice plays whole, in AVX: each voice's
+// eight samples in one register, added into each channel's eight in voice order (the sums of the
+// four-lane form, to the bit). Returns how many samples it did, a multiple of eight.
+__attribute__ ((target ("avx2"))) inline int addWholeRunsAvx2 (const GroupChunk* chunks, const FloatLanes* gains, int groups,
+                                                              const AddingVoices& adding, float* const* channels, int numChannels) noexcept
+{
+    constexpr int run = 8;
+    int k = 0;
+
+    for (; k + run <= adding.fewest; k += run)
+    {
+        __m256 rows[groupsPerPass * lanesPerGroup];
+
+        for (int q = 0; q < groups; ++q)
+        {
+            // Samples k + 2j and k + 2j + 1 of the four voices, then pairs k + j and k + 4 + j,
+            // then the four-by-four turn within each half.
+            const __m256 gain = zvvell::effects::twiceLanes (gains[q]);
+            __m256 p[4];
+
+            for (int j = 0; j < 4; ++j)
+                p[j] = _mm256_mul_ps (_mm256_mul_ps (zvvell::effects::loadTwoLanes (chunks[q].signal + k + 2 * j),
+                                                     zvvell::effects::loadTwoLanes (chunks[q].envelope + k + 2 * j)), gain);
+
+            const __m256 a = _mm256_permute2f128_ps (p[0], p[2], 0x20), b = _mm256_permute2f128_ps (p[0], p[2], 0x31);
+            const __m256 c = _mm256_permute2f128_ps (p[1], p[3], 0x20), d = _mm256_permute2f128_ps (p[1], p[3], 0x31);
+            const __m256 ab01 = _mm256_unpacklo_ps (a, b), ab23 = _mm256_unpackhi_ps (a, b);
+            const __m256 cd01 = _mm256_unpacklo_ps (c, d), cd23 = _mm256_unpackhi_ps (c, d);
+            __m256* r = rows + lanesPerGroup * q;
+            r[0] = _mm256_shuffle_ps (ab01, cd01, _MM_SHUFFLE (1, 0, 1, 0));
+            r[1] = _mm256_shuffle_ps (ab01, cd01, _MM_SHUFFLE (3, 2, 3, 2));
+            r[2] = _mm256_shuffle_ps (ab23, cd23, _MM_SHUFFLE (1, 0, 1, 0));
+            r[3] = _mm256_shuffle_ps (ab23, cd23, _MM_SHUFFLE (3, 2, 3, 2));
+        }
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            float* destination = channels[ch] + k;
+            __m256 sum = _mm256_loadu_ps (destination);
+
+            for (int i = 0; i < adding.count; ++i)
+                sum = _mm256_add_ps (sum, rows[adding.voice[i]]);
+
+            _mm256_storeu_ps (destination, sum);
+        }
+    }
+
+    return k;
+}
+
+// Adds the filtered chunks of `groups` groups, times their envelopes and output gains, into every
+// channel: for each sample the voices in their order (group by group, lane by lane), each voice
+// over its own samples only. Four samples at a time, each channel's sum held in a register through
+// the voices (dest + v0 + v1 + ..., as adding them one after another into the buffer); where a
+// voice plays only some of the four, it adds into those lanes alone.
+inline void addGroups (const GroupChunk* chunks, const FloatLanes* gains, int groups, int length, juce::AudioBuffer<float>& output,
+                       int startSample, int numChannels) noexcept
+{
+    const AddingVoices adding (chunks, groups, length);
+
+    if (adding.count == 0 || numChannels < 1)
+        return;
+
+    // The channels' pointers from startSample, eight channels at a time (a stereo buffer in one go).
+    float* channels[8];
+    float* const* buffers = output.getArrayOfWritePointers();
+
+    for (int first = 0; first < numChannels; first += 8)
+    {
+        const int channelCount = std::min (8, numChannels - first);
+
+        for (int ch = 0; ch < channelCount; ++ch)
+            channels[ch] = buffers[first + ch] + startSample;
+
+        const int done = useAvx2 ? addWholeRunsAvx2 (chunks, gains, groups, adding, channels, channelCount) : 0;
+
+        for (int k = done; k < length; k += 4)
+        {
+            FloatLanes rows[groupsPerPass * lanesPerGroup];
+            voiceRows (chunks, gains, groups, k, rows);
+
+            const int valid = std::min (4, length - k);
+            const bool whole = k + 4 <= adding.fewest;
+            const IntLanes position { 0, 1, 2, 3 };
+
+            for (int ch = 0; ch < channelCount; ++ch)
+            {
+                float* destination = channels[ch] + k;
+                FloatLanes sum {};
+
+                if (valid == 4)
+                    sum = loadLanes (destination);
+                else
+                    for (int i = 0; i < valid; ++i)
+                        sum[i] = destination[i];
+
+                if (whole)
+                {
+                    for (int i = 0; i < adding.count; ++i)
+                        sum += rows[adding.voice[i]];
+                }
+                else
+                {
+                    for (int i = 0; i < adding.count; ++i)
+                        sum = selectLanes (position < IntLanes {} + (adding.samples[i] - k), sum + rows[adding.voice[i]], sum);
+                }
+
+                if (valid == 4)
+                    storeLanes (destination, sum);
+                else
+                    for (int i = 0; i < valid; ++i)
+                        destination[i] = sum[i];
+            }
+        }
+    }
+}
+} // namespace zvvell::effects::voicelanes
