@@ -234,10 +234,10 @@ void VellVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSamp
 //==============================================================================
 // The fast path. The plain loop above runs each voice sample by sample, every step waiting on the
 // one before (the phases, the noise, the filter). Here four voices step together, one to each lane
-// of a register (engine/VoiceLanes.h, engine/VoiceOutputLanes.h): for a chunk, their oscillators, noise and envelopes sample by
-// sample, then the mix and tanh four samples at a time, then the filters of up to three such groups
-// (twelve voices) side by side, and finally each voice adds its chunk into the buffer in voice
-// order.
+// of a register (engine/VoiceLanes.h, engine/VoiceOutputLanes.h): for a chunk, their oscillators,
+// noise and envelopes sample by sample, then the mix and tanh four samples at a time, then the
+// filters of up to three such groups (twelve voices) side by side, and finally each voice adds its
+// chunk into the buffer in voice order.
 
 using namespace zvvell::effects::voicelanes;
 using zvvell::effects::FloatLanes;
