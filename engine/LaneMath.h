@@ -532,10 +532,7 @@ __attribute__ ((target ("avx2"), always_inline)) inline void tanhLanesInterleave
         x[i] = _mm256_blendv_ps (y, x[i], isNaN);
     }
 }
-} // namespace zvvell::effects
 
-namespace zvvell::effects
-{
 // An eight-lane register of two four-lane ones side by side: two consecutive FloatLanes from p
 // (p[0] in the low half), or the same four values twice. For AVX code only.
 __attribute__ ((target ("avx"), always_inline)) inline __m256 loadTwoLanes (const FloatLanes* p) noexcept

@@ -1,6 +1,5 @@
 #include "engine/PersonalityBlock.h"
 
-#include <type_traits>
 
 namespace zvvell::effects
 {
@@ -25,10 +24,7 @@ float VellPersonalityProcessor::mixFutureAdviser (float* const* channel, int off
     // high-passes in series (the side's output in place of the side in mono).
     const auto chainStep = [&] (std::size_t i, auto stepsOne) ZVVELL_INLINE_LAMBDA
     {
-        if constexpr (decltype (stepsOne)::value)
-            followers.stepWithStepOne (i);
-        else
-            followers.step (i);
+        followers.stepFor<decltype (stepsOne)::value> (i);
 
         const FloatLanes hi = personality::loadPair (&s.pairA[2 * i]);
         highLp += (hi - highLp) * highG;
@@ -115,10 +111,7 @@ float VellPersonalityProcessor::mixFutureAdviser (float* const* channel, int off
         }
     };
 
-    if (followers.allStepsOne (numSamples))
-        run (std::true_type {});
-    else
-        run (std::false_type {});
+    followers.runForSteps (numSamples, run);
 
     amax = personality::maxOfLanes (amax, amaxLanes);
     followers.finish();

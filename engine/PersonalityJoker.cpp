@@ -1,7 +1,6 @@
 #include "engine/PersonalityBlock.h"
 
 #include <cstring>
-#include <type_traits>
 
 namespace zvvell::effects
 {
@@ -71,18 +70,12 @@ float VellPersonalityProcessor::mixJoker (float* const* channel, int offset, int
 
             for (int j = i; j < std::min (i + together, numSamples); ++j)
             {
-                if constexpr (decltype (stepsOne)::value)
-                    followers.stepWithStepOne ((std::size_t) j);
-                else
-                    followers.step ((std::size_t) j);
+                followers.stepFor<decltype (stepsOne)::value> ((std::size_t) j);
             }
         }
     };
 
-    if (followers.allStepsOne (numSamples))
-        run (std::true_type {});
-    else
-        run (std::false_type {});
+    followers.runForSteps (numSamples, run);
 
     followers.finish();
 

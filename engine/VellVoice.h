@@ -3,7 +3,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
-#include "engine/LaneMath.h"
 #include "engine/TptLowPass.h"
 #include "engine/VoiceEnvelope.h"
 
@@ -99,6 +98,7 @@ private:
         float cutoff = std::numeric_limits<float>::quiet_NaN(), resonance = std::numeric_limits<float>::quiet_NaN();
         double rate = std::numeric_limits<double>::quiet_NaN();
     } coefficientSettings;
+
     juce::Random noiseGenerator;
 
     double phase = 0.0;

@@ -69,12 +69,18 @@ inline __m128i jumpRandomSeeds (__m128i seed, const RandomJump& jump) noexcept
     return _mm_and_si128 (sum, _mm_set1_epi64x ((long long) randomMask));
 }
 
-// juce::Random::nextFloat of four generators from the 32 bits each step gives: the bits as a
-// float, over 2^32 (an exact scaling), 1 itself moved just below.
+// juce::Random::nextFloat of four generators from the 32 bits each step gives, already rounded to
+// the nearest float: over 2^32 (an exact scaling), 1 itself moved just below.
+inline FloatLanes nextFloatLanes (FloatLanes roundedBits) noexcept
+{
+    const FloatLanes value = roundedBits * (1.0f / 4294967296.0f);
+    return selectLanes (value == 1.0f, FloatLanes {} + (1.0f - std::numeric_limits<float>::epsilon()), value);
+}
+
+// nextFloatLanes from the 32 bits themselves (read as unsigned).
 inline FloatLanes randomFloatLanes (IntLanes bits) noexcept
 {
-    const FloatLanes value = zvvell::effects::uint32ToFloatLanes (bits) * (1.0f / 4294967296.0f);
-    return selectLanes (value == 1.0f, FloatLanes {} + (1.0f - std::numeric_limits<float>::epsilon()), value);
+    return nextFloatLanes (zvvell::effects::uint32ToFloatLanes (bits));
 }
 
 // nextFloat of four generators whose seeds (two to a register) have just stepped: bits 16..47.
@@ -411,11 +417,10 @@ __attribute__ ((target ("avx2"))) inline void advanceOscillatorsAvx2 (GroupLanes
             const __m256i cross = _mm256_add_epi64 (_mm256_mul_epu32 (seedsHigh[q], low), _mm256_mul_epu32 (seeds[q], high));
             const __m256i sum = _mm256_add_epi64 (_mm256_add_epi64 (_mm256_mul_epu32 (seeds[q], low), _mm256_slli_epi64 (cross, 32)), increments);
             // nextFloat's 32 bits (16..47) made a double exactly (below the 2^52 exponent, less 2^52),
-            // then rounded to float once, as the 32-bit integer converts: randomFloatLanes in doubles.
+            // then rounded to float once, as the 32-bit integer converts (randomFloatLanes in doubles).
             const __m256i bits = _mm256_srli_epi64 (_mm256_and_si256 (sum, mask), 16);
             const __m256d exact = _mm256_sub_pd (_mm256_castsi256_pd (_mm256_or_si256 (bits, exponent)), twoTo52);
-            const FloatLanes value = (FloatLanes) _mm256_cvtpd_ps (exact) * (1.0f / 4294967296.0f);
-            const FloatLanes r = selectLanes (value == 1.0f, FloatLanes {} + (1.0f - std::numeric_limits<float>::epsilon()), value);
+            const FloatLanes r = nextFloatLanes ((FloatLanes) _mm256_cvtpd_ps (exact));
             noise[q] = 0.82f * noise[q] + 0.18f * (2.0f * r - 1.0f);
             in[q].noise[k] = noise[q];
 
