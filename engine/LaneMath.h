@@ -308,6 +308,41 @@ __attribute__ ((always_inline)) inline void tanhLanesInterleaved (FloatLanes* x)
     });
 }
 
+// tanhRationalLanes of n registers in place, interleaved step by step as sinLanesInterleaved:
+// every lane's result equals tanhRationalLanes' to the bit.
+template <std::size_t n>
+__attribute__ ((always_inline)) inline void tanhRationalLanesInterleaved (FloatLanes* x) noexcept
+{
+    const auto constant = [] (float v) { return _mm_set1_ps (v); };
+    FloatLanes limited[n], x2[n], numerator[n], denominator[n];
+
+    forEachRegister<n> ([&] (std::size_t i)
+    {
+        limited[i] = _mm_max_ps (_mm_min_ps (x[i], constant (7.90531110763549805f)), constant (-7.90531110763549805f));
+        x2[i] = _mm_mul_ps (limited[i], limited[i]);
+        numerator[i] = constant (-2.76076847742355e-16f);
+        denominator[i] = constant (1.19825839466702e-06f);
+    });
+
+    const auto step = [&] (FloatLanes* p, float c) { forEachRegister<n> ([&] (std::size_t i) { p[i] = _mm_add_ps (_mm_mul_ps (p[i], x2[i]), constant (c)); }); };
+    step (numerator, 2.00018790482477e-13f);
+    step (denominator, 1.18534705686654e-04f);
+    step (numerator, -8.60467152213735e-11f);
+    step (denominator, 2.26843463243900e-03f);
+    step (numerator, 5.12229709037114e-08f);
+    step (denominator, 4.89352518554385e-03f);
+    step (numerator, 1.48572235717979e-05f);
+    step (numerator, 6.37261928875436e-04f);
+    step (numerator, 4.89352455891786e-03f);
+
+    forEachRegister<n> ([&] (std::size_t i)
+    {
+        const FloatLanes y = _mm_div_ps (_mm_mul_ps (numerator[i], limited[i]), denominator[i]);
+        const FloatLanes isNaN = _mm_cmpunord_ps (x[i], x[i]);
+        x[i] = _mm_or_ps (_mm_and_ps (isNaN, x[i]), _mm_andnot_ps (isNaN, y));
+    });
+}
+
 // The AVX kernels below are compiled for AVX whatever the build's baseline; callers check the
 // processor first, with this.
 inline bool processorHasAvx() noexcept
@@ -316,31 +351,62 @@ inline bool processorHasAvx() noexcept
     return __builtin_cpu_supports ("avx");
 }
 
-// tanhRationalLanes on eight values in one AVX register, with the same operations in the same
-// order (a multiply, then an add: no fused multiply-add), so each lane's result is
-// tanhRationalLanes's to the bit. Call it only from code the processor has been checked for
-// (__builtin_cpu_supports ("avx")).
-__attribute__ ((target ("avx"))) inline __m256 tanhRationalLanesAvx (__m256 x) noexcept
+// tanhRationalLanesInterleaved on n registers of eight values (AVX): tanhRationalLanes'
+// operations in its order (a multiply, then an add: no fused multiply-add), so each lane's result
+// is tanhRationalLanes's to the bit. Call it only from code the processor has been checked for
+// (processorHasAvx).
+template <std::size_t n>
+__attribute__ ((target ("avx"), always_inline)) inline void tanhRationalLanesInterleavedAvx (__m256* x) noexcept
 {
+    __m256 limited[n], x2[n], numerator[n], denominator[n];
+
     // min_ps and max_ps return their second operand for NaN, so a NaN lane computes with the
     // limit and is put back at the end.
-    const __m256 limited = _mm256_max_ps (_mm256_min_ps (x, _mm256_set1_ps (7.90531110763549805f)), _mm256_set1_ps (-7.90531110763549805f));
-    const __m256 x2 = _mm256_mul_ps (limited, limited);
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        limited[i] = _mm256_max_ps (_mm256_min_ps (x[i], _mm256_set1_ps (7.90531110763549805f)), _mm256_set1_ps (-7.90531110763549805f));
+        x2[i] = _mm256_mul_ps (limited[i], limited[i]);
+        numerator[i] = _mm256_set1_ps (-2.76076847742355e-16f);
+        denominator[i] = _mm256_set1_ps (1.19825839466702e-06f);
+    }
 
-    // Horner steps p x2 + c, one multiply and one add each.
-    __m256 numerator = _mm256_set1_ps (-2.76076847742355e-16f);
-    for (const float c : { 2.00018790482477e-13f, -8.60467152213735e-11f, 5.12229709037114e-08f, 1.48572235717979e-05f,
-                           6.37261928875436e-04f, 4.89352455891786e-03f })
-        numerator = _mm256_add_ps (_mm256_mul_ps (numerator, x2), _mm256_set1_ps (c));
-    numerator = _mm256_mul_ps (numerator, limited);
+    // Horner steps p x2 + c, one multiply and one add each, the two polynomials' taken in turn.
+    constexpr std::size_t numeratorCount = 6, denominatorCount = 3;
+    constexpr float numeratorSteps[numeratorCount] = { 2.00018790482477e-13f, -8.60467152213735e-11f, 5.12229709037114e-08f,
+                                         1.48572235717979e-05f, 6.37261928875436e-04f, 4.89352455891786e-03f };
+    constexpr float denominatorSteps[denominatorCount] = { 1.18534705686654e-04f, 2.26843463243900e-03f, 4.89352518554385e-03f };
 
-    __m256 denominator = _mm256_set1_ps (1.19825839466702e-06f);
-    for (const float c : { 1.18534705686654e-04f, 2.26843463243900e-03f, 4.89352518554385e-03f })
-        denominator = _mm256_add_ps (_mm256_mul_ps (denominator, x2), _mm256_set1_ps (c));
+#pragma GCC unroll 8
+    for (std::size_t s = 0; s < numeratorCount; ++s)
+    {
+#pragma GCC unroll 16
+        for (std::size_t i = 0; i < n; ++i)
+            numerator[i] = _mm256_add_ps (_mm256_mul_ps (numerator[i], x2[i]), _mm256_set1_ps (numeratorSteps[s]));
 
-    const __m256 y = _mm256_div_ps (numerator, denominator);
-    const __m256 isNaN = _mm256_cmp_ps (x, x, _CMP_UNORD_Q);
-    return _mm256_or_ps (_mm256_and_ps (isNaN, x), _mm256_andnot_ps (isNaN, y));
+        if (s < denominatorCount)
+        {
+#pragma GCC unroll 16
+            for (std::size_t i = 0; i < n; ++i)
+                denominator[i] = _mm256_add_ps (_mm256_mul_ps (denominator[i], x2[i]), _mm256_set1_ps (denominatorSteps[s]));
+        }
+    }
+
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const __m256 y = _mm256_div_ps (_mm256_mul_ps (numerator[i], limited[i]), denominator[i]);
+        const __m256 isNaN = _mm256_cmp_ps (x[i], x[i], _CMP_UNORD_Q);
+        x[i] = _mm256_or_ps (_mm256_and_ps (isNaN, x[i]), _mm256_andnot_ps (isNaN, y));
+    }
+}
+
+// tanhRationalLanes on eight values in one AVX register (tanhRationalLanesInterleavedAvx of one
+// register). Call it only from code the processor has been checked for (processorHasAvx).
+__attribute__ ((target ("avx"), always_inline)) inline __m256 tanhRationalLanesAvx (__m256 x) noexcept
+{
+    tanhRationalLanesInterleavedAvx<1> (&x);
+    return x;
 }
 
 // Two pairs of doubles rounded to four floats: lanes 0 and 1 from `low`, 2 and 3 from `high`.

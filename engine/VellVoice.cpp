@@ -278,14 +278,14 @@ FloatLanes mixedCharacterLanes (const LaneMix& m, FloatLanes phase, FloatLanes s
 // The mix, drive and tanh of four voices over samples from .. count (a multiple of
 // samplesTogether past from): for one character of all four lanes, the sines and the tanh of
 // samplesTogether samples at once (their chains interleaved, the results those of sinLanes and
-// tanhLanes); for mixed characters (-1) sample by sample.
+// tanhRationalLanes); for mixed characters (-1) sample by sample.
 constexpr int samplesTogether = 4;
 
 template <int character>
 void saturateFourLanes (const LaneMix& mix, const GroupInputs& in, int from, int count, FloatLanes* out) noexcept
 {
     using zvvell::effects::sinLanesInterleaved;
-    using zvvell::effects::tanhLanesInterleaved;
+    using zvvell::effects::tanhRationalLanesInterleaved;
 
     for (int k = from; k < count; k += samplesTogether)
     {
@@ -326,7 +326,7 @@ void saturateFourLanes (const LaneMix& mix, const GroupInputs& in, int from, int
             }
         }
 
-        tanhLanesInterleaved<samplesTogether> (x);
+        tanhRationalLanesInterleaved<samplesTogether> (x);
 
         for (int j = 0; j < samplesTogether; ++j)
             out[k + j] = x[j];
@@ -379,7 +379,7 @@ __attribute__ ((target ("avx2"))) int saturateEightLanes (const LaneMix& mix, co
             x[j] = drive * x[j];
         }
 
-        zvvell::effects::tanhLanesInterleavedAvx2<registers> (x);
+        zvvell::effects::tanhRationalLanesInterleavedAvx<registers> (x);
 
         for (std::size_t j = 0; j < registers; ++j)
             _mm256_storeu_ps (reinterpret_cast<float*> (out + k + samplesPerRegister * (int) j), x[j]);
@@ -580,11 +580,9 @@ void VellVoice::renderVoices (VellVoice* const* voices, int count, juce::AudioBu
             }
 
             if (partial)
-                filterGroups<true> (filters, chunks, length);
+                filterAndAddGroups<true> (filters, chunks, pass.gains, pass.groups, length, output, startSample + done, numChannels);
             else
-                filterGroups<false> (filters, chunks, length);
-
-            addGroups (chunks, pass.gains, pass.groups, length, output, startSample + done, numChannels);
+                filterAndAddGroups<false> (filters, chunks, pass.gains, pass.groups, length, output, startSample + done, numChannels);
         }
 
         FastPath::store (pass);

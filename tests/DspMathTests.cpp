@@ -443,9 +443,10 @@ TEST (Uint32ToFloatLanes, RoundsEveryLaneAsTheScalarConversion)
 }
 
 // The interleaved forms run the one-register kernels' operations step by step across n registers:
-// every lane of every register must equal sinLanes and tanhLanes to the bit, for each n the engine
-// may use, over dense sweeps (the oscillators' phases and beyond for the sine; the saturators'
-// range, the series' edge at 0.1 and the limits at 15 for the tanh) and the non-finite arguments.
+// every lane of every register must equal sinLanes, tanhLanes and tanhRationalLanes to the bit,
+// for each n the engine may use, over dense sweeps (the oscillators' phases and beyond for the
+// sine; the saturators' range, the series' edge at 0.1 and the limits at 15 and 7.9053 for the
+// tanh) and the non-finite arguments.
 template <std::size_t n>
 void expectInterleavedEqualsOneRegisterForms (const std::vector<float>& sinArguments, const std::vector<float>& tanhArguments)
 {
@@ -482,6 +483,8 @@ void expectInterleavedEqualsOneRegisterForms (const std::vector<float>& sinArgum
 
     check (sinArguments, [] (FloatLanes x) { return sinLanes (x); }, [] (FloatLanes* x) { sinLanesInterleaved<n> (x); }, "sin");
     check (tanhArguments, [] (FloatLanes x) { return tanhLanes (x); }, [] (FloatLanes* x) { tanhLanesInterleaved<n> (x); }, "tanh");
+    check (tanhArguments, [] (FloatLanes x) { return tanhRationalLanes (x); }, [] (FloatLanes* x) { tanhRationalLanesInterleaved<n> (x); },
+           "rational tanh");
 }
 
 TEST (InterleavedLanes, EqualTheOneRegisterKernelsToTheBit)
@@ -502,11 +505,14 @@ TEST (InterleavedLanes, EqualTheOneRegisterKernelsToTheBit)
     for (int i = -400000; i <= 400000; ++i)
         tanhArguments.push_back (5.0e-5f * (float) i);
 
-    for (const float centre : { 0.1f, -0.1f, 15.0f, -15.0f })
+    for (const float centre : { 0.1f, -0.1f, 15.0f, -15.0f, 7.905311f, -7.905311f })
     {
         float x = centre;
 
-        for (int i = 0; i < 2000; ++i, x = std::nextafter (x, inf))
+        for (int i = 0; i < 2000; ++i)
+            x = std::nextafter (x, -inf);
+
+        for (int i = 0; i < 4000; ++i, x = std::nextafter (x, inf))
             tanhArguments.push_back (x);
     }
 

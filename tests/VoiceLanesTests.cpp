@@ -91,11 +91,14 @@ void expectBothKernels (const std::vector<float>& sinArguments, const std::vecto
 {
     expectEightLanesEqualFour<n> (sinArguments, runEightLanes<n, sinLanesInterleavedAvx2<n>>, [] (FloatLanes x) { return sinLanes (x); }, "sin");
     expectEightLanesEqualFour<n> (tanhArguments, runEightLanes<n, tanhLanesInterleavedAvx2<n>>, [] (FloatLanes x) { return tanhLanes (x); }, "tanh");
+    expectEightLanesEqualFour<n> (tanhArguments, runEightLanes<n, tanhRationalLanesInterleavedAvx<n>>,
+                                  [] (FloatLanes x) { return tanhRationalLanes (x); }, "rational tanh");
 }
 
 // The dense sweeps: the oscillators' phases and well beyond for the sine, with the turns at
 // multiples of pi / 2 step by step; the saturation's range for the tanh, with the series' edge at
-// 0.1 and the limits at 15 step by step; and the odd arguments.
+// 0.1 and the limits at 15 (tanhLanes) and 7.9053 (tanhRationalLanes) step by step; and the odd
+// arguments.
 TEST (EightLaneKernels, SinAndTanhEqualTheFourLaneFormsToTheBit)
 {
     if (! processorHasAvx2())
@@ -120,7 +123,7 @@ TEST (EightLaneKernels, SinAndTanhEqualTheFourLaneFormsToTheBit)
     for (int i = -400000; i <= 400000; ++i)
         tanhArguments.push_back (5.0e-5f * (float) i);
 
-    for (const float centre : { 0.1f, -0.1f, 15.0f, -15.0f, 0.0f })
+    for (const float centre : { 0.1f, -0.1f, 15.0f, -15.0f, 0.0f, 7.905311f, -7.905311f })
     {
         float x = centre;
 
@@ -168,50 +171,68 @@ struct AddCase
     int lengths[12]; // each lane's samples, -1 for the chunk's length
 };
 
+// Chunks of random signals and envelopes with every kind of lane (playing the whole chunk, ending
+// within it on every sample position, silent), and buffers that already hold signed zeros, NaN,
+// infinities, denormals and ordinary values around and under the chunk. Groups past the case's
+// own are silent, as renderVoices leaves them.
 class AddGroups : public ::testing::TestWithParam<AddCase>
 {
-};
+protected:
+    static constexpr int offset = 5;
 
-// Chunks of random signals and envelopes with every kind of lane (playing the whole chunk, ending
-// within it on every sample position, silent), added into buffers that already hold signed zeros,
-// NaN, infinities, denormals and ordinary values: each form gives the plain loop's buffer to the
-// bit, and leaves the samples around the chunk as they were.
-TEST_P (AddGroups, GiveThePlainLoopsSumsToTheBit)
-{
-    const auto& c = GetParam();
-    constexpr int offset = 5;
-    juce::Random random (4321 + c.length);
-
-    voicelanes::GroupChunk chunks[voicelanes::groupsPerPass];
-    FloatLanes gains[voicelanes::groupsPerPass] {};
-
-    for (int q = 0; q < c.groups; ++q)
+    void SetUp() override
     {
-        for (int l = 0; l < voicelanes::lanesPerGroup; ++l)
-        {
-            const int wanted = c.lengths[voicelanes::lanesPerGroup * q + l];
-            chunks[q].length[l] = wanted < 0 ? c.length : wanted;
-            gains[q][l] = 0.1f + random.nextFloat();
-        }
+        const auto& c = GetParam();
+        juce::Random random (4321 + c.length);
 
-        for (int k = 0; k < voicelanes::chunkSize; ++k)
+        for (int q = 0; q < voicelanes::groupsPerPass; ++q)
         {
             for (int l = 0; l < voicelanes::lanesPerGroup; ++l)
             {
-                chunks[q].signal[k][l] = (k < c.length ? 2.0f : 0.0f) * (random.nextFloat() - 0.5f);
-                chunks[q].envelope[k][l] = k < c.length ? random.nextFloat() : 0.0f;
+                const int wanted = q < c.groups ? c.lengths[voicelanes::lanesPerGroup * q + l] : 0;
+                chunks[q].length[l] = wanted < 0 ? c.length : wanted;
+                gains[q][l] = 0.1f + random.nextFloat();
+            }
+
+            for (int k = 0; k < voicelanes::chunkSize; ++k)
+            {
+                for (int l = 0; l < voicelanes::lanesPerGroup; ++l)
+                {
+                    const bool inChunk = q < c.groups && k < c.length;
+                    chunks[q].signal[k][l] = (inChunk ? 2.0f : 0.0f) * (random.nextFloat() - 0.5f);
+                    chunks[q].envelope[k][l] = inChunk ? random.nextFloat() : 0.0f;
+                }
             }
         }
+
+        const float starts[] = { 0.0f, -0.0f, nan, inf, -inf, 1.0e-40f, -1.0e-40f, 0.25f, -3.0f, 1.0e-8f };
+        before.setSize (c.channels, c.length + 2 * offset);
+
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < before.getNumSamples(); ++i)
+                before.setSample (ch, i, starts[(i + 3 * ch) % (int) std::size (starts)]);
     }
 
-    const float starts[] = { 0.0f, -0.0f, nan, inf, -inf, 1.0e-40f, -1.0e-40f, 0.25f, -3.0f, 1.0e-8f };
-    juce::AudioBuffer<float> expected (c.channels, c.length + 2 * offset);
+    static void expectSameBuffers (const juce::AudioBuffer<float>& added, const juce::AudioBuffer<float>& expected, bool wide)
+    {
+        for (int ch = 0; ch < added.getNumChannels(); ++ch)
+            for (int i = 0; i < added.getNumSamples(); ++i)
+                ASSERT_TRUE (sameBits (added.getSample (ch, i), expected.getSample (ch, i)))
+                    << (wide ? "eight lanes" : "four lanes") << ", channel " << ch << ", sample " << i << ": " << added.getSample (ch, i)
+                    << " against " << expected.getSample (ch, i);
+    }
 
-    for (int ch = 0; ch < c.channels; ++ch)
-        for (int i = 0; i < expected.getNumSamples(); ++i)
-            expected.setSample (ch, i, starts[(i + 3 * ch) % (int) std::size (starts)]);
+    voicelanes::GroupChunk chunks[voicelanes::groupsPerPass];
+    FloatLanes gains[voicelanes::groupsPerPass] {};
+    juce::AudioBuffer<float> before;
+};
 
-    juce::AudioBuffer<float> before (expected);
+// Each form of the adds gives the plain loop's buffer to the bit, and leaves the samples around
+// the chunk as they were.
+TEST_P (AddGroups, GiveThePlainLoopsSumsToTheBit)
+{
+    const auto& c = GetParam();
+    juce::AudioBuffer<float> expected (before);
     addPlainly (chunks, gains, c.groups, c.length, expected, offset);
 
     for (const bool wide : { false, true })
@@ -222,12 +243,76 @@ TEST_P (AddGroups, GiveThePlainLoopsSumsToTheBit)
         const WideLanesScope scope (wide);
         juce::AudioBuffer<float> added (before);
         voicelanes::addGroups (chunks, gains, c.groups, c.length, added, offset, c.channels);
+        expectSameBuffers (added, expected, wide);
+    }
+}
 
-        for (int ch = 0; ch < c.channels; ++ch)
-            for (int i = 0; i < added.getNumSamples(); ++i)
-                ASSERT_TRUE (sameBits (added.getSample (ch, i), expected.getSample (ch, i)))
-                    << (wide ? "eight lanes" : "four lanes") << ", channel " << ch << ", sample " << i << ": " << added.getSample (ch, i)
-                    << " against " << expected.getSample (ch, i);
+// The filters and the adds together (the adds running behind the filters in one loop when wide)
+// give what each voice's own TptLowPass gives over its own samples, added by the plain loop, to
+// the bit; and every filter that played is left as the voice's own, the others untouched.
+TEST_P (AddGroups, WithTheFiltersGiveThePlainFiltersAndSumsToTheBit)
+{
+    const auto& c = GetParam();
+    constexpr int voices = voicelanes::groupsPerPass * voicelanes::lanesPerGroup;
+    juce::Random random (77 + c.length);
+    TptLowPass start[voices];
+
+    for (auto& filter : start)
+    {
+        filter.setCoefficients (50.0f + 9000.0f * random.nextFloat(), 0.15f + 0.65f * random.nextFloat(), 48000.0);
+        filter.s1 = random.nextFloat() - 0.5f;
+        filter.s2 = random.nextFloat() - 0.5f;
+    }
+
+    // The plain form: each voice's filter over its own samples, then the plain adds.
+    TptLowPass plainFilters[voices];
+    std::copy (std::begin (start), std::end (start), plainFilters);
+    voicelanes::GroupChunk filtered[voicelanes::groupsPerPass];
+    std::copy (std::begin (chunks), std::end (chunks), filtered);
+    bool partial = false;
+
+    for (int v = 0; v < voices; ++v)
+    {
+        const int q = v / voicelanes::lanesPerGroup, l = v % voicelanes::lanesPerGroup;
+        partial = partial || (filtered[q].length[l] > 0 && filtered[q].length[l] < c.length);
+
+        for (int k = 0; k < filtered[q].length[l]; ++k)
+            filtered[q].signal[k][l] = plainFilters[v].process (filtered[q].signal[k][l]);
+    }
+
+    juce::AudioBuffer<float> expected (before);
+    addPlainly (filtered, gains, c.groups, c.length, expected, offset);
+
+    for (const bool wide : { false, true })
+    {
+        if (wide && ! processorHasAvx2())
+            continue;
+
+        const WideLanesScope scope (wide);
+        TptLowPass laneFilters[voices];
+        std::copy (std::begin (start), std::end (start), laneFilters);
+        TptLowPass* filters[voices];
+
+        for (int v = 0; v < voices; ++v)
+            filters[v] = &laneFilters[v];
+
+        voicelanes::GroupChunk lanes[voicelanes::groupsPerPass];
+        std::copy (std::begin (chunks), std::end (chunks), lanes);
+        juce::AudioBuffer<float> added (before);
+
+        if (partial)
+            voicelanes::filterAndAddGroups<true> (filters, lanes, gains, c.groups, c.length, added, offset, c.channels);
+        else
+            voicelanes::filterAndAddGroups<false> (filters, lanes, gains, c.groups, c.length, added, offset, c.channels);
+
+        expectSameBuffers (added, expected, wide);
+
+        for (int v = 0; v < voices; ++v)
+        {
+            EXPECT_TRUE (sameBits (laneFilters[v].s1, plainFilters[v].s1) && sameBits (laneFilters[v].s2, plainFilters[v].s2))
+                << (wide ? "eight lanes" : "four lanes") << ", voice " << v << ": state " << laneFilters[v].s1 << ", " << laneFilters[v].s2
+                << " against " << plainFilters[v].s1 << ", " << plainFilters[v].s2;
+        }
     }
 }
 
@@ -241,6 +326,8 @@ INSTANTIATE_TEST_SUITE_P (
                        AddCase { "EndingLateInOneGroup", 1, 32, 2, { 24, -1, 28, 30, 0, 0, 0, 0, 0, 0, 0, 0 } },
                        AddCase { "OddLengthEnding", 3, 29, 2, { -1, -1, 10, -1, 27, -1, -1, -1, -1, 3, -1, -1 } },
                        AddCase { "OneSample", 3, 1, 2, { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 } },
+                       AddCase { "TwoRunsOfEight", 3, 16, 2, { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 } },
+                       AddCase { "EndingAtTheEdgeOfARun", 3, 9, 2, { 8, 9, -1, 7, -1, -1, 1, -1, -1, -1, -1, 4 } },
                        AddCase { "NoVoice", 2, 32, 2, { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 } }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
