@@ -17,7 +17,10 @@
 // for one voice, in the same operations, so every lane's result equals that loop's to the bit.
 namespace zvvell::effects::voicelanes
 {
-inline constexpr int chunkSize = 32;
+// The samples a pass takes at a time. Each chunk has a fixed cost (setting up the filters and the
+// adds, the envelopes' steady check), so 64 is cheaper than 32 at small host blocks; the chunk's
+// arrays (about 30 KB on the stack for twelve voices) still stay in the first-level cache.
+inline constexpr int chunkSize = 64;
 inline constexpr int lanesPerGroup = 4;
 inline constexpr int groupsPerPass = 3;
 

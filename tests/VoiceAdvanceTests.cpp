@@ -148,7 +148,7 @@ TEST_P (VoiceEnvelopeScripts, LanesStepExactlyAsJuceAdsrInEveryLane)
         samples = std::max (samples, c.samples);
     }
 
-    const int lengths[] = { 32, 1, 7, 32, 3, 31, 16 };
+    const int lengths[] = { lanes::chunkSize, 1, 7, 32, 3, lanes::chunkSize - 1, 16 };
     int done = 0;
 
     for (int chunk = 0; done < samples; ++chunk)
@@ -327,7 +327,7 @@ TEST (AdvanceGroups, EqualsThePlainLoopVoiceByVoiceWithBothKernels)
             g.playing[l] = true;
         }
 
-        const int lengths[] = { 32, 5, 32, 17, 32, 1, 29 };
+        const int lengths[] = { lanes::chunkSize, 5, 32, 17, lanes::chunkSize, 1, 29 };
         // The drawn value that rounds to 1 is there.
         ASSERT_EQ (juce::Random (seedBeforeAllOnes()).nextFloat(), 1.0f - std::numeric_limits<float>::epsilon());
 

@@ -318,17 +318,17 @@ TEST_P (AddGroups, WithTheFiltersGiveThePlainFiltersAndSumsToTheBit)
 
 INSTANTIATE_TEST_SUITE_P (
     Chunks, AddGroups,
-    ::testing::Values (AddCase { "TwelveWholeStereo", 3, 32, 2, { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 } },
-                       AddCase { "TwelveWholeMono", 3, 32, 1, { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 } },
+    ::testing::Values (AddCase { "TwelveWholeStereo", 3, voicelanes::chunkSize, 2, { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 } },
+                       AddCase { "TwelveWholeMono", 3, voicelanes::chunkSize, 1, { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 } },
                        AddCase { "ThreeChannelsShortChunk", 2, 13, 3, { -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0 } },
-                       AddCase { "EndingOnEveryPosition", 3, 32, 2, { 1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 31, -1 } },
-                       AddCase { "SilentLanesBetween", 3, 32, 2, { 0, -1, 0, -1, -1, 0, 0, -1, 0, 0, 0, -1 } },
-                       AddCase { "EndingLateInOneGroup", 1, 32, 2, { 24, -1, 28, 30, 0, 0, 0, 0, 0, 0, 0, 0 } },
+                       AddCase { "EndingOnEveryPosition", 3, voicelanes::chunkSize, 2, { 1, 2, 3, 5, 7, 8, 9, 15, 16, 33, 63, -1 } },
+                       AddCase { "SilentLanesBetween", 3, voicelanes::chunkSize, 2, { 0, -1, 0, -1, -1, 0, 0, -1, 0, 0, 0, -1 } },
+                       AddCase { "EndingLateInOneGroup", 1, voicelanes::chunkSize, 2, { 56, -1, 60, 62, 0, 0, 0, 0, 0, 0, 0, 0 } },
                        AddCase { "OddLengthEnding", 3, 29, 2, { -1, -1, 10, -1, 27, -1, -1, -1, -1, 3, -1, -1 } },
                        AddCase { "OneSample", 3, 1, 2, { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 } },
                        AddCase { "TwoRunsOfEight", 3, 16, 2, { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 } },
                        AddCase { "EndingAtTheEdgeOfARun", 3, 9, 2, { 8, 9, -1, 7, -1, -1, 1, -1, -1, -1, -1, 4 } },
-                       AddCase { "NoVoice", 2, 32, 2, { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 } }),
+                       AddCase { "NoVoice", 2, voicelanes::chunkSize, 2, { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 } }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 //==============================================================================
