@@ -18,8 +18,8 @@
 namespace zvvell::effects::voicelanes
 {
 // The samples a pass takes at a time. Each chunk has a fixed cost (setting up the filters and the
-// adds, the envelopes' steady check), so 64 is cheaper than 32 at small host blocks; the chunk's
-// arrays (about 30 KB on the stack for twelve voices) still stay in the first-level cache.
+// adds, the envelopes' steady check), so 64 measured cheaper than 32 at 128-sample host blocks.
+// The pass's arrays take about 30 KB of the audio thread's stack.
 inline constexpr int chunkSize = 64;
 inline constexpr int lanesPerGroup = 4;
 inline constexpr int groupsPerPass = 3;
