@@ -260,6 +260,71 @@ __attribute__ ((always_inline)) inline void sinLanesInterleaved (FloatLanes* x) 
     });
 }
 
+// The constants of the bounded sine below (sinBoundedLanes and its interleaved forms): 1 / pi for
+// the half-turn count, pi in two parts (the first short, so that k times it is exact; the second
+// the float nearest pi minus the first, 5.1e-12 short of it) and the odd polynomial's
+// coefficients from y^9 down to y^3 (a minimax fit of sin y - y over |y| <= pi/2 + 2e-4 with the
+// coefficient of y held at 1, each coefficient rounded to float before the later ones were fitted
+// again; truncation error 4.9e-9).
+namespace boundedsine
+{
+inline constexpr float halfTurnsPerRadian = 0.318309886183790672f;
+inline constexpr float piHigh = 3.140625f;
+inline constexpr float piLow = 9.67653584666550159e-4f;
+inline constexpr float shifter = 12582912.0f;
+inline constexpr float coefficients[] = { 2.59884814113e-6f, -1.98060326511e-4f, 8.33300873637e-3f, -0.166666567326f };
+} // namespace boundedsine
+
+// sinBoundedLanes of n registers in place, each step taken in all n registers before the next (as
+// sinLanesInterleaved): every lane's result equals sinBoundedLanes' to the bit.
+template <std::size_t n>
+__attribute__ ((always_inline)) inline void sinBoundedLanesInterleaved (FloatLanes* x) noexcept
+{
+    using namespace boundedsine;
+    const auto constant = [] (float v) { return _mm_set1_ps (v); };
+    FloatLanes k[n], y[n], y2[n], p[n];
+
+    forEachRegister<n> ([&] (std::size_t i)
+    { k[i] = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (x[i], constant (halfTurnsPerRadian)), constant (shifter)), constant (shifter)); });
+    forEachRegister<n> ([&] (std::size_t i) { y[i] = _mm_sub_ps (x[i], _mm_mul_ps (k[i], constant (piHigh))); });
+    forEachRegister<n> ([&] (std::size_t i) { y[i] = _mm_sub_ps (y[i], _mm_mul_ps (k[i], constant (piLow))); });
+    forEachRegister<n> ([&] (std::size_t i)
+    {
+        y2[i] = _mm_mul_ps (y[i], y[i]);
+        p[i] = constant (coefficients[0]);
+    });
+
+    const auto step = [&] (float c) { forEachRegister<n> ([&] (std::size_t i) { p[i] = _mm_add_ps (constant (c), _mm_mul_ps (y2[i], p[i])); }); };
+    step (coefficients[1]);
+    step (coefficients[2]);
+    step (coefficients[3]);
+
+    forEachRegister<n> ([&] (std::size_t i)
+    {
+        const FloatLanes s = _mm_add_ps (y[i], _mm_mul_ps (_mm_mul_ps (y[i], y2[i]), p[i]));
+        x[i] = _mm_xor_ps (s, _mm_castsi128_ps (_mm_slli_epi32 (_mm_cvtps_epi32 (k[i]), 31)));
+    });
+}
+
+// sin of four single-precision values whose magnitudes stay below a few turns (the voices' phases
+// and the multiples of them they take sines of), cheaper than sinLanes: 17 multiplies and adds
+// and three integer steps where sinLanes takes 23 and three. k = round (x / pi) (by the shifter,
+// as sinLanes), y = (x - k piHigh) - k piLow with pi in two parts, then y + y^3 p (y^2) with p of
+// degree 3 in three Horner steps (a multiply, then an add: no fused multiply-add), and the sign
+// flips for odd k. The result is odd in x, and within 1.16e-7 of std::sin ((double) x) for
+// |x| <= 2^10 pi (every float there checked; 1.14e-7 up to 6.5 pi), never beyond +-1 there.
+// The reduction: piHigh has 8 significant bits, so k piHigh is exact for |k| < 2^16 and so is
+// x - k piHigh (|y| < 2); k piLow is rounded and piLow falls 5.1e-12 short of pi - piHigh, which
+// together move y by at most 6.3e-11 |k| (the result by that times cos y, small where the
+// polynomial's own rounding is largest). Beyond 2^10 pi the error grows (2.2e-6 near 2^16 pi)
+// and beyond 2^16 pi it loses accuracy (from |x| = 2^24 the result can leave +-1 and from about
+// 5e11 become infinite, as sinLanes' can). NaN and +-inf give NaN.
+inline FloatLanes sinBoundedLanes (FloatLanes x) noexcept
+{
+    sinBoundedLanesInterleaved<1> (&x);
+    return x;
+}
+
 // tanhLanes of n registers in place, interleaved step by step as sinLanesInterleaved: every lane's
 // result equals tanhLanes' to the bit.
 template <std::size_t n>
@@ -537,6 +602,48 @@ __attribute__ ((target ("avx2"), always_inline)) inline void sinLanesInterleaved
     sinStepAvx2<n> (p, y2, -1.0f / 5040.0f);
     sinStepAvx2<n> (p, y2, 1.0f / 120.0f);
     sinStepAvx2<n> (p, y2, -1.0f / 6.0f);
+
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const __m256 s = _mm256_add_ps (y[i], _mm256_mul_ps (_mm256_mul_ps (y[i], y2[i]), p[i]));
+        x[i] = _mm256_xor_ps (s, _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_cvtps_epi32 (k[i]), 31)));
+    }
+}
+
+// sinBoundedLanesInterleaved on n registers of eight values (AVX2), in sinBoundedLanes'
+// operations and order (no fused multiply-add): every lane's result equals sinBoundedLanes' to
+// the bit. Call it only from code compiled for AVX2 once the processor has been checked
+// (processorHasAvx2).
+template <std::size_t n>
+__attribute__ ((target ("avx2"), always_inline)) inline void sinBoundedLanesInterleavedAvx2 (__m256* x) noexcept
+{
+    using namespace boundedsine;
+    __m256 k[n], y[n], y2[n], p[n];
+
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < n; ++i)
+        k[i] = _mm256_sub_ps (_mm256_add_ps (_mm256_mul_ps (x[i], _mm256_set1_ps (halfTurnsPerRadian)), _mm256_set1_ps (shifter)),
+                              _mm256_set1_ps (shifter));
+
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < n; ++i)
+        y[i] = _mm256_sub_ps (x[i], _mm256_mul_ps (k[i], _mm256_set1_ps (piHigh)));
+
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < n; ++i)
+        y[i] = _mm256_sub_ps (y[i], _mm256_mul_ps (k[i], _mm256_set1_ps (piLow)));
+
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        y2[i] = _mm256_mul_ps (y[i], y[i]);
+        p[i] = _mm256_set1_ps (coefficients[0]);
+    }
+
+    sinStepAvx2<n> (p, y2, coefficients[1]);
+    sinStepAvx2<n> (p, y2, coefficients[2]);
+    sinStepAvx2<n> (p, y2, coefficients[3]);
 
 #pragma GCC unroll 16
     for (std::size_t i = 0; i < n; ++i)

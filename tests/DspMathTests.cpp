@@ -443,10 +443,10 @@ TEST (Uint32ToFloatLanes, RoundsEveryLaneAsTheScalarConversion)
 }
 
 // The interleaved forms run the one-register kernels' operations step by step across n registers:
-// every lane of every register must equal sinLanes, tanhLanes and tanhRationalLanes to the bit,
-// for each n the engine may use, over dense sweeps (the oscillators' phases and beyond for the
-// sine; the saturators' range, the series' edge at 0.1 and the limits at 15 and 7.9053 for the
-// tanh) and the non-finite arguments.
+// every lane of every register must equal sinLanes, sinBoundedLanes, tanhLanes and
+// tanhRationalLanes to the bit, for each n the engine may use, over dense sweeps (the oscillators'
+// phases and beyond for the sines; the saturators' range, the series' edge at 0.1 and the limits
+// at 15 and 7.9053 for the tanh), the non-finite arguments, zeros and denormals.
 template <std::size_t n>
 void expectInterleavedEqualsOneRegisterForms (const std::vector<float>& sinArguments, const std::vector<float>& tanhArguments)
 {
@@ -482,6 +482,8 @@ void expectInterleavedEqualsOneRegisterForms (const std::vector<float>& sinArgum
     };
 
     check (sinArguments, [] (FloatLanes x) { return sinLanes (x); }, [] (FloatLanes* x) { sinLanesInterleaved<n> (x); }, "sin");
+    check (sinArguments, [] (FloatLanes x) { return sinBoundedLanes (x); }, [] (FloatLanes* x) { sinBoundedLanesInterleaved<n> (x); },
+           "bounded sin");
     check (tanhArguments, [] (FloatLanes x) { return tanhLanes (x); }, [] (FloatLanes* x) { tanhLanesInterleaved<n> (x); }, "tanh");
     check (tanhArguments, [] (FloatLanes x) { return tanhRationalLanes (x); }, [] (FloatLanes* x) { tanhRationalLanesInterleaved<n> (x); },
            "rational tanh");
@@ -516,7 +518,7 @@ TEST (InterleavedLanes, EqualTheOneRegisterKernelsToTheBit)
             tanhArguments.push_back (x);
     }
 
-    for (const float odd : { inf, -inf, nan, 0.0f, -0.0f, 1.0e-30f, -1.0e-38f, 40.0f, -1.0e6f, 3.0e38f })
+    for (const float odd : { inf, -inf, nan, 0.0f, -0.0f, 1.0e-30f, -1.0e-38f, 1.0e-40f, -3.0e-39f, 40.0f, -1.0e6f, 3.0e38f })
     {
         sinArguments.push_back (odd);
         tanhArguments.push_back (odd);

@@ -90,12 +90,14 @@ template <std::size_t n>
 void expectBothKernels (const std::vector<float>& sinArguments, const std::vector<float>& tanhArguments)
 {
     expectEightLanesEqualFour<n> (sinArguments, runEightLanes<n, sinLanesInterleavedAvx2<n>>, [] (FloatLanes x) { return sinLanes (x); }, "sin");
+    expectEightLanesEqualFour<n> (sinArguments, runEightLanes<n, sinBoundedLanesInterleavedAvx2<n>>,
+                                  [] (FloatLanes x) { return sinBoundedLanes (x); }, "bounded sin");
     expectEightLanesEqualFour<n> (tanhArguments, runEightLanes<n, tanhLanesInterleavedAvx2<n>>, [] (FloatLanes x) { return tanhLanes (x); }, "tanh");
     expectEightLanesEqualFour<n> (tanhArguments, runEightLanes<n, tanhRationalLanesInterleavedAvx<n>>,
                                   [] (FloatLanes x) { return tanhRationalLanes (x); }, "rational tanh");
 }
 
-// The dense sweeps: the oscillators' phases and well beyond for the sine, with the turns at
+// The dense sweeps: the oscillators' phases and well beyond for the sines, with the turns at
 // multiples of pi / 2 step by step; the saturation's range for the tanh, with the series' edge at
 // 0.1 and the limits at 15 (tanhLanes) and 7.9053 (tanhRationalLanes) step by step; and the odd
 // arguments.
