@@ -257,7 +257,7 @@ struct LaneMix
 template <int character>
 FloatLanes mixLanesOf (const LaneMix& m, FloatLanes phase, FloatLanes s1, FloatLanes s2, FloatLanes saw, FloatLanes noise) noexcept
 {
-    const FloatLanes extra = character >= 2 ? zvvell::effects::sinLanes (extraSineArgument<character> (phase)) : FloatLanes {};
+    const FloatLanes extra = character >= 2 ? zvvell::effects::sinBoundedLanes (extraSineArgument<character> (phase)) : FloatLanes {};
     return colouredMix<character> (m.soulGain, m.subGain, m.chaos, s1, s2, saw, noise, extra);
 }
 
@@ -277,14 +277,14 @@ FloatLanes mixedCharacterLanes (const LaneMix& m, FloatLanes phase, FloatLanes s
 
 // The mix, drive and tanh of four voices over samples from .. count (a multiple of
 // samplesTogether past from): for one character of all four lanes, the sines and the tanh of
-// samplesTogether samples at once (their chains interleaved, the results those of sinLanes and
+// samplesTogether samples at once (their chains interleaved, the results those of sinBoundedLanes and
 // tanhRationalLanes); for mixed characters (-1) sample by sample.
 constexpr int samplesTogether = 4;
 
 template <int character>
 void saturateFourLanes (const LaneMix& mix, const GroupInputs& in, int from, int count, FloatLanes* out) noexcept
 {
-    using zvvell::effects::sinLanesInterleaved;
+    using zvvell::effects::sinBoundedLanesInterleaved;
     using zvvell::effects::tanhRationalLanesInterleaved;
 
     for (int k = from; k < count; k += samplesTogether)
@@ -306,7 +306,7 @@ void saturateFourLanes (const LaneMix& mix, const GroupInputs& in, int from, int
                     s[sines * j + 2] = extraSineArgument<character> (in.phase[k + (int) j]);
             }
 
-            sinLanesInterleaved<sines * together> (s);
+            sinBoundedLanesInterleaved<sines * together> (s);
 
             for (std::size_t j = 0; j < together; ++j)
             {
@@ -317,12 +317,12 @@ void saturateFourLanes (const LaneMix& mix, const GroupInputs& in, int from, int
         }
         else
         {
-            using zvvell::effects::sinLanes;
+            using zvvell::effects::sinBoundedLanes;
 
             for (int j = 0; j < samplesTogether; ++j)
             {
                 const FloatLanes phase = in.phase[k + j];
-                x[j] = mix.drive * mixedCharacterLanes (mix, phase, sinLanes (phase), sinLanes (in.subPhase[k + j]), in.saw[k + j], in.noise[k + j]);
+                x[j] = mix.drive * mixedCharacterLanes (mix, phase, sinBoundedLanes (phase), sinBoundedLanes (in.subPhase[k + j]), in.saw[k + j], in.noise[k + j]);
             }
         }
 
@@ -368,7 +368,7 @@ __attribute__ ((target ("avx2"))) int saturateEightLanes (const LaneMix& mix, co
         static_assert (registers % samplesTogether == 0);
 
         for (std::size_t first = 0; first < sines * registers; first += sineChains)
-            zvvell::effects::sinLanesInterleavedAvx2<sineChains> (s + first);
+            zvvell::effects::sinBoundedLanesInterleavedAvx2<sineChains> (s + first);
 
         for (std::size_t j = 0; j < registers; ++j)
         {

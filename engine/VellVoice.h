@@ -43,8 +43,8 @@ public:
 
     // Renders `count` voices into the buffer as one pass over the block: the same signal each
     // voice's renderNextBlock adds, added in the same voice order, except that the sines and the
-    // saturation's tanh run in single precision lanes (sinLanes lies within 1.5e-7 of sin; the
-    // lanes' tanhRationalLanes within 4.2e-7 of tanh, the plain loop's fastTanh within 2e-7). Four
+    // saturation's tanh run in single precision lanes (sinBoundedLanes lies within 1.16e-7 of
+    // sin; tanhRationalLanes within 4.2e-7 of tanh, the plain loop's fastTanh within 2e-7). Four
     // voices step together, one to each lane of a register, from the oscillators to the filter.
     // Inactive voices are skipped.
     static void renderVoices (VellVoice* const* voices, int count, juce::AudioBuffer<float>& output, int startSample, int numSamples);

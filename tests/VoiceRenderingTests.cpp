@@ -158,14 +158,14 @@ struct VoicePair
 };
 
 // Every voice's fastTanh lies within 2e-7 of tanh and the lanes' tanhRationalLanes within 4.2e-7,
-// so the tanh alone moves a saturation output by at most 6.2e-7. The lanes' sines (sinLanes) lie
-// within 1.5e-7 of sin, the plain loop's fastSin rounded to float within 6e-8, so a sine differs
-// by at most 2.1e-7; the mix weighs its sines by at most 0.98 in all (0.7 x 0.32 + 0.7 x 0.47 +
-// 0.42 for "AI MENTOR"), the drive is at most 9 and tanh's slope at most 1, which adds 1.9e-6. The
-// damped low-pass (resonance at most 0.8) passes that on with a gain below 2, and the envelope and
-// output gain are at most 1. So each voice may differ by 5.1e-6 a sample, the twelve voices' sum
-// by 6.1e-5.
-constexpr float boundPerVoice = 5.1e-6f;
+// so the tanh alone moves a saturation output by at most 6.2e-7. The lanes' sines
+// (sinBoundedLanes) lie within 1.16e-7 of sin, the plain loop's fastSin rounded to float within
+// 6e-8, so a sine differs by at most 1.76e-7; the mix weighs its sines by at most 0.98 in all
+// (0.7 x 0.32 + 0.7 x 0.47 + 0.42 for "AI MENTOR"), the drive is at most 9 and tanh's slope at
+// most 1, which adds 1.55e-6. The damped low-pass (resonance at most 0.8) passes that on with a
+// gain below 2, and the envelope and output gain are at most 1. So each voice may differ by
+// 4.4e-6 a sample, the twelve voices' sum by 5.3e-5.
+constexpr float boundPerVoice = 4.4e-6f;
 
 struct RenderCase
 {
