@@ -161,7 +161,10 @@ struct EnvelopeLanes
 
         if (_mm_movemask_ps ((__m128) steady) == 0xf)
         {
-            std::fill (out, out + length, level);
+            // Through a local: out might alias the members, and the fill would read level again
+            // for every sample.
+            const FloatLanes held = level;
+            std::fill (out, out + length, held);
             return;
         }
 
