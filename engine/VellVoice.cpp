@@ -277,8 +277,8 @@ FloatLanes mixedCharacterLanes (const LaneMix& m, FloatLanes phase, FloatLanes s
 
 // The mix, drive and tanh of four voices over samples from .. count (a multiple of
 // samplesTogether past from): for one character of all four lanes, the sines and the tanh of
-// samplesTogether samples at once (their chains interleaved, the results those of sinBoundedLanes and
-// tanhRationalLanes); for mixed characters (-1) sample by sample.
+// samplesTogether samples at once (their chains interleaved, the results those of
+// sinBoundedLanes and tanhRationalLanes); for mixed characters (-1) sample by sample.
 constexpr int samplesTogether = 4;
 
 template <int character>
