@@ -33,6 +33,19 @@ float finishSum (Lanes s0, Lanes s1, Lanes s2, Lanes s3) noexcept
     return ((s0 + s1) + (s2 + s3)).sum();
 }
 
+// The products past the last whole sixteen (j = whole .. n - 1), added in order into tails[m]:
+// one function for both forms, as finishSum.
+template <int lags>
+__attribute__ ((always_inline)) inline void tailSums (const float* a, const float* const* b, int whole, int n, float* tails) noexcept
+{
+    for (int j = whole; j < n; ++j)
+    {
+#pragma GCC unroll 8
+        for (int m = 0; m < lags; ++m)
+            tails[m] += a[j] * b[m][j];
+    }
+}
+
 // The SSE2 form: for each lag, four vector registers of partial sums, so that the loop runs at the
 // machine's width; the partial sums are added in a fixed order at the end, so the result does
 // not depend on where a and b lie in memory. Several lags share the loads of a.
@@ -61,13 +74,7 @@ void productSumsSse2 (const float* a, const float* const* b, int n, float* sums)
     }
 
     float tails[(std::size_t) lags] {};
-
-    for (int j = whole; j < n; ++j)
-    {
-#pragma GCC unroll 8
-        for (int m = 0; m < lags; ++m)
-            tails[m] += a[j] * b[m][j];
-    }
+    tailSums<lags> (a, b, whole, n, tails);
 
 #pragma GCC unroll 8
     for (int m = 0; m < lags; ++m)
@@ -102,13 +109,7 @@ __attribute__ ((target ("avx"))) void productSumsAvx (const float* a, const floa
     }
 
     float tails[(std::size_t) lags] {};
-
-    for (int j = whole; j < n; ++j)
-    {
-#pragma GCC unroll 8
-        for (int m = 0; m < lags; ++m)
-            tails[m] += a[j] * b[m][j];
-    }
+    tailSums<lags> (a, b, whole, n, tails);
 
 #pragma GCC unroll 8
     for (int m = 0; m < lags; ++m)
