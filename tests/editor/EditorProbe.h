@@ -34,6 +34,8 @@ struct EditorProbe
     bool tipsEnabled() const   { return e.tipsEnabled; }
     auto& lookAndFeel()        { return e.vellLookAndFeel; }
     juce::Component* hoverComponent() { return e.hoverComponent.get(); }
+    void timerTick()           { e.timerCallback(); }
+    auto& windowVisibility()   { return e.windowVisibility; }
 };
 
 // A processor with one editor, made the way a host makes it.

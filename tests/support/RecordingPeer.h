@@ -55,8 +55,8 @@ public:
     using juce::ComponentPeer::globalToLocal;
     juce::Point<float> localToGlobal (juce::Point<float> p) override { return p + bounds.getPosition().toFloat(); }
     juce::Point<float> globalToLocal (juce::Point<float> p) override { return p - bounds.getPosition().toFloat(); }
-    void setMinimised (bool) override {}
-    bool isMinimised() const override { return false; }
+    void setMinimised (bool m) override { minimised = m; }
+    bool isMinimised() const override { return minimised; }
     void setFullScreen (bool) override {}
     bool isFullScreen() const override { return false; }
     void setIcon (const juce::Image&) override {}
@@ -77,6 +77,7 @@ public:
 private:
     juce::Rectangle<int> bounds;
     juce::RectangleList<int> pending;
+    bool minimised = false;
 };
 
 // ComponentType put on the desktop through a RecordingPeer instead of a native window.

@@ -10,10 +10,52 @@ using zvvell::visual::Palette;
 
 void ZVVellAudioProcessorEditor::timerCallback()
 {
-    if (! isShowing())
+    if (! windowVisibility.isViewable())
+    {
+        keepInStepWhileHidden();
         return;
+    }
 
-    tick (juce::Time::getMillisecondCounterHiRes(), samplePointer());
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+
+    if (windowVisibility.isHoldingPaints())
+        showAgain (now);
+
+    tick (now, samplePointer());
+}
+
+// Hidden, minimised or on another workspace: no panel advances and nothing paints. What the tick
+// keeps up is cheap state that a control shows, so the first paint when the window comes back
+// (the X server's, before the next tick) already has it: the TIPS preference, the mode buttons'
+// colours and the LEARN text. A tooltip card shown when the window went away goes with it.
+void ZVVellAudioProcessorEditor::keepInStepWhileHidden()
+{
+    if (getPeer() != nullptr && ! windowVisibility.isHoldingPaints())
+    {
+        windowVisibility.holdPaints (true);
+        hideTooltipCard();
+        forgetHover();
+    }
+
+    followTooltipPreference();
+    updateModeButtons();
+    updateLearnButton();
+}
+
+// The TIPS switch follows the state tree (a preset load, a host's state) without storing anything.
+void ZVVellAudioProcessorEditor::followTooltipPreference()
+{
+    const bool wanted = zvvell::state::readSwitch (processorRef.getStateProperty (zvvell::state::uiTooltipsEnabled), tipsEnabled);
+    if (wanted != tipsEnabled)
+        setTooltipHelpEnabled (wanted, false);
+}
+
+// Back on the screen: the whole window repaints, and the first tick advances the animation by one
+// interval, not by the time the window was away.
+void ZVVellAudioProcessorEditor::showAgain (double nowMs)
+{
+    windowVisibility.holdPaints (false);
+    lastTickMs = nowMs - zvvell::editor::tickIntervalMs;
 }
 
 zvvell::editor::PointerSample ZVVellAudioProcessorEditor::samplePointer()
@@ -32,11 +74,7 @@ void ZVVellAudioProcessorEditor::tick (double nowMs, const zvvell::editor::Point
     const float dt = elapsed < 0.0 ? 0.0f : (float) juce::jmin (elapsed, 0.1);
     lastTickMs = nowMs;
 
-    {
-        const bool wanted = zvvell::state::readSwitch (processorRef.getStateProperty (zvvell::state::uiTooltipsEnabled), tipsEnabled);
-        if (wanted != tipsEnabled)
-            setTooltipHelpEnabled (wanted, false);
-    }
+    followTooltipPreference();
 
     if (tipsEnabled)
         updateHoverTooltip (pointer);

@@ -65,8 +65,15 @@ ZVVellAudioProcessorEditor::ZVVellAudioProcessorEditor (ZVVellAudioProcessor& p)
     for (auto* child : getChildren())
         child->resized();
 
+    windowVisibility.onShownAgain = [this]
+    {
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+        showAgain (now);
+        tick (now, samplePointer());
+    };
+
     lastTickMs = juce::Time::getMillisecondCounterHiRes();
-    startTimer (33);
+    startTimer (zvvell::editor::tickIntervalMs);
 }
 
 ZVVellAudioProcessorEditor::~ZVVellAudioProcessorEditor()

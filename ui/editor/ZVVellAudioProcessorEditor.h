@@ -9,6 +9,7 @@
 #include "ui/editor/HoverTooltip.h"
 #include "ui/editor/PremiumSectionComponent.h"
 #include "ui/editor/TopNavigationComponent.h"
+#include "ui/editor/WindowVisibility.h"
 #include "ui/look/TooltipCard.h"
 #include "ui/look/ZVVellLookAndFeel.h"
 #include "ui/panels/BassVisionComponent.h"
@@ -24,9 +25,15 @@
 #include <memory>
 #include <vector>
 
+namespace zvvell::editor
+{
+constexpr int tickIntervalMs = 33;   // the editor's one timer
+}
+
 // The plug-in's window: the header with its own controls, the analysis panels, the core, the
 // sound section with the macro knobs, the snapshot slots, the footer and the DNA Lab overlay.
-// One 33 ms timer drives every panel and the hover tooltip. Message thread only.
+// One 33 ms timer drives every panel and the hover tooltip; while the host hides the window it
+// only keeps the controls' state in step and nothing paints. Message thread only.
 class ZVVellAudioProcessorEditor : public juce::AudioProcessorEditor,
                                    private juce::Timer
 {
@@ -57,7 +64,7 @@ public:
     void refreshAfterPresetLoad();
 
     // One timer tick at the given high-resolution clock reading (ms), with the pointer as given.
-    // The timer calls it with the real clock and pointer while the window is showing.
+    // The timer calls it with the real clock and pointer while the window can be seen.
     void tick (double nowMs, const zvvell::editor::PointerSample& pointer);
 
     // The live pointer: desktop position, touch source, buttons and the approximate ms counter.
@@ -65,6 +72,9 @@ public:
 
 private:
     void timerCallback() override;
+    void keepInStepWhileHidden();
+    void followTooltipPreference();
+    void showAgain (double nowMs);
     void updateHoverTooltip (const zvvell::editor::PointerSample& pointer);
     void hideTooltipCard();
     void forgetHover();
@@ -112,6 +122,7 @@ private:
     juce::String hoverText;
     juce::Point<float> hoverPosition;
     std::uint32_t hoverStartMs = 0;
+    zvvell::editor::WindowVisibility windowVisibility { *this };
 
     friend struct EditorProbe;
 
