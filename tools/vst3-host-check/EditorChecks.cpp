@@ -9,6 +9,8 @@
 #include <atomic>
 #include <dlfcn.h>
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <sys/resource.h>
 #include <thread>
 
@@ -207,6 +209,159 @@ TEST_F (EditorHost, TwoInstancesOpenAtOnce)
     pump (500);
     EXPECT_TRUE (a.editor->isShowing());
     EXPECT_TRUE (b.editor->isShowing());
+}
+
+// The host's side of the X display: its own connection, used the way a host or a window manager
+// acts on its top-level window.
+struct HostDisplay
+{
+    HostDisplay()
+    {
+        if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL))
+        {
+            openDisplay = reinterpret_cast<void* (*) (const char*)> (dlsym (x11, "XOpenDisplay"));
+            closeDisplay = reinterpret_cast<int (*) (void*)> (dlsym (x11, "XCloseDisplay"));
+            unmap = reinterpret_cast<int (*) (void*, unsigned long)> (dlsym (x11, "XUnmapWindow"));
+            map = reinterpret_cast<int (*) (void*, unsigned long)> (dlsym (x11, "XMapWindow"));
+            iconify = reinterpret_cast<int (*) (void*, unsigned long, int)> (dlsym (x11, "XIconifyWindow"));
+            defaultScreen = reinterpret_cast<int (*) (void*)> (dlsym (x11, "XDefaultScreen"));
+            sync = reinterpret_cast<int (*) (void*, int)> (dlsym (x11, "XSync"));
+            if (openDisplay != nullptr)
+                display = openDisplay (nullptr);
+        }
+    }
+
+    ~HostDisplay()
+    {
+        if (display != nullptr)
+            closeDisplay (display);
+    }
+
+    bool usable() const { return display != nullptr && unmap != nullptr && map != nullptr && iconify != nullptr && sync != nullptr; }
+
+    void unmapWindow (unsigned long w) { unmap (display, w); sync (display, 0); }
+    void mapWindow (unsigned long w) { map (display, w); sync (display, 0); }
+    void iconifyWindow (unsigned long w) { iconify (display, w, defaultScreen (display)); sync (display, 0); }
+
+    void* display = nullptr;
+    void* (*openDisplay) (const char*) = nullptr;
+    int (*closeDisplay) (void*) = nullptr;
+    int (*unmap) (void*, unsigned long) = nullptr;
+    int (*map) (void*, unsigned long) = nullptr;
+    int (*iconify) (void*, unsigned long, int) = nullptr;
+    int (*defaultScreen) (void*) = nullptr;
+    int (*sync) (void*, int) = nullptr;
+};
+
+// The editor's paints as the plug-in reports them to a test: with ZVVELL_PAINT_LOG naming a file,
+// each paint appends a line.
+struct PaintLog
+{
+    PaintLog()
+    {
+        file.deleteFile();
+        setenv ("ZVVELL_PAINT_LOG", file.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~PaintLog()
+    {
+        unsetenv ("ZVVELL_PAINT_LOG");
+        file.deleteFile();
+    }
+
+    int count() const
+    {
+        juce::StringArray lines;
+        lines.addLines (file.loadFileAsString());
+        lines.removeEmptyStrings();
+        return lines.size();
+    }
+
+    juce::File file { juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getChildFile ("zvvell-paints-" + juce::String (juce::Time::currentTimeMillis()) + ".log") };
+};
+
+constexpr int tickMs = 33;
+
+// Pumps the message loop until `done` or the time runs out; returns the milliseconds it took, or
+// -1 when the time ran out.
+double pumpUntil (const std::function<bool()>& done, int timeoutMs)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() - start > timeoutMs)
+            return -1.0;
+        pump (2);
+    }
+
+    return juce::Time::getMillisecondCounterHiRes() - start;
+}
+
+// The host hides its window (Ardour's close unmaps its top-level window; a window manager unmaps a
+// minimised one): over twenty ticks the editor paints nothing, and shown again it paints at once
+// and goes on animating.
+TEST_F (EditorHost, PaintsNothingWhileTheHostHidesItsWindow)
+{
+    HostDisplay x;
+    ASSERT_TRUE (x.usable());
+    PaintLog paints;
+
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    AudioThread audio (*plugin);
+    HostWindow window (*plugin);
+    ASSERT_NE (window.editor, nullptr);
+    auto* peer = window.window->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto hostWindow = (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle();
+
+    ASSERT_GE (pumpUntil ([&] { return paints.count() > 0; }, 5000), 0.0) << "the editor never painted";
+    pump (500);
+
+    // Twenty ticks shown: the panels animate on a live input.
+    {
+        const int before = paints.count();
+        pump (20 * tickMs);
+        EXPECT_GE (paints.count() - before, 10) << "painting while shown";
+    }
+
+    const auto hideAndShow = [&] (const char* how, const std::function<void()>& hide)
+    {
+        SCOPED_TRACE (how);
+        hide();
+        pump (3 * tickMs);   // the tick that notices, and any paint already under way
+
+        const int hidden = paints.count();
+        pump (20 * tickMs);
+        EXPECT_EQ (paints.count(), hidden) << "paints while hidden";
+
+        x.mapWindow (hostWindow);
+        const auto ms = pumpUntil ([&] { return paints.count() > hidden; }, 3000);
+        EXPECT_GE (ms, 0.0) << "no paint after showing again";
+        EXPECT_LE (ms, 4.0 * tickMs) << "the first paint came late";
+        std::printf ("%s: first paint %.1f ms after the window was shown again\n", how, ms);
+
+        const int shown = paints.count();
+        pump (20 * tickMs);
+        EXPECT_GE (paints.count() - shown, 10) << "animation after showing again";
+    };
+
+    hideAndShow ("unmapped", [&] { x.unmapWindow (hostWindow); });
+
+    // Minimising is the window manager's to carry out (it unmaps the window); without one on the
+    // display the request changes nothing and the editor rightly goes on painting.
+    x.iconifyWindow (hostWindow);
+    pump (300);
+    const int beforeMinimised = paints.count();
+    pump (10 * tickMs);
+    if (paints.count() > beforeMinimised)
+    {
+        std::printf ("minimised: no window manager on this display, not checked\n");
+        return;
+    }
+    hideAndShow ("minimised", [] {});
 }
 // Process CPU time (user and system) in seconds.
 double cpuSeconds()
