@@ -5,12 +5,27 @@
 
 #include <benchmark/benchmark.h>
 
+#include <dlfcn.h>
+
 namespace
 {
+// A console program keeps Xlib's default error handler, which ends the process at the first X
+// error (JUCE sets window-manager properties that a display without a window manager has no atoms
+// for); a host carries on, and so does this.
+void carryOnAfterXErrors()
+{
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+    if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL))
+        if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+            set ([] (void*, void*) { return 0; });
+}
+
 struct WindowOnDisplay
 {
     WindowOnDisplay()
     {
+        carryOnAfterXErrors();
         component.setBounds (0, 0, 320, 200);
         component.setVisible (true);
         component.addToDesktop (0);
