@@ -44,16 +44,7 @@ fail() {
     exit 1
 }
 
-# Runs the command given until it succeeds or the seconds given pass.
-wait_for() {
-    local limit=$1
-    shift
-    local end=$((SECONDS + limit))
-    until "$@"; do
-        [ "$SECONDS" -ge "$end" ] && return 1
-        sleep 0.2
-    done
-}
+. "$here/../../scripts/lib/wait-for.sh"
 
 echo "== session"
 session_dir="$work/session"

@@ -6,18 +6,10 @@
 local dir, name = arg[1], arg[2]
 assert (dir and name, "usage: gui_session.lua DIR NAME")
 
-local function fail (message)
-	print ("FAIL: " .. message)
-	os.exit (1)
-end
+dofile (debug.getinfo (1, "S").source:match ("^@(.*/)") .. "sine_backend.lua")
+local fail = failAndExit
 
-local backend = AudioEngine:set_backend ("None (Dummy)", "", "")
-if backend:isnil () then fail ("no Dummy backend") end
-backend:set_device_name ("Sine Wave")
-backend:set_buffer_size (512)
-
-local session = create_session (dir, name, 48000)
-if not session then fail ("the session could not be created") end
+createSineSession (dir, name)
 
 local nogroup = PBD.GroupControlDisposition.NoGroup
 local list = Session:new_audio_track (1, 2, nil, 1, "Bass", ARDOUR.PresentationInfo.max_order,

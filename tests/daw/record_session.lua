@@ -6,18 +6,10 @@
 local dir, name, expectedFile = arg[1], arg[2], arg[3]
 assert (dir and name and expectedFile, "usage: record_session.lua DIR NAME EXPECTED-FILE")
 
-local function fail (message)
-	print ("FAIL: " .. message)
-	os.exit (1)
-end
+dofile (debug.getinfo (1, "S").source:match ("^@(.*/)") .. "sine_backend.lua")
+local fail = failAndExit
 
-local backend = AudioEngine:set_backend ("None (Dummy)", "", "")
-if backend:isnil () then fail ("no Dummy backend") end
-backend:set_device_name ("Sine Wave")
-backend:set_buffer_size (512)
-
-local session = create_session (dir, name, 48000)
-if not session then fail ("the session could not be created") end
+createSineSession (dir, name)
 
 local found = false
 for p in ARDOUR.LuaAPI.list_plugins ():iter () do

@@ -13,9 +13,8 @@ local function fail (message)
 	failures = failures + 1
 end
 
-local backend = AudioEngine:set_backend ("None (Dummy)", "", "")
-backend:set_device_name ("Sine Wave")
-backend:set_buffer_size (512)
+dofile (debug.getinfo (1, "S").source:match ("^@(.*/)") .. "sine_backend.lua")
+useSineBackend ()
 
 local session = load_session (dir, name)
 if not session then

@@ -23,16 +23,7 @@ fail() {
     exit 1
 }
 
-# Runs the command given until it succeeds or the seconds given pass.
-wait_for() {
-    local limit=$1
-    shift
-    local end=$((SECONDS + limit))
-    until "$@"; do
-        [ "$SECONDS" -ge "$end" ] && return 1
-        sleep 0.2
-    done
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/wait-for.sh"
 
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/standalone-under-xvfb.sh"
 start_standalone_under_xvfb "$standalone"
