@@ -4,7 +4,7 @@
 #include "editor/RealWindow.h"
 #include "support/RecordingPeer.h"
 
-#include "engine/StateProperties.h"
+#include "engine/state/StateProperties.h"
 #include "ui/editor/WindowVisibility.h"
 
 #include <gtest/gtest.h>
