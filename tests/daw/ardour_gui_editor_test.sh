@@ -103,6 +103,7 @@ cpu_ticks() { awk '{ print $14 + $15 }' "$1"; }
 # "process% gui%" of one core.
 measure_cpu() {
     local p0 g0 p1 g1 t0 t1
+    kill -0 "$daw" 2> /dev/null || { echo "gone gone"; return; }
     p0=$(cpu_ticks "/proc/$daw/stat"); g0=$(cpu_ticks "/proc/$daw/task/$daw/stat"); t0=$(date +%s.%N)
     sleep "$seconds"
     p1=$(cpu_ticks "/proc/$daw/stat"); g1=$(cpu_ticks "/proc/$daw/task/$daw/stat"); t1=$(date +%s.%N)
@@ -142,6 +143,7 @@ echo "== Ardour, no editor open"
 start_ardour closed
 sleep 3
 read -r cpu_none gui_none < <(measure_cpu)
+[ "$cpu_none" != gone ] || fail "Ardour ended with no editor open"
 [ "$(paints)" -eq 0 ] || fail "the editor painted although its window was never opened"
 stop "$daw"
 daw=""
@@ -161,6 +163,7 @@ xwd -id "$window" -silent > "$work/open-2.xwd"
 
 before=$(paints)
 read -r cpu_open gui_open < <(measure_cpu)
+[ "$cpu_open" != gone ] || fail "Ardour ended with the editor open"
 painted_open=$(($(paints) - before))
 [ "$painted_open" -gt "$seconds" ] || fail "only $painted_open paints in ${seconds} s with the editor open"
 
@@ -180,6 +183,7 @@ wait_for 10 window_hidden || fail "the plug-in window did not close"
 sleep 1
 before=$(paints)
 read -r cpu_closed gui_closed < <(measure_cpu)
+[ "$cpu_closed" != gone ] || fail "Ardour ended when the plug-in window closed"
 painted_closed=$(($(paints) - before))
 kill -0 "$daw" 2> /dev/null || fail "Ardour ended when the plug-in window closed"
 [ "$painted_closed" -eq 0 ] || fail "$painted_closed paints in ${seconds} s after the window was closed"
