@@ -59,6 +59,12 @@ struct TrackedPitch
     zvvell::panels::NoteReading note;
 };
 
+// Within 5 cents of the nearest note: the note, the dot and the readout turn cyan.
+bool isInTune (float cents) noexcept
+{
+    return std::abs (cents) < 5.0f;
+}
+
 TrackedPitch trackedPitch (float inputLevelDb, float detectedPitchHz) noexcept
 {
     using namespace zvvell::panels;
@@ -183,6 +189,7 @@ ChromaticTunerComponent::Shown ChromaticTunerComponent::shownFor (bool displayOn
     shown.pitchTenths = tracked.pitchHz > 20.0f ? tenths (tracked.pitchHz) : -1;
     shown.midiNote = note.valid ? note.midiNote : -1;
     shown.centsTenths = note.valid ? tenths (note.cents) : 0;
+    shown.inTune = note.valid && isInTune (note.cents);
     return shown;
 }
 
@@ -229,7 +236,7 @@ ChromaticTunerComponent::Reading ChromaticTunerComponent::readingFor (bool displ
     reading.pitchHz = tracked.pitchHz;
     reading.hasPitch = note.valid;
     reading.cents = note.valid ? note.cents : 0.0f;
-    reading.inTune = note.valid && std::abs (reading.cents) < 5.0f;
+    reading.inTune = note.valid && isInTune (reading.cents);
 
     reading.note = noteName (reading.pitchHz);
     reading.frequency = reading.pitchHz > 20.0f ? oneDecimal (reading.pitchHz) + " Hz" : tr ("NO SIGNAL", "SEM SINAL");
