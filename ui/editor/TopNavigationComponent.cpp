@@ -41,6 +41,16 @@ void TopNavigationComponent::refresh()
         repaint();
 }
 
+void TopNavigationComponent::setSnapshotCaptionSpan (juce::Range<int> span)
+{
+    if (captionSpan == span)
+        return;
+
+    captionSpan = span;
+    plate.clear();
+    repaint();
+}
+
 void TopNavigationComponent::paint (juce::Graphics& g)
 {
     using zvvell::locale::tr;
@@ -95,10 +105,12 @@ void TopNavigationComponent::paint (juce::Graphics& g)
             pg.fillRect (static_cast<float> (static_cast<int> (0.29f * W)), 10.0f, 1.0f, H - 20.0f);
         }
 
+        // The caption of the snapshot chooser, over the chooser wherever the editor puts it.
+        const auto captionX = captionSpan.has_value() ? static_cast<float> (captionSpan->getStart()) : W - 0.34f * W + 20.0f * s;
+        const auto captionW = captionSpan.has_value() ? static_cast<float> (captionSpan->getLength()) : std::max (0.0f, 0.34f * W - 40.0f * s);
         pg.setColour (Palette::mutedText);
         pg.setFont (makeFont (7.5f * s, true));
-        pg.drawText (tr ("COGNITIVE SNAPSHOT", "SNAPSHOT COGNITIVO"),
-                     juce::Rectangle<float> (W - 0.34f * W + 20.0f * s, y0, std::max (0.0f, 0.34f * W - 40.0f * s), std::min (ch, 15.0f * s)),
+        pg.drawText (tr ("COGNITIVE SNAPSHOT", "SNAPSHOT COGNITIVO"), juce::Rectangle<float> (captionX, y0, captionW, std::min (ch, 15.0f * s)),
                      juce::Justification::centredLeft, true);
     });
 

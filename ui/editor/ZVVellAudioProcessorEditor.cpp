@@ -174,6 +174,7 @@ void ZVVellAudioProcessorEditor::resized()
 void ZVVellAudioProcessorEditor::applyLayout (const zvvell::editor::EditorLayout& l)
 {
     topNavigation.setBounds (l.topNavigation);
+    topNavigation.setSnapshotCaptionSpan (l.snapshotCaption);
     tipsButton.setBounds (l.tipsButton);
     languageBox.setBounds (l.languageBox);
     loadButton.setBounds (l.loadButton);
