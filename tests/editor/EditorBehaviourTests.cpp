@@ -284,6 +284,42 @@ TEST (EditorControls, SnapshotChooserRecallsTheChosenScene)
     EXPECT_EQ (f.processor->getActiveCognitiveSnapshot(), 4);
 }
 
+// Stored names of any length: what the slots, the header's chooser and the tooltips of both show
+// stays a few dozen characters long, at every tick.
+TEST (EditorControls, HugeSnapshotNamesShowBoundedEverywhere)
+{
+    LanguageScope scope (zvvell::locale::English);
+    EditorFixture f;
+    auto p = f.probe();
+    const auto huge = juce::String::repeatedString ("VERYLONGNAME", 75000);   // 900,000 characters
+
+    for (int slot = 0; slot < 10; ++slot)
+        f.processor->captureCognitiveSnapshot (slot);
+
+    auto list = f.processor->parameters.state.getChildWithName ("CognitiveSnapshots");
+    for (auto snapshot : list)
+        snapshot.setProperty ("name", huge, nullptr);
+
+    f.processor->recallCognitiveSnapshot (2);
+    for (int i = 0; i < 3; ++i)
+        f.editor->tick (1000.0 + 33.0 * i, {});
+
+    const auto bounded = [&huge] (const juce::String& text) { return ! text.contains (huge.substring (0, 40)); };
+
+    for (int slot = 0; slot < 4; ++slot)
+    {
+        auto& button = p.snapshots().slotButton (slot);
+        EXPECT_LE (button.getButtonText().length(), 2 + 32) << slot;
+        EXPECT_TRUE (bounded (button.getTooltip())) << slot;
+    }
+
+    for (int i = 0; i < p.snapshotBox().getNumItems(); ++i)
+        EXPECT_TRUE (bounded (p.snapshotBox().getItemText (i))) << i;
+
+    EXPECT_TRUE (bounded (p.snapshotBox().getText()));
+    EXPECT_TRUE (bounded (p.snapshotBox().getTooltip()));
+}
+
 TEST (EditorTimer, LearnTextFollowsTheRun)
 {
     LanguageScope scope (zvvell::locale::English);
