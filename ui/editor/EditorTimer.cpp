@@ -23,6 +23,7 @@ zvvell::editor::PointerSample ZVVellAudioProcessorEditor::samplePointer()
     pointer.ms = juce::Time::getApproximateMillisecondCounter();
     pointer.touch = juce::Desktop::getInstance().getMainMouseSource().isTouch();
     pointer.buttonDown = juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown();
+    pointer.frontComponent = juce::Desktop::getInstance().findComponentAt (pointer.screenPosition);
     return pointer;
 }
 
@@ -121,11 +122,14 @@ void ZVVellAudioProcessorEditor::updateHoverTooltip (const zvvell::editor::Point
     const auto pScreen = pointer.screenPosition.toFloat();
     const auto pLocal = getLocalPoint (nullptr, pointer.screenPosition);
 
-    // The nearest component under the pointer that carries a tooltip.
+    // The nearest component under the pointer that carries a tooltip, where the user sees the
+    // editor: not where another window lies over it.
     juce::Component* candidate = nullptr;
     juce::String candidateText;
+    const auto* front = pointer.frontComponent;
+    const bool editorInFront = front != nullptr && (front == this || isParentOf (front));
 
-    if (! pointer.touch && getLocalBounds().contains (pLocal))
+    if (! pointer.touch && editorInFront && getLocalBounds().contains (pLocal))
     {
         for (auto* c = getComponentAt (pLocal); c != nullptr; c = c->getParentComponent())
         {
