@@ -1,4 +1,4 @@
-#include "engine/StateProperties.h"
+#include "engine/state/StateProperties.h"
 #include "engine/ZVVellAudioProcessor.h"
 #include "ui/editor/AdvancedDnaComponent.h"
 #include "ui/editor/CognitiveSnapshotComponent.h"
