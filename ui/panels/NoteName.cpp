@@ -25,9 +25,8 @@ NoteReading readNote (float hz) noexcept
 
     const auto n = noteNumber (hz);
     const auto nearest = std::nearbyint (n); // ties to even in the default rounding mode
-    const auto named = nearest >= 0.0 && nearest <= 127.0;
 
-    return { true, named, static_cast<int> (nearest), static_cast<float> ((n - nearest) * 100.0) };
+    return { true, static_cast<int> (nearest), static_cast<float> ((n - nearest) * 100.0) };
 }
 
 juce::String noteName (float hz)
