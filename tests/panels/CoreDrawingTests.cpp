@@ -255,6 +255,24 @@ TEST (CoreDrawing, NumberFormats)
     }
 }
 
+// A small negative level or range that rounds to zero reads as zero, without a sign.
+TEST (CoreDrawing, ReadoutsNeverShowMinusZero)
+{
+    const struct
+    {
+        float value;
+        const char* db;
+        const char* percent;
+    } cases[] = { { -0.04f, "0.0 dB", "-4.0%" }, { -0.0f, "0.0 dB", "0.0%" }, { -0.05f, "-0.1 dB", "-5.0%" },
+                  { 0.04f, "0.0 dB", "4.0%" }, { -0.0004f, "0.0 dB", "0.0%" } };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (decibels (c.value), c.db) << c.value;
+        EXPECT_EQ (onePlacePercent (c.value), c.percent) << c.value;
+    }
+}
+
 TEST (CoreDrawing, TheDialShowsTheSwitchAndTheReadouts)
 {
     zvvell::testing::LanguageScope english (0);
