@@ -153,12 +153,14 @@ TEST (CoreDrawing, EachHaloBandBlendsLikeTheRingsOverlappingThere)
         }
 }
 
-// Where the major tick j of the level meter lies, half way along its inner extension.
+// Where the major tick j of the level meter lies, just outside its minor ticks' inner end: clear of
+// the stability meter (which shares the band of the major ticks' inner extension), of the middle
+// ring's rings and of its spectrum dots.
 juce::Point<int> levelTickProbe (VellifyCoreComponent& core, int j)
 {
     const auto c = Access::core (core).getCentre();
     const float w1 = Access::outerRing (core).getWidth();
-    const float r = 0.418f * w1;
+    const float r = 0.436f * w1;
     const float theta = juce::MathConstants<float>::twoPi * static_cast<float> (j) / 95.0f;
     return juce::Point<float> (c.x + r * std::sin (theta), c.y - r * std::cos (theta)).toInt();
 }
@@ -182,6 +184,41 @@ TEST (CoreDrawing, TheLevelMeterLightsItsTicksUpToTheEnergy)
             EXPECT_EQ (lit, j <= c.lastLit) << "tick " << j << " " << pixel.toString();
         }
     }
+}
+
+// The stability meter is seen: its ticks, in the band just outside the inner dial's opaque body,
+// light up to the stability at every scale.
+TEST (CoreDrawing, TheStabilityMeterLightsItsTicksUpToTheStability)
+{
+    struct Case { float stability; int lastLit; };
+    for (const float scale : { 0.55f, 1.0f, 2.0f })
+        for (const auto& c : { Case { 0.0f, 0 }, Case { 30.0f / 71.0f, 30 }, Case { 1.0f, 71 } })
+        {
+            SCOPED_TRACE (juce::String (scale) + " " + juce::String (c.stability));
+            CoreFixture f (scale);
+            f.feedSignal();
+            f.ticks (5);
+            Access::stability (*f.core) = c.stability;
+            const auto image = f.render();
+
+            const auto centre = Access::core (*f.core).getCentre();
+            const float radius = 0.5f * Access::innerRing (*f.core).getWidth() + 2.75f * scale;
+
+            for (const int k : { 7, 23, 29, 31, 38, 64 })
+            {
+                const float theta = juce::MathConstants<float>::twoPi * static_cast<float> (k) / 71.0f;
+                const auto probe = juce::Point<float> (centre.x + radius * std::sin (theta), centre.y - radius * std::cos (theta)).toInt();
+                int cyan = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                    {
+                        const auto pixel = image.getPixelAt (probe.x + dx, probe.y + dy);
+                        cyan = std::max (cyan, pixel.getGreen() - pixel.getRed());
+                    }
+
+                EXPECT_EQ (cyan > 60, k <= c.lastLit) << "tick " << k << " cyan " << cyan;
+            }
+        }
 }
 
 TEST (CoreDrawing, TheDiscCoversWhatTheSceneDrawsUnderIt)

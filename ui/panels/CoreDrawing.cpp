@@ -89,8 +89,9 @@ std::uint64_t VellifyCoreComponent::sceneKey() const
 }
 
 // Everything of the panel that does not move, in its drawing order: plate, stage shade, header,
-// chain strip, the disc with its bolts and the ring meters' body, both ring meters (unlit but for
-// their first tick, or all lit), and the inner dial's body. What the moving layers draw between
+// chain strip, the disc with its bolts and the ring meters' body, the ring meters that lie under
+// the dial's edge (unlit but for their first tick, or all lit; the others are drawn tick by tick),
+// and the inner dial's body. What the moving layers draw between
 // these in the picture never overlaps them: the scene and the halo stay off the disc and the
 // chain strip, and the middle ring's rings lie between the meters and the dial.
 void VellifyCoreComponent::paintStaticScene (juce::Graphics& g, bool metersLit)
@@ -407,6 +408,10 @@ void VellifyCoreComponent::paintDust (juce::Graphics& g, float s, juce::Colour a
 
 void VellifyCoreComponent::paintParticles (juce::Graphics& g, float s, juce::Colour accent, juce::Colour modeColour)
 {
+    // A particle whose dots lie wholly under the opaque disc is never seen.
+    const auto discCentre = coreArea.getCentre();
+    const float discRadius = 0.5f * coreArea.getWidth();
+
     for (int pass = 0; pass < 4; ++pass)
     {
         for (const auto& q : particles)
@@ -419,8 +424,12 @@ void VellifyCoreComponent::paintParticles (juce::Graphics& g, float s, juce::Col
             if (! insideHalfOpen (stageArea, point.x, point.y))
                 continue;
 
-            const auto colour = (q.inward || learningActive) ? modeColour : accent;
             const float d = s * q.size;
+            const float reach = 0.5f * (particleHasHalo (q.twinkle, q.glow) ? 3.6f * d : d) + 1.0f;
+            if (discCentre.getDistanceFrom (point) + reach < discRadius)
+                continue;
+
+            const auto colour = (q.inward || learningActive) ? modeColour : accent;
 
             if (particleHasHalo (q.twinkle, q.glow))
             {

@@ -156,10 +156,12 @@ void VellifyCoreComponent::resized()
         layer.clear();
     rebuildClipPaths();
     rebuildRingPixels();
+
+    // The stage with its readouts and the outer trace's sparks, the instrument and its halo.
+    movingArea = stageArea.expanded (4.0f * s + 2.0f).getUnion (haloPath.getBounds().expanded (2.0f))
+                     .getSmallestIntegerContainer().getIntersection (getLocalBounds());
     rebuildTickSprites();
-    dotSprites.rebuild ({ zvvell::visual::Palette::magenta, zvvell::visual::Palette::cyan, zvvell::visual::Palette::coldWhite,
-                          juce::Colour (0xffffd0df) },
-                        13.5f * s);
+    dotSprites.rebuild (13.5f * s);
     rebuildDynamicPaths();
     rebuildWaveformPaths();
 }
@@ -463,5 +465,16 @@ void VellifyCoreComponent::advanceAnimation (float dt)
     spinPhase = std::fmod (spinPhase + (speed + learnBoost) * d, twoPi);
     flowPhase = std::fmod (flowPhase + ((0.34f + 0.76f * pitchPosition) * speed + learnBoost) * d, 8.0f * twoPi);
 
-    repaint();
+    // The header and the chain strip change only with the accent and the engine's name.
+    const float engine = processor.rawParameter (zvvell::params::engine);
+    if (learningActive != paintedLearning || ! (engine == paintedEngine))
+    {
+        paintedLearning = learningActive;
+        paintedEngine = engine;
+        repaint();
+    }
+    else
+    {
+        repaint (movingArea);
+    }
 }

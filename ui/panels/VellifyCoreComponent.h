@@ -89,7 +89,9 @@ private:
     void paintParticles (juce::Graphics& g, float s, juce::Colour accent, juce::Colour modeColour);
     void paintHalo (juce::Graphics& g, float s, juce::Colour accent);
     void paintLitMeters (juce::Graphics& g);
-    void paintLevelTicks (juce::Graphics& g, int lit);
+    void paintLitSectors (juce::Graphics& g, int levelLit, int stabilityLit);
+    struct TickMeter;
+    void paintTickSprites (juce::Graphics& g, const TickMeter& meter, int lastTick, int lit, bool level);
     void rebuildTickSprites();
     void paintInstrument (juce::Graphics& g, float s, juce::Colour accent, juce::Colour modeColour, float paintEnergy);
     void paintDial (juce::Graphics& g, float s, juce::Colour accent, juce::Colour modeColour, float paintEnergy);
@@ -147,18 +149,28 @@ private:
     zvvell::panels::core::RingPixels haloPixels;
     zvvell::panels::core::RingPixels middleRingPixels;
 
-    // The level meter's ticks, each drawn lit and unlit into a small image at its place by
-    // resized(), when they stay clear of the dial's body (and the scene layer leaves them out).
+    // Each ring meter's ticks, drawn lit and unlit into small images at their place by resized(),
+    // when the meter stays clear of the dial's body (and the scene layer leaves it out); no images
+    // otherwise.
     struct TickSprite
     {
         juce::Point<int> origin;
         juce::Image lit, unlit;
     };
-    std::vector<TickSprite> levelTickSprites;
-    bool levelTicksClearOfDial = false;
+    struct TickMeter
+    {
+        std::vector<TickSprite> sprites;
+    };
+    TickMeter levelTicks, stabilityTicks;
 
     // Every small dot of the scene and the dial, drawn for the scale by resized().
     zvvell::visual::DotSprites dotSprites;
+
+    // What a tick can change: all but the header and the chain strip, which follow only the
+    // accent and the engine's name (a change of either repaints the whole panel).
+    juce::Rectangle<int> movingArea;
+    bool paintedLearning = false;
+    float paintedEngine = -1.0f; // the raw "engine" value
 
     juce::Rectangle<float> stageArea;
     juce::Rectangle<float> readoutArea;
