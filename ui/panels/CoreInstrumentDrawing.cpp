@@ -366,10 +366,15 @@ void VellifyCoreComponent::paintDial (juce::Graphics& g, float s, juce::Colour a
     // The glass arcs over the dial's body.
     if (r3.getWidth() > 0.0f && r3.getHeight() > 0.0f)
     {
-        g.setColour (tint (Palette::coldWhite, 0.06f + 0.035f * wavePeak));
-        strokeArc (g, c, 0.405f * r3.getWidth(), 0.405f * r3.getHeight(), 4.04f, 5.7f, 10.0f * s);
-        g.setColour (tint (Palette::coldWhite, 0.15f + 0.08f * wavePeak));
-        strokeArc (g, c, 0.405f * r3.getWidth(), 0.405f * r3.getHeight(), 4.04f, 5.7f, s);
+        // The arc runs from 231 to 327 degrees clockwise from twelve o'clock: on the left half.
+        const float rx = 0.405f * r3.getWidth(), ry = 0.405f * r3.getHeight();
+        withinBounds (g, juce::Rectangle<float> (c.x - rx, c.y - ry, rx, 2.0f * ry).expanded (6.0f * s + 1.0f), [&]
+        {
+            g.setColour (tint (Palette::coldWhite, 0.06f + 0.035f * wavePeak));
+            strokeArc (g, c, rx, ry, 4.04f, 5.7f, 10.0f * s);
+            g.setColour (tint (Palette::coldWhite, 0.15f + 0.08f * wavePeak));
+            strokeArc (g, c, rx, ry, 4.04f, 5.7f, s);
+        });
     }
 
     g.setColour (tint (accent, 0.04f + 0.055f * energy));
@@ -402,10 +407,13 @@ void VellifyCoreComponent::paintDial (juce::Graphics& g, float s, juce::Colour a
         }
     }
 
-    g.setColour (tint (Palette::cyan, 0.1f + 0.3f * paintEnergy));
-    strokeRounded (g, innerTracePath, 5.0f * s);
-    g.setColour (tint (juce::Colour (0xff8afff0), 0.3f + 0.6f * paintEnergy));
-    strokeRounded (g, innerTracePath, 1.12f * s);
+    withinBounds (g, innerTracePath.getBounds().expanded (2.5f * s + 1.0f), [&]
+    {
+        g.setColour (tint (Palette::cyan, 0.1f + 0.3f * paintEnergy));
+        strokeRounded (g, innerTracePath, 5.0f * s);
+        g.setColour (tint (juce::Colour (0xff8afff0), 0.3f + 0.6f * paintEnergy));
+        strokeRounded (g, innerTracePath, 1.12f * s);
+    });
 
     for (std::size_t k = 0; k < sparkCount; ++k)
         if (sparkOnInnerTrace[k])
@@ -427,25 +435,33 @@ void VellifyCoreComponent::paintDial (juce::Graphics& g, float s, juce::Colour a
         lg.setColour (tint (Palette::deepBlack, 0.68f));
         dot (lg, c, 0.6f * pupil.getWidth() + 8.0f * s);
     });
-    g.setColour (tint (accent, 0.11f + 0.22f * energy));
-    g.drawEllipse (pupil, s);
-
     const float z = 0.3f * pupil.getWidth();
 
-    for (int n = 3; n >= 1; --n)
+    withinBounds (g, pupil.expanded (s), [&]
     {
-        const float radius = (0.52f + 0.15f * static_cast<float> (n)) * z;
-        g.setColour (tint (n == 2 ? accent : modeColour, 0.1f + 0.16f * energy));
-        g.drawEllipse (c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius, n == 2 ? 1.35f * s : 0.72f * s);
-    }
+        g.setColour (tint (accent, 0.11f + 0.22f * energy));
+        g.drawEllipse (pupil, s);
+
+        for (int n = 3; n >= 1; --n)
+        {
+            const float radius = (0.52f + 0.15f * static_cast<float> (n)) * z;
+            g.setColour (tint (n == 2 ? accent : modeColour, 0.1f + 0.16f * energy));
+            g.drawEllipse (c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius, n == 2 ? 1.35f * s : 0.72f * s);
+        }
+    });
 
     for (int n = 0; n < 16; ++n)
     {
         const float a = (0.08f + 0.001f * stability) * spinPhase + twoPi * static_cast<float> (n) / 16.0f;
         const float v = spectrum[(5 + 13 * n) & 63];
         const auto outer = standardPoint (c, (0.73f + 0.3f * v) * z, a);
-        g.setColour (tint (n % 3 != 0 ? modeColour : Palette::magenta, 0.22f + 0.65f * v));
-        g.drawLine ({ standardPoint (c, 0.55f * z, a), outer }, (0.7f + 1.2f * v) * s);
+        const juce::Line<float> spoke (standardPoint (c, 0.55f * z, a), outer);
+        const float width = (0.7f + 1.2f * v) * s;
+        withinBounds (g, juce::Rectangle<float> (spoke.getStart(), spoke.getEnd()).expanded (width), [&]
+        {
+            g.setColour (tint (n % 3 != 0 ? modeColour : Palette::magenta, 0.22f + 0.65f * v));
+            g.drawLine (spoke, width);
+        });
         dotSprites.draw (g, n % 3 != 0 ? modeColour : Palette::magenta, 0.22f + 0.65f * v, outer, 2.4f * s);
     }
 
@@ -462,10 +478,13 @@ void VellifyCoreComponent::paintDial (juce::Graphics& g, float s, juce::Colour a
         }
         hexagon.closeSubPath();
 
-        g.setColour (tint (accent, 0.2f + 0.38f * energy));
-        g.fillPath (hexagon);
-        g.setColour (tint (Palette::coldWhite, 0.72f));
-        strokeMitered (g, hexagon, s);
+        withinBounds (g, hexagon.getBounds().expanded (2.0f * s), [&]
+        {
+            g.setColour (tint (accent, 0.2f + 0.38f * energy));
+            g.fillPath (hexagon);
+            g.setColour (tint (Palette::coldWhite, 0.72f));
+            strokeMitered (g, hexagon, s);
+        });
         dotSprites.draw (g, Palette::coldWhite, 0.82f, c, 4.0f * s);
     }
 
