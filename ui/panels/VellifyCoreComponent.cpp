@@ -187,6 +187,11 @@ void VellifyCoreComponent::rebuildDynamicPaths()
 
     const auto centre = coreArea.getCentre();
 
+    // A curve lies within the triangle of its ends and control point: when all three lie under
+    // the opaque disc, clear of its edge by more than half a line's width, it is never seen.
+    const float hidden = 0.5f * coreArea.getWidth() - 1.0f - zvvell::visual::metricsFor (*this).scale;
+    const auto underDisc = [centre, hidden] (juce::Point<float> p) { return centre.getDistanceFrom (p) < hidden; };
+
     if (signalPresent)
     {
         for (int i = 0; i < 5; ++i)
@@ -226,6 +231,9 @@ void VellifyCoreComponent::rebuildDynamicPaths()
         const auto m = (a + b) / 2.0f;
         const juce::Point<float> control (m.x - k * (m.y - centre.y), m.y + k * (m.x - centre.x));
 
+        if (underDisc (a) && underDisc (b) && underDisc (control))
+            continue;
+
         auto& path = (q.inward || learningActive) ? inwardFilamentPath : outwardFilamentPath;
         path.startNewSubPath (a);
         path.quadraticTo (control, b);
@@ -250,8 +258,13 @@ void VellifyCoreComponent::rebuildDynamicPaths()
                 continue;
 
             const auto m = (a + b) / 2.0f;
+            const auto control = m + (centre - m) * 0.1f;
+
+            if (underDisc (a) && underDisc (b) && underDisc (control))
+                continue;
+
             connectionPath.startNewSubPath (a);
-            connectionPath.quadraticTo (m + (centre - m) * 0.1f, b);
+            connectionPath.quadraticTo (control, b);
         }
     }
 }
