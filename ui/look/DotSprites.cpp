@@ -67,6 +67,11 @@ void DotSprites::draw (juce::Graphics& g, juce::Colour colour, float opacity, ju
         return;
 
     opacity = std::min (opacity, 1.0f);
+
+    // A colour whose alpha rounds to nothing leaves every pixel as it is.
+    if (colour.withAlpha (opacity).getAlpha() == 0)
+        return;
+
     const float radius = 0.5f * diameter;
     const auto box = juce::Rectangle<float> (centre.x - radius, centre.y - radius, diameter, diameter).getSmallestIntegerContainer();
     const int side = std::max (box.getWidth(), box.getHeight());

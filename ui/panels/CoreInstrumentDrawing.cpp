@@ -377,8 +377,12 @@ void VellifyCoreComponent::paintDial (juce::Graphics& g, float s, juce::Colour a
         });
     }
 
-    g.setColour (tint (accent, 0.04f + 0.055f * energy));
-    fillRing (g, scratchPath, inset (r3, 0.25f * r3.getWidth()), 0.6f * s);
+    const auto innerRing = inset (r3, 0.25f * r3.getWidth());
+    withinBounds (g, innerRing.expanded (0.3f * s), [&]
+    {
+        g.setColour (tint (accent, 0.04f + 0.055f * energy));
+        fillRing (g, scratchPath, innerRing, 0.6f * s);
+    });
 
     if (signalPresent)
     {
