@@ -221,6 +221,28 @@ TEST (CoreDrawing, TheStabilityMeterLightsItsTicksUpToTheStability)
         }
 }
 
+// The scene kept with the meters' ticks, of which a paint redraws only those whose state changed,
+// matches a drawing from scratch exactly, whichever way the levels move.
+TEST (CoreDrawing, TheMetersKeptInTheSceneMatchAFreshDrawing)
+{
+    CoreFixture f;
+    f.feedSignal();
+    f.ticks (5);
+
+    const std::pair<float, float> steps[] = { { 0.2f, 0.9f }, { 0.21f, 0.1f }, { 0.9f, 0.5f }, { 1.0f, 1.0f }, { 0.0f, 0.0f }, { 0.47f, 0.33f } };
+    for (const auto& [energy, stability] : steps)
+    {
+        SCOPED_TRACE (juce::String (energy) + " " + juce::String (stability));
+        Access::energy (*f.core) = energy;
+        Access::stability (*f.core) = stability;
+        const auto kept = f.render();
+
+        Access::forgetScene (*f.core);
+        const auto fresh = f.render();
+        EXPECT_EQ (zvvell::test::countDifferentPixels (kept, fresh, kept.getBounds()), 0);
+    }
+}
+
 TEST (CoreDrawing, TheDiscCoversWhatTheSceneDrawsUnderIt)
 {
     CoreFixture f;

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 // The core panel's paint and what lies under or around the instrument: the scene layer that never
 // moves (plate, header, chain strip, disc, unlit meters, the dial's body), the stage scene, the
@@ -57,9 +59,13 @@ void VellifyCoreComponent::paint (juce::Graphics& g)
         chainEngineName = engineName;
         sceneLayer.clear();
         litMeterLayer.clear();
+        sceneImage = {};
     }
 
-    sceneLayer.draw (g, getLocalBounds(), sceneKey(), [this] (juce::Graphics& lg) { paintStaticScene (lg, false); });
+    metersInScene = paintSceneWithMeters (g);
+
+    if (! metersInScene)
+        sceneLayer.draw (g, getLocalBounds(), sceneKey(), [this] (juce::Graphics& lg) { paintStaticScene (lg, false); });
 
     if (stageArea.getWidth() > 0.0f && stageArea.getHeight() > 0.0f)
         paintStage (g, s, accent, modeColour, paintEnergy);
@@ -81,6 +87,85 @@ void VellifyCoreComponent::paint (juce::Graphics& g)
     }
 
     paintInstrument (g, s, accent, modeColour, paintEnergy);
+}
+
+bool VellifyCoreComponent::paintSceneWithMeters (juce::Graphics& g)
+{
+    if (levelTicks.sprites.empty() || stabilityTicks.sprites.empty() || getWidth() <= 0 || getHeight() <= 0
+        || g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+        return false;
+
+    const auto key = sceneKey();
+    const auto levelCount = levelTicks.sprites.size();
+    const auto count = levelCount + stabilityTicks.sprites.size();
+
+    if (sceneImage.isNull() || key != sceneImageKey || sceneImage.getBounds() != getLocalBounds())
+    {
+        sceneImage = juce::Image (juce::Image::RGB, getWidth(), getHeight(), true, juce::SoftwareImageType());
+        {
+            juce::Graphics lg (sceneImage);
+            paintStaticScene (lg, false);
+        }
+        meterScene = sceneImage.createCopy();
+        sceneImageKey = key;
+        shownTicks.assign (count, -1);
+    }
+
+    const auto [levelLit, stabilityLit] = litTickCounts();
+    const auto wanted = [&, levelLit = levelLit, stabilityLit = stabilityLit] (std::size_t i) -> std::int8_t
+    {
+        return i < levelCount ? (static_cast<int> (i) <= levelLit ? 1 : 0) : (static_cast<int> (i - levelCount) <= stabilityLit ? 1 : 0);
+    };
+    const auto spriteOf = [&] (std::size_t i) -> const TickSprite&
+    {
+        return i < levelCount ? levelTicks.sprites[i] : stabilityTicks.sprites[i - levelCount];
+    };
+    const auto boxOf = [&] (std::size_t i)
+    {
+        const auto& sprite = spriteOf (i);
+        return juce::Rectangle<int> (sprite.origin.x, sprite.origin.y, sprite.lit.getWidth(), sprite.lit.getHeight());
+    };
+
+    std::unique_ptr<juce::Graphics> mg;
+
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (shownTicks[i] == wanted (i))
+            continue;
+
+        // The scene's pixels under this tick's image, then every tick that reaches them, in order.
+        const auto box = boxOf (i).getIntersection (meterScene.getBounds());
+        if (! box.isEmpty())
+        {
+            const juce::Image::BitmapData from (sceneImage, box.getX(), box.getY(), box.getWidth(), box.getHeight(), juce::Image::BitmapData::readOnly);
+            const juce::Image::BitmapData to (meterScene, box.getX(), box.getY(), box.getWidth(), box.getHeight(), juce::Image::BitmapData::writeOnly);
+            for (int y = 0; y < box.getHeight(); ++y)
+                std::memcpy (to.getLinePointer (y), from.getLinePointer (y), static_cast<std::size_t> (box.getWidth() * to.pixelStride));
+
+            if (mg == nullptr)
+                mg = std::make_unique<juce::Graphics> (meterScene);
+
+            juce::Graphics::ScopedSaveState state (*mg);
+            mg->reduceClipRegion (box);
+            mg->setOpacity (1.0f);
+
+            for (std::size_t j = 0; j < count; ++j)
+                if (boxOf (j).intersects (box))
+                {
+                    const auto& sprite = spriteOf (j);
+                    mg->drawImageAt (wanted (j) != 0 ? sprite.lit : sprite.unlit, sprite.origin.x, sprite.origin.y);
+                }
+        }
+
+        shownTicks[i] = wanted (i);
+    }
+
+    mg.reset();
+
+    juce::Graphics::ScopedSaveState opaque (g);
+    g.setOpacity (1.0f);
+    g.drawImageAt (meterScene, 0, 0);
+    return true;
 }
 
 std::uint64_t VellifyCoreComponent::sceneKey() const

@@ -254,10 +254,13 @@ void VellifyCoreComponent::paintTickSprites (juce::Graphics& g, const TickMeter&
 // by tick, the lit ticks of one under the dial's edge copied from the layer that has them all lit.
 void VellifyCoreComponent::paintLitMeters (juce::Graphics& g)
 {
-    const int levelLit = litTicks (signalPresent, energy, levelTickCount);
-    const int stabilityLit = litTicks (signalPresent, stability, stabilityTickCount);
+    const auto [levelLit, stabilityLit] = litTickCounts();
     const bool levelDrawn = ! levelTicks.sprites.empty();
     const bool stabilityDrawn = ! stabilityTicks.sprites.empty();
+
+    // The scene with the meters at their state holds both already.
+    if (metersInScene)
+        return;
 
     if (levelDrawn)
         paintTickSprites (g, levelTicks, levelTickCount, levelLit, true);
@@ -266,6 +269,11 @@ void VellifyCoreComponent::paintLitMeters (juce::Graphics& g)
 
     if (stabilityDrawn)
         paintTickSprites (g, stabilityTicks, stabilityTickCount, stabilityLit, false);
+}
+
+std::pair<int, int> VellifyCoreComponent::litTickCounts() const
+{
+    return { litTicks (signalPresent, energy, levelTickCount), litTicks (signalPresent, stability, stabilityTickCount) };
 }
 
 // The lit ticks of the meters that the scene layer holds, copied from the same layer with every tick lit.

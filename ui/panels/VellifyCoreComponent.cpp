@@ -151,6 +151,7 @@ void VellifyCoreComponent::resized()
 
     sceneLayer.clear();
     litMeterLayer.clear();
+    sceneImage = {};
     pupilLayer.clear();
     for (auto& layer : labelLayers)
         layer.clear();
