@@ -244,5 +244,8 @@ private:
     // recall sets its parameters, which notifies the host, after releasing the lock.
     mutable juce::CriticalSection stateLock;
 
+    // Reads a snapshot's stored name under stateLock.
+    friend juce::String cognitiveSnapshotName (const ZVVellAudioProcessor& processor, int slot);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZVVellAudioProcessor)
 };
