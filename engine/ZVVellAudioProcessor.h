@@ -208,6 +208,15 @@ public:
 private:
     std::array<std::atomic<float>*, zvvell::params::numParameters> rawParameterValues {};
 
+    // The chain for a block that fits the scratch buffers (processBlock steps 3 to 17).
+    void processSlice (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+
+    // The MIDI events of one slice of a block longer than the scratch buffers, rebased to the
+    // slice's start. Its storage is reserved by prepareToPlay for far more events than a slice of
+    // played MIDI holds (a note event takes 9 bytes), so the audio thread does not allocate.
+    static constexpr int sliceMidiBytes = 64 * 1024;
+    juce::MidiBuffer sliceMidi;
+
     // The learned profile as one record, read or stored whole against the learning sequence.
     struct LearnedProfile
     {
