@@ -479,7 +479,7 @@ TEST (UserPresetMessages, EveryFailureSaysWhatHappenedAndWhere)
         for (const auto& text : seen)
         {
             EXPECT_TRUE (text.contains ("\"live set.zvvellpreset\"")) << text;
-            EXPECT_TRUE (text.contains (folder)) << text;
+            EXPECT_TRUE (text.contains (folder.quoted())) << text;
         }
 
         EXPECT_EQ (seen.size(), (int) (std::size (saveFailures) + std::size (loadFailures)));

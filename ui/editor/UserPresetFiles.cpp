@@ -280,11 +280,12 @@ namespace zvvell::presets
 
     namespace
     {
-        // A text with "%name%" and "%folder%" filled in from the file.
+        // A text with "%name%" and "%folder%" filled in from the file (the folder in quotes, as a
+        // path may hold spaces).
         juce::String aboutFile (const juce::String& text, const juce::File& file)
         {
             return text.replace ("%name%", file.getFileName())
-                       .replace ("%folder%", file.getParentDirectory().getFullPathName());
+                       .replace ("%folder%", file.getParentDirectory().getFullPathName().quoted());
         }
     }
 
