@@ -1,6 +1,6 @@
 #include "UserPresetFiles.h"
 
-#include "engine/StateXml.h"
+#include "engine/state/StateXml.h"
 #include "engine/ZVVellAudioProcessor.h"
 #include "ui/text/Language.h"
 
