@@ -320,6 +320,38 @@ TEST (EditorControls, HugeSnapshotNamesShowBoundedEverywhere)
     EXPECT_TRUE (bounded (p.snapshotBox().getTooltip()));
 }
 
+// After a preset load the chooser shows the loaded active scene, selected without recalling it:
+// the loaded parameters stay as the preset has them, and choosing the scene it showed before
+// recalls that scene.
+TEST (EditorControls, SnapshotChooserShowsTheLoadedActiveSceneWithoutRecallingIt)
+{
+    ZVVellAudioProcessor saved;
+    saved.recallCognitiveSnapshot (6);
+    saved.setParameterFromRawValue ("engine", 0.0f); // not scene 6's engine: a recall would change it
+    saved.setParameterFromRawValue ("texture", 0.91f);
+    juce::MemoryBlock block;
+    saved.getStateInformation (block);
+
+    EditorFixture f;
+    auto p = f.probe();
+    ASSERT_EQ (p.snapshotBox().getSelectedItemIndex(), 0);
+
+    int recalls = 0;
+    p.snapshotBox().onChange = [&, previous = p.snapshotBox().onChange] { ++recalls; previous(); };
+
+    ASSERT_TRUE (f.processor->loadStateBlock (block.getData(), (int) block.getSize()));
+    f.editor->refreshAfterPresetLoad();
+
+    EXPECT_EQ (p.snapshotBox().getSelectedItemIndex(), 6);
+    EXPECT_EQ (recalls, 0);
+    EXPECT_EQ (rawOf (*f.processor, "engine"), 0.0f);
+    EXPECT_NEAR (rawOf (*f.processor, "texture"), 0.91f, 1.0e-6f);
+
+    p.snapshotBox().setSelectedItemIndex (0, juce::sendNotificationSync);
+    EXPECT_EQ (recalls, 1);
+    EXPECT_EQ (f.processor->getActiveCognitiveSnapshot(), 0);
+}
+
 TEST (EditorTimer, LearnTextFollowsTheRun)
 {
     LanguageScope scope (zvvell::locale::English);
