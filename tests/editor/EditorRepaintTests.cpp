@@ -176,3 +176,57 @@ TEST (EditorRepaints, WindowPaintedTickByTickMatchesAFullPaint)
     }
 }
 } // namespace
+
+namespace
+{
+// The panels that stand straight on the editor's background.
+std::vector<juce::Component*> panelsOnTheBackground (EditorProbe& p)
+{
+    return { &p.topNavigation(), &p.bassVision(), &p.profile(), &p.tuner(), &p.section(), &p.snapshots(), &p.footer() };
+}
+} // namespace
+
+// The panels on the background are opaque and keep the background under their cached plates, so
+// the editor does not paint it again behind them; the window must look as it does with the panels
+// see-through, the background painted by the editor and each plate blended over it, at any size
+// (a resize moves the panels over another part of a new background).
+TEST (EditorRepaints, PanelsThatKeepTheBackgroundUnderTheirPlatesLookAsWhenTheBackgroundShowsThrough)
+{
+    WindowedEditor w;
+    auto& p = w.probe;
+
+    for (const auto size : { juce::Point<int> (zvvell::editor::defaultWidth, zvvell::editor::defaultHeight),
+                             juce::Point<int> (zvvell::editor::maximumWidth, zvvell::editor::maximumHeight),
+                             juce::Point<int> (zvvell::editor::minimumWidth, zvvell::editor::minimumHeight) })
+    {
+        w.editor.setSize (size.x, size.y);
+
+        for (auto* panel : panelsOnTheBackground (p))
+            ASSERT_TRUE (panel->isOpaque());
+
+        juce::Image standing (juce::Image::ARGB, size.x, size.y, true);
+        w.peer->paintEverything (standing);
+
+        // A repaint of a part of a panel shows the same as the full paint.
+        juce::Image window = standing.createCopy();
+        for (auto* panel : panelsOnTheBackground (p))
+            panel->repaint (panel->getLocalBounds().withTrimmedLeft (panel->getWidth() / 3).withHeight (panel->getHeight() / 2));
+        w.peer->paintPending (window);
+
+        for (auto* panel : panelsOnTheBackground (p))
+            panel->setOpaque (false);
+
+        juce::Image seeThrough (juce::Image::ARGB, size.x, size.y, true);
+        w.peer->paintEverything (seeThrough);
+
+        for (auto* panel : panelsOnTheBackground (p))
+        {
+            // Only the plates' rims may differ, by the rounding of one blend less.
+            EXPECT_LE (largestChannelDifference (standing, seeThrough, panel->getBoundsInParent()), 2)
+                << size.toString() << " " << panel->getBoundsInParent().toString();
+            EXPECT_EQ (zvvell::test::countDifferentPixels (window, standing, panel->getBoundsInParent()), 0)
+                << size.toString() << " " << panel->getBoundsInParent().toString();
+            panel->setOpaque (true);
+        }
+    }
+}

@@ -134,7 +134,7 @@ void FooterStatusComponent::paint (juce::Graphics& g)
     const auto layout = zvvell::editor::footerLayout (W, H, s);
 
     // The plate and the title never change for a size.
-    plate.draw (g, getWidth(), getHeight(), zvvell::editor::plateKey (s, 0, Palette::cyan), [&] (juce::Graphics& pg)
+    plate.drawFor (*this, g, zvvell::editor::plateKey (s, 0, Palette::cyan), [&] (juce::Graphics& pg)
     {
         zvvell::visual::drawPremiumPanel (pg, { 0.0f, 0.0f, W, H }, metrics, Palette::cyan, false, 0.2f);
 

@@ -61,7 +61,7 @@ void TopNavigationComponent::paint (juce::Graphics& g)
     const auto statusHeight = std::max (0.0f, ch - th - sh - kh);
 
     // Everything but the status line stays put for a size and language: drawn once with the plate.
-    plate.draw (g, getWidth(), getHeight(), zvvell::editor::plateKey (s, zvvell::locale::current, Palette::cyan), [&] (juce::Graphics& pg)
+    plate.drawFor (*this, g, zvvell::editor::plateKey (s, zvvell::locale::current, Palette::cyan), [&] (juce::Graphics& pg)
     {
         zvvell::visual::drawPremiumPanel (pg, { 0.0f, 0.0f, W, H }, metrics, Palette::cyan, false, 0.35f);
 

@@ -283,7 +283,7 @@ void BassVisionComponent::paint (juce::Graphics& g)
 
     // What does not move (plate, header, row wells with their icons, names and ranges, the
     // spectrum's well and grid) is drawn once per size, scale and language.
-    background.draw (g, getLocalBounds(), zvvell::panels::layerKey (s, zvvell::locale::current, 0),
+    background.draw (*this, g, zvvell::panels::layerKey (s, zvvell::locale::current, 0),
                      [&] (juce::Graphics& lg) { paintStaticParts (lg, l); });
 
     const auto clip = g.getClipBounds();

@@ -247,7 +247,7 @@ void ChromaticTunerComponent::paint (juce::Graphics& g)
 
     const auto W = static_cast<float> (getWidth());
     const auto H = static_cast<float> (getHeight());
-    plate.draw (g, getLocalBounds(), zvvell::panels::layerKey (s, 0, on ? 1 : 0), [&] (juce::Graphics& lg)
+    plate.draw (*this, g, zvvell::panels::layerKey (s, 0, on ? 1 : 0), [&] (juce::Graphics& lg)
     {
         drawPremiumPanel (lg, { 0.0f, 0.0f, W, H }, metrics, on ? Palette::cyan : Palette::mutedText, on, 0.25f);
     });

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/ZVVellAudioProcessor.h"
-#include "ui/panels/CachedLayer.h"
+#include "ui/panels/PlateLayer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -79,7 +79,7 @@ private:
     TunerPowerButton powerButton;
     Shown lastShown;
     bool shownOnce = false;
-    zvvell::panels::CachedLayer plate; // the plate, redrawn when the scale, size or power changes
+    zvvell::panels::PlateLayer plate; // the plate, redrawn when the scale, size or power changes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChromaticTunerComponent)
 };
