@@ -163,7 +163,7 @@ TEST (EditorRepaints, WindowPaintedTickByTickMatchesAFullPaint)
         auto full = juce::Image (juce::Image::ARGB, w.editor.getWidth(), w.editor.getHeight(), true);
         w.peer->paintEverything (full);
 
-        for (auto* c : std::initializer_list<juce::Component*> { &p.profile(), &p.tuner() })
+        for (auto* c : std::initializer_list<juce::Component*> { &p.profile(), &p.tuner(), &p.footer(), &p.topNavigation() })
             EXPECT_EQ (zvvell::test::countDifferentPixels (w.window, full, c->getBoundsInParent()), 0)
                 << "step " << i << " " << c->getBoundsInParent().toString();
 
