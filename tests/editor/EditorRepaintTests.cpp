@@ -230,3 +230,30 @@ TEST (EditorRepaints, PanelsThatKeepTheBackgroundUnderTheirPlatesLookAsWhenTheBa
         }
     }
 }
+
+// The Bass Vision panel repaints only the moving part of each row that changed and the spectrum:
+// tick by tick, with the bands and the spectrum moving, the window shows the same picture as a
+// full paint of the same moment.
+TEST (EditorRepaints, BassVisionPaintedTickByTickMatchesAFullPaint)
+{
+    WindowedEditor w;
+    auto& proc = w.processor;
+    auto& panel = w.probe.bassVision();
+
+    for (int t = 0; t < 24; ++t)
+    {
+        proc.inputLevelDb = t < 20 ? -20.0f : -90.0f;
+        for (size_t b = 0; b < proc.bandLevels.size(); ++b)
+            proc.bandLevels[b] = t < 20 ? 0.5f + 0.45f * std::sin (0.7f * (float) t + (float) b) : 0.0f;
+        for (size_t i = 0; i < proc.spectrum.size(); ++i)
+            proc.spectrum[i] = t < 20 ? 0.5f + 0.4f * std::sin (0.3f * (float) (t + (int) i)) : 0.0f;
+
+        w.tick();
+        w.peer->paintPending (w.window);
+
+        auto full = juce::Image (juce::Image::ARGB, w.editor.getWidth(), w.editor.getHeight(), true);
+        w.peer->paintEverything (full);
+        ASSERT_EQ (zvvell::test::countDifferentPixels (w.window, full, panel.getBoundsInParent()), 0) << "tick " << t;
+        w.window = full;
+    }
+}
