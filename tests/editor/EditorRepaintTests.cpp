@@ -112,6 +112,17 @@ TEST (EditorRepaints, PanelsThatReadTheProcessorRepaintOnlyWhenWhatTheyShowChang
     for (int k = 0; k < 6; ++k)
         EXPECT_TRUE (w.pendingTouches (p.knob (k))) << k;
 
+    // A new reading leaves the tuner's power button alone.
+    {
+        auto* power = p.tuner().getChildComponent (0);
+        ASSERT_NE (power, nullptr);
+        w.peer->clearPending();
+        w.processor.detectedPitchHz = 61.7f;
+        w.tick();
+        EXPECT_TRUE (w.pendingTouches (p.tuner()));
+        EXPECT_FALSE (w.peer->pendingRegion().intersects (power->getBoundsInParent() + p.tuner().getPosition()));
+    }
+
     // A glow change too small to see does not repaint the knobs; the look still has the exact glow.
     w.peer->clearPending();
     w.processor.inputLevelDb = -20.3f;

@@ -73,6 +73,9 @@ public:
     juce::Button& getPowerButton() noexcept { return powerButton; }
 
 private:
+    // Where the reading is drawn: everything left of the power button's corner.
+    juce::Rectangle<int> readingArea() const;
+
     void powerClicked();
 
     ZVVellAudioProcessor& processor;
