@@ -1,7 +1,7 @@
 #include "BlockTimer.h"
 
-#include "engine/PitchTracker.h"
-#include "engine/RealFft.h"
+#include "engine/analysis/PitchTracker.h"
+#include "engine/analysis/RealFft.h"
 #include "engine/ZVVellAudioProcessor.h"
 
 #include <benchmark/benchmark.h>

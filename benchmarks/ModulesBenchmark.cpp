@@ -1,10 +1,10 @@
-#include "engine/ChorusState.h"
-#include "engine/DriveState.h"
-#include "engine/EnvelopeFilterState.h"
-#include "engine/GraphicEq.h"
-#include "engine/OctaverState.h"
-#include "engine/SpaceProcessor.h"
-#include "engine/SynthLayerState.h"
+#include "engine/modules/ChorusState.h"
+#include "engine/modules/DriveState.h"
+#include "engine/modules/EnvelopeFilterState.h"
+#include "engine/modules/GraphicEq.h"
+#include "engine/modules/OctaverState.h"
+#include "engine/modules/SpaceProcessor.h"
+#include "engine/modules/SynthLayerState.h"
 
 #include "BlockTimer.h"
 

@@ -1,4 +1,4 @@
-#include "engine/VellPersonalityProcessor.h"
+#include "engine/personality/VellPersonalityProcessor.h"
 
 #include "BlockTimer.h"
 

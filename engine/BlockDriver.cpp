@@ -2,10 +2,10 @@
 
 #include "engine/ZVVellAudioProcessor.h"
 
-#include "engine/InputConditioning.h"
-#include "engine/LaneMath.h"
-#include "engine/OutputStage.h"
-#include "engine/WidthAndBlend.h"
+#include "engine/modules/InputConditioning.h"
+#include "engine/dsp/LaneMath.h"
+#include "engine/modules/OutputStage.h"
+#include "engine/modules/WidthAndBlend.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "engine/ZVVellAudioProcessor.h"
-#include "engine/CognitiveSnapshotNames.h"
+#include "engine/state/CognitiveSnapshotNames.h"
 
-#include "engine/EngineTables.h"
-#include "engine/StateProperties.h"
+#include "engine/frame/EngineTables.h"
+#include "engine/state/StateProperties.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 // Input analysis and tone learning: the processor's analyse and startToneLearning.
 
 #include "engine/InputAnalysis.h"
-#include "engine/LaneMath.h"
-#include "engine/ModuleMath.h"
+#include "engine/dsp/LaneMath.h"
+#include "engine/dsp/ModuleMath.h"
 #include "engine/ZVVellAudioProcessor.h"
 
 #include <algorithm>

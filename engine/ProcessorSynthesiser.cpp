@@ -1,6 +1,6 @@
 #include "engine/ZVVellAudioProcessor.h"
 
-#include "engine/VellVoice.h"
+#include "engine/voices/VellVoice.h"
 
 void ZVVellAudioProcessor::prepareSynthesiser (double sampleRate, int maximumBlockSize)
 {

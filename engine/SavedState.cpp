@@ -1,7 +1,7 @@
 #include "engine/ZVVellAudioProcessor.h"
 
-#include "engine/StateProperties.h"
-#include "engine/StateXml.h"
+#include "engine/state/StateProperties.h"
+#include "engine/state/StateXml.h"
 
 namespace
 {

@@ -1,8 +1,7 @@
 #include "engine/ZVVellAudioProcessor.h"
 
-#include "engine/EngineStatusTexts.h"
-#include "engine/VellVoice.h"
-#include "ui/editor/ZVVellAudioProcessorEditor.h"
+#include "engine/personality/EngineStatusTexts.h"
+#include "engine/voices/VellVoice.h"
 
 #include <cmath>
 
@@ -36,11 +35,6 @@ double ZVVellAudioProcessor::getTailLengthSeconds() const { return 0.5; }
 bool ZVVellAudioProcessor::acceptsMidi() const { return true; }
 bool ZVVellAudioProcessor::producesMidi() const { return false; }
 bool ZVVellAudioProcessor::isMidiEffect() const { return false; }
-
-juce::AudioProcessorEditor* ZVVellAudioProcessor::createEditor()
-{
-    return new ZVVellAudioProcessorEditor (*this);
-}
 
 bool ZVVellAudioProcessor::hasEditor() const { return true; }
 

@@ -3,21 +3,21 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
-#include "engine/ChorusState.h"
-#include "engine/DriveState.h"
-#include "engine/EngineFrame.h"
-#include "engine/EngineFrameBuilder.h"
-#include "engine/EnvelopeFilterState.h"
-#include "engine/GraphicEq.h"
-#include "engine/InputConditioning.h"
-#include "engine/OctaverState.h"
-#include "engine/ParameterTable.h"
-#include "engine/PitchTracker.h"
-#include "engine/RealFft.h"
-#include "engine/SpaceProcessor.h"
-#include "engine/SynthLayerState.h"
-#include "engine/VellSynthesiser.h"
-#include "engine/VellPersonalityProcessor.h"
+#include "engine/modules/ChorusState.h"
+#include "engine/modules/DriveState.h"
+#include "engine/frame/EngineFrame.h"
+#include "engine/frame/EngineFrameBuilder.h"
+#include "engine/modules/EnvelopeFilterState.h"
+#include "engine/modules/GraphicEq.h"
+#include "engine/modules/InputConditioning.h"
+#include "engine/modules/OctaverState.h"
+#include "engine/params/ParameterTable.h"
+#include "engine/analysis/PitchTracker.h"
+#include "engine/analysis/RealFft.h"
+#include "engine/modules/SpaceProcessor.h"
+#include "engine/modules/SynthLayerState.h"
+#include "engine/voices/VellSynthesiser.h"
+#include "engine/personality/VellPersonalityProcessor.h"
 
 #include <array>
 #include <atomic>

@@ -4,7 +4,7 @@
 #include "support/MessagePump.h"
 #include "support/ProcessorHarness.h"
 
-#include "engine/StateProperties.h"
+#include "engine/state/StateProperties.h"
 #include "ui/editor/CognitiveSnapshotComponent.h"
 #include "ui/look/VisualTheme.h"
 

@@ -5,9 +5,9 @@
 // is a parameter, so the tests can run it with the library-based fastTanh and with the four-lane
 // tanh the stage runs on.
 
-#include "engine/EngineTables.h"
-#include "engine/ModuleMath.h"
-#include "engine/VellPersonalityProcessor.h"
+#include "engine/frame/EngineTables.h"
+#include "engine/dsp/ModuleMath.h"
+#include "engine/personality/VellPersonalityProcessor.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "ui/editor/CognitiveSnapshotComponent.h"
 
-#include "engine/CognitiveSnapshotNames.h"
+#include "engine/state/CognitiveSnapshotNames.h"
 #include "engine/ZVVellAudioProcessor.h"
 #include "ui/editor/EditorPanelScale.h"
 #include "ui/editor/OneOffTooltips.h"

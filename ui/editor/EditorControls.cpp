@@ -1,6 +1,6 @@
 #include "ui/editor/ZVVellAudioProcessorEditor.h"
 
-#include "engine/StateProperties.h"
+#include "engine/state/StateProperties.h"
 
 #include "ui/editor/EditorTexts.h"
 #include "ui/look/Fonts.h"

@@ -1,6 +1,6 @@
 #include "ui/panels/CoreSwitch.h"
 
-#include "engine/StateProperties.h"
+#include "engine/state/StateProperties.h"
 #include "engine/ZVVellAudioProcessor.h"
 #include "ui/panels/CoreRules.h"
 #include "ui/panels/VellifyCoreComponent.h"

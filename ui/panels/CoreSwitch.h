@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ParameterTable.h"
+#include "engine/params/ParameterTable.h"
 
 #include <array>
 

@@ -1,0 +1,99 @@
+#include "engine/voices/VellSynthesiser.h"
+
+#include "engine/voices/VellVoice.h"
+
+#include <array>
+#include <typeinfo>
+#include <utility>
+
+void VellSynthesiser::renderVoices (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples)
+{
+    // Only a list of plain VellVoices renders together (a type check per voice, no cast search);
+    // any other list renders voice by voice.
+    std::array<VellVoice*, maxVoices> vellVoices {};
+    const int count = voices.size();
+    bool together = count <= maxVoices;
+
+    for (int i = 0; together && i < count; ++i)
+    {
+        auto* voice = voices.getUnchecked (i);
+        together = typeid (*voice) == typeid (VellVoice);
+
+        if (together)
+            vellVoices[(size_t) i] = static_cast<VellVoice*> (voice);
+    }
+
+    if (together)
+        VellVoice::renderVoices (vellVoices.data(), count, outputAudio, startSample, numSamples);
+    else
+        juce::Synthesiser::renderVoices (outputAudio, startSample, numSamples);
+}
+
+#if JUCE_MAJOR_VERSION < 8
+
+juce::SynthesiserVoice* VellSynthesiser::findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int,
+                                                           int midiNoteNumber) const
+{
+    // The rules: reuse the oldest notes first; protect the lowest and the highest note that are
+    // still held (a released note is never protected).
+    std::array<juce::SynthesiserVoice*, maxVoices> candidates {};
+    int numCandidates = 0;
+    juce::SynthesiserVoice* low = nullptr;
+    juce::SynthesiserVoice* top = nullptr;
+
+    for (auto* voice : voices)
+    {
+        if (numCandidates == maxVoices || ! voice->canPlaySound (soundToPlay))
+            continue;
+
+        candidates[(size_t) numCandidates++] = voice;
+
+        if (! voice->isPlayingButReleased())
+        {
+            const int note = voice->getCurrentlyPlayingNote();
+
+            if (low == nullptr || note < low->getCurrentlyPlayingNote())
+                low = voice;
+
+            if (top == nullptr || note > top->getCurrentlyPlayingNote())
+                top = voice;
+        }
+    }
+
+    if (numCandidates == 0)
+        return nullptr;
+
+    // Oldest first (an insertion sort: std::stable_sort may take a heap buffer).
+    for (int i = 1; i < numCandidates; ++i)
+        for (int j = i; j > 0 && candidates[(size_t) j]->wasStartedBefore (*candidates[(size_t) j - 1]); --j)
+            std::swap (candidates[(size_t) j], candidates[(size_t) j - 1]);
+
+    const auto begin = candidates.begin();
+    const auto end = begin + numCandidates;
+
+    // With a single held note, only that note is protected.
+    if (top == low)
+        top = nullptr;
+
+    const auto unprotected = [&] (const juce::SynthesiserVoice* v) { return v != low && v != top; };
+
+    for (auto it = begin; it != end; ++it)
+        if ((*it)->getCurrentlyPlayingNote() == midiNoteNumber)
+            return *it;
+
+    for (auto it = begin; it != end; ++it)
+        if (unprotected (*it) && (*it)->isPlayingButReleased())
+            return *it;
+
+    for (auto it = begin; it != end; ++it)
+        if (unprotected (*it) && ! (*it)->isKeyDown())
+            return *it;
+
+    for (auto it = begin; it != end; ++it)
+        if (unprotected (*it))
+            return *it;
+
+    return top != nullptr ? top : low;
+}
+
+#endif
