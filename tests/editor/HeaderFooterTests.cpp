@@ -214,12 +214,21 @@ TEST_F (FooterFixture, RefreshRepaintsOnlyTheMeterAndStatusAndOnlyOnChange)
     footer.refresh();
     EXPECT_EQ (host.repaints->count, 0);
 
+    // A new level with the input still active: the meter's cell only.
     harness.processor->inputLevelDb.store (-29.0f);
     footer.refresh();
     EXPECT_EQ (host.repaints->count, 1);
 
     const auto layout = zvvell::editor::footerLayout (1356.0f, 42.0f, 1.0f);
     EXPECT_GE (host.repaints->region.getX(), 12 + juce::roundToInt (layout.titleCell.getRight()) - 1);
+    EXPECT_EQ (host.repaints->region.getRight(), 12 + juce::roundToInt (std::ceil (layout.meterCell.getRight())));
+
+    // The input falls silent: the status line and its LED change too, up to the right end.
+    host.paint();
+    host.repaints->reset();
+    harness.processor->inputLevelDb.store (-80.0f);
+    footer.refresh();
+    EXPECT_EQ (host.repaints->count, 1);
     EXPECT_EQ (host.repaints->region.getRight(), 12 + 1356);
 
     host.paint();
@@ -227,6 +236,7 @@ TEST_F (FooterFixture, RefreshRepaintsOnlyTheMeterAndStatusAndOnlyOnChange)
     LanguageScope language (portuguese);
     footer.refresh();
     EXPECT_EQ (host.repaints->count, 1);
+    EXPECT_EQ (host.repaints->region.getRight(), 12 + 1356);
 }
 
 TEST (HeaderPanel, RefreshRepaintsWhenTheRateArrives)

@@ -229,7 +229,7 @@ void CognitiveSnapshotComponent::paint (juce::Graphics& g)
     const auto metrics = zvvell::editor::panelMetrics (*this);
     const auto bounds = getLocalBounds().toFloat();
 
-    plate.draw (g, getWidth(), getHeight(), zvvell::editor::plateKey (metrics.scale, zvvell::locale::current, Palette::magenta),
+    plate.drawFor (*this, g, zvvell::editor::plateKey (metrics.scale, zvvell::locale::current, Palette::magenta),
                 [&] (juce::Graphics& pg)
     {
         zvvell::visual::drawPremiumPanel (pg, bounds, metrics, Palette::magenta, true, 0.28f);

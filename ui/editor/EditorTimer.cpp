@@ -71,18 +71,16 @@ void ZVVellAudioProcessorEditor::tick (double nowMs, const zvvell::editor::Point
 
 namespace
 {
-// True when the two sets of readings are the same bits, so that a NaN reading counts as unchanged.
-// The smallest change of the knob glow worth a repaint: below it the rings and lit ticks change by
-// no more than two steps of an 8-bit colour, at their antialiased edges only.
-constexpr float glowStepThatShows = 1.0f / 128.0f;
 constexpr float glowRingThreshold = 0.03f;
 } // namespace
 
 void ZVVellAudioProcessorEditor::repaintKnobsWhenTheGlowShows (float glow)
 {
+    // The knobs draw the glow in steps (ZVVellLookAndFeel::drawnGlow): a change within a step
+    // shows nothing, so they are repainted only for a new step or when the rings come or go.
     const bool ringsChange = (glow > glowRingThreshold) != (knobGlowShown > glowRingThreshold);
 
-    if (! ringsChange && std::abs (glow - knobGlowShown) < glowStepThatShows)
+    if (! ringsChange && ZVVellLookAndFeel::drawnGlow (glow) == ZVVellLookAndFeel::drawnGlow (knobGlowShown))
         return;
 
     knobGlowShown = glow;

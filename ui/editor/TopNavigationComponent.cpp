@@ -8,6 +8,8 @@
 #include "ui/look/PanelDrawing.h"
 #include "ui/text/Language.h"
 
+#include <cmath>
+
 namespace
 {
 using zvvell::visual::Palette;
@@ -37,7 +39,12 @@ juce::String TopNavigationComponent::shownStatus() const
 
 void TopNavigationComponent::refresh()
 {
-    if (shownStatus() != paintedStatus)
+    // The status line is a function of the sample rate and the language: compare those (any NaN
+    // rate reads alike) rather than build the line every tick.
+    const auto rate = processorRef.getSampleRate();
+    const bool sameRate = rate == paintedRate || (std::isnan (rate) && std::isnan (paintedRate));
+
+    if (! sameRate || paintedLanguage != zvvell::locale::current)
         repaint();
 }
 
@@ -71,7 +78,7 @@ void TopNavigationComponent::paint (juce::Graphics& g)
     const auto statusHeight = std::max (0.0f, ch - th - sh - kh);
 
     // Everything but the status line stays put for a size and language: drawn once with the plate.
-    plate.draw (g, getWidth(), getHeight(), zvvell::editor::plateKey (s, zvvell::locale::current, Palette::cyan), [&] (juce::Graphics& pg)
+    plate.drawFor (*this, g, zvvell::editor::plateKey (s, zvvell::locale::current, Palette::cyan), [&] (juce::Graphics& pg)
     {
         zvvell::visual::drawPremiumPanel (pg, { 0.0f, 0.0f, W, H }, metrics, Palette::cyan, false, 0.35f);
 
@@ -114,6 +121,8 @@ void TopNavigationComponent::paint (juce::Graphics& g)
                      juce::Justification::centredLeft, true);
     });
 
+    paintedRate = processorRef.getSampleRate();
+    paintedLanguage = zvvell::locale::current;
     paintedStatus = shownStatus();
     g.setColour (Palette::mutedText);
     g.setFont (makeFont (7.5f * s, false));

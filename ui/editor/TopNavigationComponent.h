@@ -35,6 +35,10 @@ private:
     ZVVellAudioProcessor& processorRef;
     juce::String paintedStatus;
     std::optional<juce::Range<int>> captionSpan;
+
+    // What the painted status line was made from; a tick compares these, not the text itself.
+    double paintedRate = 0.0;
+    int paintedLanguage = -1;
     zvvell::editor::CachedPlate plate;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TopNavigationComponent)

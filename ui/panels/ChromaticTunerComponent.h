@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/ZVVellAudioProcessor.h"
-#include "ui/panels/CachedLayer.h"
+#include "ui/panels/PlateLayer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -74,13 +74,16 @@ public:
     juce::Button& getPowerButton() noexcept { return powerButton; }
 
 private:
+    // Where the reading is drawn: everything left of the power button's corner.
+    juce::Rectangle<int> readingArea() const;
+
     void powerClicked();
 
     ZVVellAudioProcessor& processor;
     TunerPowerButton powerButton;
     Shown lastShown;
     bool shownOnce = false;
-    zvvell::panels::CachedLayer plate; // the plate, redrawn when the scale, size or power changes
+    zvvell::panels::PlateLayer plate; // the plate, redrawn when the scale, size or power changes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChromaticTunerComponent)
 };
