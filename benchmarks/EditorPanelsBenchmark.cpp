@@ -1,3 +1,4 @@
+#include "engine/state/StateProperties.h"
 #include "engine/ZVVellAudioProcessor.h"
 #include "ui/editor/AdvancedDnaComponent.h"
 #include "ui/editor/CognitiveSnapshotComponent.h"
@@ -156,6 +157,37 @@ void footerPaint (benchmark::State& state)
     }
 }
 
+// The snapshot slots with a stored name of range(0) characters in every slot: the tick's refresh
+// and a paint of the whole panel with its buttons, as when the names have just changed.
+void snapshotSlotsWithLongNames (benchmark::State& state)
+{
+    ZVVellAudioProcessor processor;
+    const auto name = juce::String::repeatedString ("NAME ", static_cast<int> (state.range (0)) / 5);
+
+    for (int slot = 0; slot < 4; ++slot)
+    {
+        processor.captureCognitiveSnapshot (slot);
+        auto snapshots = processor.parameters.state.getChildWithName (zvvell::state::cognitiveSnapshots);
+        for (auto child : snapshots)
+            if (static_cast<int> (child.getProperty ("slot")) == slot)
+                child.setProperty ("name", name + juce::String (slot), nullptr);
+    }
+
+    CognitiveSnapshotComponent slots (processor);
+    Window window (1.0f);
+    window.add (slots, { 948, 621, 420, 218 });
+    juce::Image image (juce::Image::ARGB, slots.getWidth(), slots.getHeight(), true);
+
+    for (auto _ : state)
+    {
+        slots.refresh();
+        Window::paintInto (image, slots);
+        benchmark::DoNotOptimize (image.getPixelAt (0, 0));
+    }
+
+    window.window.removeAllChildren();
+}
+
 // The main page's refreshes on a tick where nothing changed.
 void mainPagePanelsRefreshUnchanged (benchmark::State& state)
 {
@@ -170,5 +202,6 @@ void mainPagePanelsRefreshUnchanged (benchmark::State& state)
 BENCHMARK (dnaLabRefreshAndPaint)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
 BENCHMARK (dnaLabRefreshUnchanged)->Unit (benchmark::kMicrosecond);
 BENCHMARK (mainPagePanelsRefreshAndPaint)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
+BENCHMARK (snapshotSlotsWithLongNames)->Arg (15)->Arg (900000)->Unit (benchmark::kMillisecond);
 BENCHMARK (footerPaint)->Unit (benchmark::kMillisecond);
 BENCHMARK (mainPagePanelsRefreshUnchanged)->Unit (benchmark::kMicrosecond);

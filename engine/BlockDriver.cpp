@@ -85,6 +85,9 @@ void ZVVellAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
         blendDryBuffer.clear();
     }
 
+    // The MIDI of one slice of a block longer than the scratch buffers (see processBlock).
+    sliceMidi.ensureSize (sliceMidiBytes);
+
     // 8. The engine frame's smoothing (the JOKER random generator runs on).
     engineFrame.reset();
 
@@ -103,23 +106,57 @@ void ZVVellAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     const int numSamples = buffer.getNumSamples();
     const int numChannels = buffer.getNumChannels();
+    const int scratchSize = dryInputBuffer.getNumSamples();
 
-    // A buffer channel beyond the input bus's channels holds whatever the caller left in it: it
-    // counts as silence, never as input.
-    const int inputChannels = std::min (getTotalNumInputChannels(), numChannels);
-
-    // 2. Guard: nothing to do, or a block longer than the scratch buffers (also every block before
-    // the first prepareToPlay) passes through untouched.
+    // 2. Guard: nothing to do. Before the first prepareToPlay there is no scratch space, and the
+    // block passes through (a buffer channel beyond the input bus's counts as silence).
     if (numSamples <= 0 || numChannels <= 0)
         return;
 
-    if (numSamples > dryInputBuffer.getNumSamples())
+    if (scratchSize == 0)
     {
-        for (int ch = inputChannels; ch < numChannels; ++ch)
+        for (int ch = std::min (getTotalNumInputChannels(), numChannels); ch < numChannels; ++ch)
             buffer.clear (ch, 0, numSamples);
 
         return;
     }
+
+    if (numSamples <= scratchSize)
+    {
+        processSlice (buffer, midiMessages);
+        return;
+    }
+
+    // A block longer than the scratch buffers is processed in slices that fit them, one after
+    // another as if the host had sent them so, each with the MIDI events that fall inside it.
+    const bool cleared = buffer.hasBeenCleared();
+
+    for (int start = 0; start < numSamples; start += scratchSize)
+    {
+        const int length = std::min (scratchSize, numSamples - start);
+        juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), numChannels, start, length);
+
+        if (cleared)
+            slice.clear();
+
+        // Events past the block's end go with the last slice, as they would with the block.
+        const bool last = start + length == numSamples;
+        sliceMidi.clear();
+        sliceMidi.addEvents (midiMessages, start, last ? -1 : length, -start);
+        processSlice (slice, sliceMidi);
+    }
+
+    sliceMidi.clear();
+}
+
+void ZVVellAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+
+    // A buffer channel beyond the input bus's channels holds whatever the caller left in it: it
+    // counts as silence, never as input.
+    const int inputChannels = std::min (getTotalNumInputChannels(), numChannels);
 
     // 3. The block's settings.
     using namespace zvvell::params;

@@ -211,8 +211,18 @@ juce::String cognitiveSnapshotName (const ZVVellAudioProcessor& processor, int r
     static const juce::Identifier nameProperty ("name");
 
     const int slot = clampSlot (requestedSlot);
-    const auto snapshot = findSnapshot (processor.parameters.state.getChildWithName (names::cognitiveSnapshots), slot);
-    const auto stored = snapshot.isValid() ? snapshot.getProperty (nameProperty).toString().trim() : juce::String();
+    juce::String stored;
+
+    {
+        // A load on the host's thread may replace the tree meanwhile.
+        const juce::ScopedLock lock (processor.stateLock);
+        const auto snapshot = findSnapshot (processor.parameters.state.getChildWithName (names::cognitiveSnapshots), slot);
+
+        if (snapshot.isValid())
+            stored = snapshot.getProperty (nameProperty).toString();
+    }
+
+    stored = stored.trim();
 
     return stored.isNotEmpty() ? stored : builtInNames[static_cast<std::size_t> (slot)];
 }

@@ -3,6 +3,8 @@
 #include "engine/state/StateProperties.h"
 #include "engine/state/StateXml.h"
 
+#include <new>
+
 namespace
 {
 namespace names = zvvell::state;
@@ -13,21 +15,24 @@ juce::Identifier learnedBandName (int band)
 }
 
 // The XML text of a saved state block: the checks on size, magic number and count, then
-// min(count, bytes present) bytes decoded as UTF-8. Empty when the block is refused.
+// min(count, bytes present) bytes decoded as UTF-8. Empty when the block is refused. A count
+// above the text limit is refused before anything is decoded, so a block that claims a huge text
+// costs nothing.
 juce::String xmlTextOfBlock (const void* data, int sizeInBytes)
 {
     constexpr juce::uint32 magic = 0x21324356; // "VC2!"
+    constexpr int header = names::stateBlockHeaderBytes;
 
-    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
+    if (data == nullptr || sizeInBytes <= header || juce::ByteOrder::littleEndianInt (data) != magic)
         return {};
 
     const auto count = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
 
-    if (count <= 0)
+    if (count <= 0 || count > names::maximumXmlBytes)
         return {};
 
-    const auto* text = static_cast<const char*> (data) + 8;
-    const auto length = juce::jmin (sizeInBytes - 8, count);
+    const auto* text = static_cast<const char*> (data) + header;
+    const auto length = juce::jmin (sizeInBytes - header, count);
 
     // The system always writes valid UTF-8; anything else is not one of its blocks.
     if (! juce::CharPointer_UTF8::isValidString (text, length))
@@ -152,15 +157,31 @@ void ZVVellAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void ZVVellAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xmlText = xmlTextOfBlock (data, sizeInBytes);
+    loadStateBlock (data, sizeInBytes);
+}
 
-    if (xmlText.isEmpty())
-        return;
+bool ZVVellAudioProcessor::loadStateBlock (const void* data, int sizeInBytes)
+{
+    juce::ValueTree tree;
 
-    auto tree = names::treeFromXmlText (xmlText);
+    // The text and the tree are bounded by the limits above; should even that much memory be
+    // missing, the block is refused like any other it cannot read.
+    try
+    {
+        const auto xmlText = xmlTextOfBlock (data, sizeInBytes);
+
+        if (xmlText.isEmpty())
+            return false;
+
+        tree = names::treeFromXmlText (xmlText);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
 
     if (! tree.isValid() || ! tree.hasType (names::stateType))
-        return;
+        return false;
 
     keepLastChildPerParameter (tree);
     keepOneSnapshotPerSlot (tree);
@@ -184,6 +205,7 @@ void ZVVellAudioProcessor::setStateInformation (const void* data, int sizeInByte
     parameters.replaceState (tree);
     storeLoadedProfile (profile);
     vellifyBlendBeforeBypass.store (blendBeforeBypass);
+    return true;
 }
 
 bool ZVVellAudioProcessor::isVellifyEnabled() const

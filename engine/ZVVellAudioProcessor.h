@@ -54,6 +54,10 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // What setStateInformation does, with its outcome: true when the block was accepted and now
+    // is the state, false when it was refused and nothing changed.
+    bool loadStateBlock (const void* data, int sizeInBytes);
+
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
@@ -204,6 +208,15 @@ public:
 private:
     std::array<std::atomic<float>*, zvvell::params::numParameters> rawParameterValues {};
 
+    // The chain for a block that fits the scratch buffers (processBlock steps 3 to 17).
+    void processSlice (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+
+    // The MIDI events of one slice of a block longer than the scratch buffers, rebased to the
+    // slice's start. Its storage is reserved by prepareToPlay for far more events than a slice of
+    // played MIDI holds (a note event takes 9 bytes), so the audio thread does not allocate.
+    static constexpr int sliceMidiBytes = 64 * 1024;
+    juce::MidiBuffer sliceMidi;
+
     // The learned profile as one record, read or stored whole against the learning sequence.
     struct LearnedProfile
     {
@@ -239,6 +252,9 @@ private:
     // calls must never be made from inside a parameter listener or a listener of the state tree;
     // recall sets its parameters, which notifies the host, after releasing the lock.
     mutable juce::CriticalSection stateLock;
+
+    // Reads a snapshot's stored name under stateLock.
+    friend juce::String cognitiveSnapshotName (const ZVVellAudioProcessor& processor, int slot);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZVVellAudioProcessor)
 };

@@ -2,7 +2,8 @@
 # Measures CPU with the editor open under Xvfb, over 20 s each:
 #  - the standalone program idle (no sound card, so no audio runs): its process CPU;
 #  - the VST3 bundle's editor in a real window while audio is fed in real time, in silence and with
-#    a bass line (the host check's CPU measurement), as a percentage of one core.
+#    a bass line, at the default and at the largest size (the host check's CPU measurement), as a
+#    percentage of one core.
 #   scripts/measure-editor-cpu.sh [build folder]
 set -euo pipefail
 build=${1:-build}

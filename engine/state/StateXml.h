@@ -16,6 +16,12 @@ inline constexpr int maximumXmlBytes = 1024 * 1024;
 inline constexpr int maximumElements = 256;
 inline constexpr int maximumAttributes = 4096;
 
+// The saved state block around the text: the magic number and the text's byte count (8 bytes)
+// before it, a zero byte after it. No block the system accepts is longer than this, so a file or a
+// host block that is longer is refused before it is read or decoded.
+inline constexpr int stateBlockHeaderBytes = 8;
+inline constexpr int maximumStateBlockBytes = stateBlockHeaderBytes + maximumXmlBytes + 1;
+
 // The tree of the document's root element, or an invalid tree when the text is not one
 // well-formed UTF-8 XML document within the limits above, or declares a document type (the
 // system never writes one). What follows the root element is not read.

@@ -284,6 +284,74 @@ TEST (EditorControls, SnapshotChooserRecallsTheChosenScene)
     EXPECT_EQ (f.processor->getActiveCognitiveSnapshot(), 4);
 }
 
+// Stored names of any length: what the slots, the header's chooser and the tooltips of both show
+// stays a few dozen characters long, at every tick.
+TEST (EditorControls, HugeSnapshotNamesShowBoundedEverywhere)
+{
+    LanguageScope scope (zvvell::locale::English);
+    EditorFixture f;
+    auto p = f.probe();
+    const auto huge = juce::String::repeatedString ("VERYLONGNAME", 75000);   // 900,000 characters
+
+    for (int slot = 0; slot < 10; ++slot)
+        f.processor->captureCognitiveSnapshot (slot);
+
+    auto list = f.processor->parameters.state.getChildWithName ("CognitiveSnapshots");
+    for (auto snapshot : list)
+        snapshot.setProperty ("name", huge, nullptr);
+
+    f.processor->recallCognitiveSnapshot (2);
+    for (int i = 0; i < 3; ++i)
+        f.editor->tick (1000.0 + 33.0 * i, {});
+
+    const auto bounded = [&huge] (const juce::String& text) { return ! text.contains (huge.substring (0, 40)); };
+
+    for (int slot = 0; slot < 4; ++slot)
+    {
+        auto& button = p.snapshots().slotButton (slot);
+        EXPECT_LE (button.getButtonText().length(), 2 + 32) << slot;
+        EXPECT_TRUE (bounded (button.getTooltip())) << slot;
+    }
+
+    for (int i = 0; i < p.snapshotBox().getNumItems(); ++i)
+        EXPECT_TRUE (bounded (p.snapshotBox().getItemText (i))) << i;
+
+    EXPECT_TRUE (bounded (p.snapshotBox().getText()));
+    EXPECT_TRUE (bounded (p.snapshotBox().getTooltip()));
+}
+
+// After a preset load the chooser shows the loaded active scene, selected without recalling it:
+// the loaded parameters stay as the preset has them, and choosing the scene it showed before
+// recalls that scene.
+TEST (EditorControls, SnapshotChooserShowsTheLoadedActiveSceneWithoutRecallingIt)
+{
+    ZVVellAudioProcessor saved;
+    saved.recallCognitiveSnapshot (6);
+    saved.setParameterFromRawValue ("engine", 0.0f); // not scene 6's engine: a recall would change it
+    saved.setParameterFromRawValue ("texture", 0.91f);
+    juce::MemoryBlock block;
+    saved.getStateInformation (block);
+
+    EditorFixture f;
+    auto p = f.probe();
+    ASSERT_EQ (p.snapshotBox().getSelectedItemIndex(), 0);
+
+    int recalls = 0;
+    p.snapshotBox().onChange = [&, previous = p.snapshotBox().onChange] { ++recalls; previous(); };
+
+    ASSERT_TRUE (f.processor->loadStateBlock (block.getData(), (int) block.getSize()));
+    f.editor->refreshAfterPresetLoad();
+
+    EXPECT_EQ (p.snapshotBox().getSelectedItemIndex(), 6);
+    EXPECT_EQ (recalls, 0);
+    EXPECT_EQ (rawOf (*f.processor, "engine"), 0.0f);
+    EXPECT_NEAR (rawOf (*f.processor, "texture"), 0.91f, 1.0e-6f);
+
+    p.snapshotBox().setSelectedItemIndex (0, juce::sendNotificationSync);
+    EXPECT_EQ (recalls, 1);
+    EXPECT_EQ (f.processor->getActiveCognitiveSnapshot(), 0);
+}
+
 TEST (EditorTimer, LearnTextFollowsTheRun)
 {
     LanguageScope scope (zvvell::locale::English);

@@ -112,6 +112,17 @@ TEST (EditorRepaints, PanelsThatReadTheProcessorRepaintOnlyWhenWhatTheyShowChang
     for (int k = 0; k < 6; ++k)
         EXPECT_TRUE (w.pendingTouches (p.knob (k))) << k;
 
+    // A new reading leaves the tuner's power button alone.
+    {
+        auto* power = p.tuner().getChildComponent (0);
+        ASSERT_NE (power, nullptr);
+        w.peer->clearPending();
+        w.processor.detectedPitchHz = 61.7f;
+        w.tick();
+        EXPECT_TRUE (w.pendingTouches (p.tuner()));
+        EXPECT_FALSE (w.peer->pendingRegion().intersects (power->getBoundsInParent() + p.tuner().getPosition()));
+    }
+
     // A glow change too small to see does not repaint the knobs; the look still has the exact glow.
     w.peer->clearPending();
     w.processor.inputLevelDb = -20.3f;
@@ -163,7 +174,7 @@ TEST (EditorRepaints, WindowPaintedTickByTickMatchesAFullPaint)
         auto full = juce::Image (juce::Image::ARGB, w.editor.getWidth(), w.editor.getHeight(), true);
         w.peer->paintEverything (full);
 
-        for (auto* c : std::initializer_list<juce::Component*> { &p.profile(), &p.tuner() })
+        for (auto* c : std::initializer_list<juce::Component*> { &p.profile(), &p.tuner(), &p.footer(), &p.topNavigation() })
             EXPECT_EQ (zvvell::test::countDifferentPixels (w.window, full, c->getBoundsInParent()), 0)
                 << "step " << i << " " << c->getBoundsInParent().toString();
 
@@ -176,3 +187,84 @@ TEST (EditorRepaints, WindowPaintedTickByTickMatchesAFullPaint)
     }
 }
 } // namespace
+
+namespace
+{
+// The panels that stand straight on the editor's background.
+std::vector<juce::Component*> panelsOnTheBackground (EditorProbe& p)
+{
+    return { &p.topNavigation(), &p.bassVision(), &p.profile(), &p.tuner(), &p.section(), &p.snapshots(), &p.footer() };
+}
+} // namespace
+
+// The panels on the background are opaque and keep the background under their cached plates, so
+// the editor does not paint it again behind them; the window must look as it does with the panels
+// see-through, the background painted by the editor and each plate blended over it, at any size
+// (a resize moves the panels over another part of a new background).
+TEST (EditorRepaints, PanelsThatKeepTheBackgroundUnderTheirPlatesLookAsWhenTheBackgroundShowsThrough)
+{
+    WindowedEditor w;
+    auto& p = w.probe;
+
+    for (const auto size : { juce::Point<int> (zvvell::editor::defaultWidth, zvvell::editor::defaultHeight),
+                             juce::Point<int> (zvvell::editor::maximumWidth, zvvell::editor::maximumHeight),
+                             juce::Point<int> (zvvell::editor::minimumWidth, zvvell::editor::minimumHeight) })
+    {
+        w.editor.setSize (size.x, size.y);
+
+        for (auto* panel : panelsOnTheBackground (p))
+            ASSERT_TRUE (panel->isOpaque());
+
+        juce::Image standing (juce::Image::ARGB, size.x, size.y, true);
+        w.peer->paintEverything (standing);
+
+        // A repaint of a part of a panel shows the same as the full paint.
+        juce::Image window = standing.createCopy();
+        for (auto* panel : panelsOnTheBackground (p))
+            panel->repaint (panel->getLocalBounds().withTrimmedLeft (panel->getWidth() / 3).withHeight (panel->getHeight() / 2));
+        w.peer->paintPending (window);
+
+        for (auto* panel : panelsOnTheBackground (p))
+            panel->setOpaque (false);
+
+        juce::Image seeThrough (juce::Image::ARGB, size.x, size.y, true);
+        w.peer->paintEverything (seeThrough);
+
+        for (auto* panel : panelsOnTheBackground (p))
+        {
+            // Only the plates' rims may differ, by the rounding of one blend less.
+            EXPECT_LE (largestChannelDifference (standing, seeThrough, panel->getBoundsInParent()), 2)
+                << size.toString() << " " << panel->getBoundsInParent().toString();
+            EXPECT_EQ (zvvell::test::countDifferentPixels (window, standing, panel->getBoundsInParent()), 0)
+                << size.toString() << " " << panel->getBoundsInParent().toString();
+            panel->setOpaque (true);
+        }
+    }
+}
+
+// The Bass Vision panel repaints only the moving part of each row that changed and the spectrum:
+// tick by tick, with the bands and the spectrum moving, the window shows the same picture as a
+// full paint of the same moment.
+TEST (EditorRepaints, BassVisionPaintedTickByTickMatchesAFullPaint)
+{
+    WindowedEditor w;
+    auto& proc = w.processor;
+    auto& panel = w.probe.bassVision();
+
+    for (int t = 0; t < 24; ++t)
+    {
+        proc.inputLevelDb = t < 20 ? -20.0f : -90.0f;
+        for (size_t b = 0; b < proc.bandLevels.size(); ++b)
+            proc.bandLevels[b] = t < 20 ? 0.5f + 0.45f * std::sin (0.7f * (float) t + (float) b) : 0.0f;
+        for (size_t i = 0; i < proc.spectrum.size(); ++i)
+            proc.spectrum[i] = t < 20 ? 0.5f + 0.4f * std::sin (0.3f * (float) (t + (int) i)) : 0.0f;
+
+        w.tick();
+        w.peer->paintPending (w.window);
+
+        auto full = juce::Image (juce::Image::ARGB, w.editor.getWidth(), w.editor.getHeight(), true);
+        w.peer->paintEverything (full);
+        ASSERT_EQ (zvvell::test::countDifferentPixels (w.window, full, panel.getBoundsInParent()), 0) << "tick " << t;
+        w.window = full;
+    }
+}

@@ -1,7 +1,9 @@
+#include "editor/EditorProbe.h"
 #include "editor/PanelHost.h"
 #include "support/ImageProbes.h"
 #include "support/LanguageScope.h"
 #include "support/ProcessorHarness.h"
+#include "support/TextRecorder.h"
 
 #include "ui/editor/FooterStatusComponent.h"
 #include "ui/editor/StatusTexts.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -211,12 +214,21 @@ TEST_F (FooterFixture, RefreshRepaintsOnlyTheMeterAndStatusAndOnlyOnChange)
     footer.refresh();
     EXPECT_EQ (host.repaints->count, 0);
 
+    // A new level with the input still active: the meter's cell only.
     harness.processor->inputLevelDb.store (-29.0f);
     footer.refresh();
     EXPECT_EQ (host.repaints->count, 1);
 
     const auto layout = zvvell::editor::footerLayout (1356.0f, 42.0f, 1.0f);
     EXPECT_GE (host.repaints->region.getX(), 12 + juce::roundToInt (layout.titleCell.getRight()) - 1);
+    EXPECT_EQ (host.repaints->region.getRight(), 12 + juce::roundToInt (std::ceil (layout.meterCell.getRight())));
+
+    // The input falls silent: the status line and its LED change too, up to the right end.
+    host.paint();
+    host.repaints->reset();
+    harness.processor->inputLevelDb.store (-80.0f);
+    footer.refresh();
+    EXPECT_EQ (host.repaints->count, 1);
     EXPECT_EQ (host.repaints->region.getRight(), 12 + 1356);
 
     host.paint();
@@ -224,6 +236,7 @@ TEST_F (FooterFixture, RefreshRepaintsOnlyTheMeterAndStatusAndOnlyOnChange)
     LanguageScope language (portuguese);
     footer.refresh();
     EXPECT_EQ (host.repaints->count, 1);
+    EXPECT_EQ (host.repaints->region.getRight(), 12 + 1356);
 }
 
 TEST (HeaderPanel, RefreshRepaintsWhenTheRateArrives)
@@ -271,3 +284,52 @@ TEST (HeaderAndFooterTooltips, BuiltOnceInTheLanguageOfConstruction)
     EXPECT_TRUE (englishHeader.getTooltip().startsWith ("ZV. VELL / OVERVIEW\nWHAT IT IS: A hybrid processor"));
 }
 } // namespace
+
+// The header's "COGNITIVE SNAPSHOT" caption labels the snapshot chooser that the layout puts in
+// front of the header: at every window size and in both languages its letters stand over the
+// chooser, none over SAVE or the other controls beside it.
+TEST (HeaderPanel, SnapshotCaptionStandsOverTheChooserAtEverySize)
+{
+    using zvvell::testing::TextRecorder;
+    struct Size { const char* name; int w, h; };
+    const Size sizes[] { { "minimum", 1060, 720 }, { "default", 1380, 900 }, { "maximum", 1800, 1180 } };
+
+    for (const int language : { english, portuguese })
+    {
+        LanguageScope scope (language);
+        EditorFixture fixture;
+        auto probe = fixture.probe();
+
+        for (const auto& size : sizes)
+        {
+            SCOPED_TRACE (juce::String (size.name) + (language == english ? " en" : " pt"));
+            fixture.editor->setSize (size.w, size.h);
+            auto& header = probe.topNavigation();
+
+            TextRecorder recorder;
+            recorder.physicalPixelScale = 2.0f;   // past the plate's cache, so its texts are recorded
+            {
+                juce::Graphics g (recorder);
+                header.paintEntireComponent (g, false);
+            }
+
+            // The caption is the header's only bold text in the muted colour.
+            std::vector<float> xs;
+            for (const auto& glyph : recorder.glyphs)
+                if (glyph.font.isBold() && glyph.fill.colour == Palette::mutedText)
+                    xs.push_back (glyph.baseline.x + (float) header.getX());
+
+            ASSERT_FALSE (xs.empty());
+            const auto chooser = probe.snapshotBox().getBounds();
+            const auto save = probe.saveButton().getBounds();
+            const auto [first, last] = std::minmax_element (xs.begin(), xs.end());
+
+            EXPECT_GE (*first, (float) chooser.getX());
+            EXPECT_LT (*last, (float) chooser.getRight());
+            EXPECT_LE (*first, (float) chooser.getX() + 0.2f * (float) chooser.getWidth()) << "the caption starts at the chooser's left";
+
+            for (const auto x : xs)
+                EXPECT_FALSE (x >= (float) save.getX() && x < (float) save.getRight()) << "a letter over SAVE at x " << x;
+        }
+    }
+}

@@ -60,12 +60,15 @@ TEST (HoverDecision, DwellSurvivesTheCounterWrap)
 
 namespace
 {
-PointerSample at (juce::Point<int> p, std::uint32_t ms, bool buttonDown = false)
+// The pointer at p with the editor as the only window on the desktop: in front there is whatever
+// of the editor lies at p.
+PointerSample at (ZVVellAudioProcessorEditor& ed, juce::Point<int> p, std::uint32_t ms, bool buttonDown = false)
 {
     PointerSample s;
     s.screenPosition = p;
     s.ms = ms;
     s.buttonDown = buttonDown;
+    s.frontComponent = ed.getComponentAt (ed.getLocalPoint (nullptr, p));
     return s;
 }
 }
@@ -77,14 +80,14 @@ TEST (HoverTooltip, CardShowsOverAStillKnobAfterTheDwellAndHidesOnAPress)
     auto& ed = *f.editor;
     const auto knob = p.knob (1).getBounds().getCentre();
 
-    ed.tick (1000.0, at (knob, 10000));
+    ed.tick (1000.0, at (ed, knob, 10000));
     EXPECT_EQ (p.hoverComponent(), &p.knob (1));
     EXPECT_FALSE (p.overlay().isVisible());
 
-    ed.tick (1033.0, at (knob + juce::Point<int> (3, 4), 10600));   // 5 px, exactly 600 ms
+    ed.tick (1033.0, at (ed, knob + juce::Point<int> (3, 4), 10600));   // 5 px, exactly 600 ms
     EXPECT_FALSE (p.overlay().isVisible());
 
-    ed.tick (1066.0, at (knob + juce::Point<int> (3, 4), 10601));
+    ed.tick (1066.0, at (ed, knob + juce::Point<int> (3, 4), 10601));
     ASSERT_TRUE (p.overlay().isVisible());
     EXPECT_EQ (p.overlay().text, p.knob (1).getTooltip());
     EXPECT_TRUE (ed.getLocalBounds().contains (p.overlay().getBounds()));
@@ -96,12 +99,12 @@ TEST (HoverTooltip, CardShowsOverAStillKnobAfterTheDwellAndHidesOnAPress)
         }
     }
 
-    ed.tick (1100.0, at (knob, 10700, true));
+    ed.tick (1100.0, at (ed, knob, 10700, true));
     EXPECT_FALSE (p.overlay().isVisible());
     EXPECT_EQ (p.hoverComponent(), &p.knob (1));   // remembered
 
-    ed.tick (1133.0, at (knob, 10750));
-    ed.tick (1166.0, at (knob, 11351));
+    ed.tick (1133.0, at (ed, knob, 10750));
+    ed.tick (1166.0, at (ed, knob, 11351));
     EXPECT_TRUE (p.overlay().isVisible());   // back 600 ms after the release
 }
 
@@ -114,16 +117,16 @@ TEST (HoverTooltip, LabelWithoutTooltipPassesThePointerToItsPanelAndOutsideHides
     // The DNA Lab's CLOSE button has no tooltip in this build's panel; the nearest tooltip-bearing
     // parent of a point inside the footer is the footer itself.
     const auto footerPoint = p.footer().getBounds().getCentre();
-    ed.tick (1000.0, at (footerPoint, 20000));
+    ed.tick (1000.0, at (ed, footerPoint, 20000));
     EXPECT_EQ (p.hoverComponent(), &p.footer());
-    ed.tick (1033.0, at (footerPoint, 20700));
+    ed.tick (1033.0, at (ed, footerPoint, 20700));
     EXPECT_TRUE (p.overlay().isVisible());
 
-    ed.tick (1066.0, at ({ -50, -50 }, 20800));
+    ed.tick (1066.0, at (ed, { -50, -50 }, 20800));
     EXPECT_FALSE (p.overlay().isVisible());
     EXPECT_EQ (p.hoverComponent(), nullptr);
 
-    auto touch = at (footerPoint, 21000);
+    auto touch = at (ed, footerPoint, 21000);
     touch.touch = true;
     ed.tick (1100.0, touch);
     EXPECT_EQ (p.hoverComponent(), nullptr);
@@ -136,20 +139,57 @@ TEST (HoverTooltip, OpeningTheDnaLabOrSwitchingTipsOffHidesTheCard)
     auto& ed = *f.editor;
     const auto knob = p.knob (0).getBounds().getCentre();
 
-    ed.tick (1000.0, at (knob, 1000));
-    ed.tick (1033.0, at (knob, 1700));
+    ed.tick (1000.0, at (ed, knob, 1000));
+    ed.tick (1033.0, at (ed, knob, 1700));
     ASSERT_TRUE (p.overlay().isVisible());
     ed.showAdvanced (true);
     EXPECT_FALSE (p.overlay().isVisible());
     EXPECT_EQ (p.hoverComponent(), nullptr);
     ed.showAdvanced (false);
 
-    ed.tick (1066.0, at (knob, 2000));
-    ed.tick (1100.0, at (knob, 2700));
+    ed.tick (1066.0, at (ed, knob, 2000));
+    ed.tick (1100.0, at (ed, knob, 2700));
     ASSERT_TRUE (p.overlay().isVisible());
     ed.setTooltipHelpEnabled (false, false);
     EXPECT_FALSE (p.overlay().isVisible());
-    ed.tick (1133.0, at (knob, 3000));
-    ed.tick (1166.0, at (knob, 3700));
+    ed.tick (1133.0, at (ed, knob, 3000));
+    ed.tick (1166.0, at (ed, knob, 3700));
     EXPECT_FALSE (p.overlay().isVisible());   // no hover step with TIPS off
+}
+
+// Another window in front of the editor at the pointer (the chooser's open list, a dialog): the
+// control beneath it gets no card, and a card already shown goes.
+TEST (HoverTooltip, NoCardWhereAnotherWindowLiesOverTheEditor)
+{
+    EditorFixture f;
+    auto p = f.probe();
+    auto& ed = *f.editor;
+    const auto knob = p.knob (2).getBounds().getCentre();
+    juce::Component otherWindow;
+
+    auto covered = [&] (std::uint32_t ms)
+    {
+        auto s = at (ed, knob, ms);
+        s.frontComponent = &otherWindow;
+        return s;
+    };
+
+    ed.tick (1000.0, covered (5000));
+    ed.tick (1033.0, covered (5700));
+    ed.tick (1066.0, covered (6400));
+    EXPECT_FALSE (p.overlay().isVisible());
+    EXPECT_EQ (p.hoverComponent(), nullptr);
+
+    auto nothingInFront = at (ed, knob, 6500);
+    nothingInFront.frontComponent = nullptr;   // another application's window, or none of ours
+    ed.tick (1100.0, nothingInFront);
+    ed.tick (1133.0, nothingInFront);
+    EXPECT_EQ (p.hoverComponent(), nullptr);
+
+    ed.tick (1166.0, at (ed, knob, 7000));
+    ed.tick (1200.0, at (ed, knob, 7700));
+    ASSERT_TRUE (p.overlay().isVisible());
+
+    ed.tick (1233.0, covered (7733));
+    EXPECT_FALSE (p.overlay().isVisible());
 }

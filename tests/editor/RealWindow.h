@@ -2,6 +2,7 @@
 
 #include "editor/EditorProbe.h"
 #include "support/MessagePump.h"
+#include "support/ScratchFolder.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -140,7 +141,6 @@ struct ScopedHome
         if (const char* old = std::getenv ("HOME"))
             previous = old, hadPrevious = true;
 
-        home.createDirectory();
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     }
 
@@ -156,8 +156,7 @@ struct ScopedHome
 
     juce::File documents() const { return home.getChildFile ("Documents"); }
 
-    juce::File home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("zvvell-home", {}, false);
+    juce::File home = createScratchFolder ("zvvell-home");
     juce::String previous;
     bool hadPrevious = false;
 };

@@ -291,6 +291,7 @@ TEST_F (RealWindowUserPresets, LoadHandsTheFileToTheProcessorAndTheWindowShowsIt
     EXPECT_TRUE (probe.engineSelector().engineButton (3).getToggleState());
     EXPECT_EQ (window.processor().getActiveCognitiveSnapshot(), 2);
     EXPECT_TRUE (probe.snapshots().slotButton (2).getToggleState());
+    EXPECT_EQ (probe.snapshotBox().getText(), "VINTAGE 74") << "the chooser shows the loaded scene";
     for (int i = 0; i < 6; ++i)
         EXPECT_FLOAT_EQ ((float) probe.knob (i).getValue(), rawOf (other, zvvell::editor::macroParameterIds[(size_t) i])) << "knob " << i;
 
@@ -298,4 +299,29 @@ TEST_F (RealWindowUserPresets, LoadHandsTheFileToTheProcessorAndTheWindowShowsIt
     EXPECT_EQ (zvvell::locale::current, zvvell::locale::English);
     EXPECT_EQ (probe.saveButton().getButtonText(), "SAVE");
     EXPECT_EQ (probe.languageBox().getSelectedId(), 1);
+}
+
+// A file that is not a preset of this plug-in changes nothing, and the window says so, naming the
+// file and its folder, in a message the player closes.
+TEST_F (RealWindowUserPresets, LoadingAnotherProgramsFileSaysSoAndChangesNothing)
+{
+    auto probe = window.probe();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto foreign = folder.getChildFile ("other program.zvvellpreset");
+    ASSERT_TRUE (foreign.replaceWithText ("<?xml version=\"1.0\"?><SOMETHINGELSE/>"));
+    const auto before = stateOf (window.processor());
+
+    auto* dialog = openDialog (probe.loadButton(), "Load ZV. VELL preset");
+    ASSERT_NE (dialog, nullptr);
+    chooseName (*dialog, "other program.zvvellpreset", "Open");
+    ASSERT_TRUE (dialogClosed());
+
+    auto* alert = waitForAlert ("is not a ZV. VELL preset");
+    ASSERT_NE (alert, nullptr) << "the refused file was not reported";
+    EXPECT_TRUE (alert->getDescription().contains ("\"other program.zvvellpreset\""));
+    EXPECT_TRUE (alert->getDescription().contains (folder.getFullPathName()));
+    EXPECT_EQ (stateOf (window.processor()), before);
+
+    answer (*alert, "OK");
+    EXPECT_EQ (stateOf (window.processor()), before);
 }

@@ -252,13 +252,41 @@ TEST_F (SlotsFixture, NamesFollowCaptureAndStateLoadsAndBadNamesStayInBounds)
     panel.refresh();
 
     EXPECT_EQ (panel.slotButton (0).getButtonText(), "A\n" + names[0]);
-    EXPECT_EQ (panel.slotButton (1).getButtonText(), "B\n" + names[1].trim());
+    EXPECT_EQ (panel.slotButton (1).getButtonText(), "B\n" + names[1].substring (0, 31) + juce::String::charToString (0x2026));
     EXPECT_EQ (panel.slotButton (2).getButtonText(), "C\nVINTAGE 74");
     EXPECT_EQ (panel.slotButton (3).getButtonText(), "D\nTWO LINES");
 
     const auto image = host.paint();
     EXPECT_EQ (image.getWidth(), 420);
     EXPECT_FALSE (zvvell::test::isFullyTransparent (image));
+}
+
+// A stored name may be of any length (a preset file can hold one of 900,000 characters): the slot
+// shows its first few dozen characters and an ellipsis, so it paints as fast as a short one; the
+// name stays stored as it is.
+TEST_F (SlotsFixture, HugeStoredNamesShowShortenedAndStayStored)
+{
+    LanguageScope english (0);
+    const auto huge = juce::String::repeatedString (utf8 ("Ç夜"), 450000);   // 900,000 characters
+
+    processor().captureCognitiveSnapshot (1);
+    auto stored = snapshots().getChild (0);
+    ASSERT_EQ ((int) stored.getProperty ("slot"), 1);
+    stored.setProperty ("name", huge, nullptr);
+    panel.refresh();
+
+    // (Compared as booleans: a failure must not print 900,000 characters.)
+    const auto text = panel.slotButton (1).getButtonText();
+    EXPECT_TRUE (text == "B\n" + huge.substring (0, 31) + juce::String::charToString (0x2026)) << text.length() << " characters";
+    EXPECT_TRUE (stored.getProperty ("name").toString() == huge);
+
+    // Changing the name beyond what is shown changes nothing shown; within it, the text follows.
+    stored.setProperty ("name", huge + "X", nullptr);
+    panel.refresh();
+    EXPECT_TRUE (panel.slotButton (1).getButtonText() == text);
+    stored.setProperty ("name", "SHORT AGAIN", nullptr);
+    panel.refresh();
+    EXPECT_EQ (panel.slotButton (1).getButtonText(), "B\nSHORT AGAIN");
 }
 
 TEST_F (SlotsFixture, RefreshWithNothingChangedRepaintsNothing)

@@ -1,11 +1,15 @@
 #include "support/LanguageScope.h"
+#include "support/ScratchFolder.h"
 #include "support/StateBlocks.h"
 #include "engine/state/StateProperties.h"
+#include "engine/state/StateXml.h"
 #include "ui/editor/UserPresetFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <csignal>
+#include <iterator>
 #include <fcntl.h>
 #include <functional>
 #include <sys/resource.h>
@@ -19,29 +23,6 @@ using namespace zvvell::test;
 
 namespace
 {
-    // A fresh folder under the system's temporary folder, removed with everything in it.
-    struct ScratchFolder
-    {
-        ScratchFolder()
-        {
-            folder.createDirectory();
-        }
-
-        ~ScratchFolder()
-        {
-            folder.deleteRecursively();
-        }
-
-        // Everything directly inside, hidden files included.
-        int numEntries() const
-        {
-            return folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*");
-        }
-
-        const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                      .getNonexistentChildFile ("zvvell-presets-test", {}, false);
-    };
-
     // Lowers the file-size limit of the process for a scope, as a full disk or a quota would:
     // a write past the limit fails with EFBIG instead of raising SIGXFSZ.
     struct FileSizeLimit
@@ -170,7 +151,7 @@ TEST (UserPresetFiles, RoundTripWritesExactlyTheStateBlockAndRestoresEverything)
     EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1);
 
     ZVVellAudioProcessor target;
-    ASSERT_EQ (presets::loadPresetFromFile (target, file), LoadResult::handedToProcessor);
+    ASSERT_EQ (presets::loadPresetFromFile (target, file), LoadResult::loaded);
 
     EXPECT_EQ (rawParameters (target), rawParameters (*source));
     EXPECT_EQ (saveState (target), block) << "the loaded instance saves the same block again";
@@ -267,32 +248,32 @@ TEST (UserPresetFiles, HostileFilesLeaveTheStateUnchanged)
     };
 
     const Case cases[] {
-        { "empty file", [&] { return fileWith ("empty.zvvellpreset", {}); }, LoadResult::handedToProcessor },
+        { "empty file", [&] { return fileWith ("empty.zvvellpreset", {}); }, LoadResult::refused },
         { "random bytes", [&] {
               juce::MemoryBlock noise (5000);
               juce::Random random (1234);
               random.fillBitsRandomly (noise.getData(), noise.getSize());
               return fileWith ("noise.zvvellpreset", noise);
-          }, LoadResult::handedToProcessor },
+          }, LoadResult::refused },
         { "random bytes behind a valid header", [&] {
               auto block = validBlock;
               juce::Random random (99);
               random.fillBitsRandomly (static_cast<char*> (block.getData()) + 8, block.getSize() - 8);
               return fileWith ("header.zvvellpreset", block);
-          }, LoadResult::handedToProcessor },
+          }, LoadResult::refused },
         { "truncated preset", [&] {
               return fileWith ("truncated.zvvellpreset", juce::MemoryBlock (validBlock.getData(), validBlock.getSize() / 2));
-          }, LoadResult::handedToProcessor },
+          }, LoadResult::refused },
         { "self-referencing entity", [&] {
               return fileWith ("entity.zvvellpreset",
                                blockFromXmlText ("<?xml version=\"1.0\"?><!DOCTYPE ZVVELL [<!ENTITY a \"x&a;\">]>"
                                                  "<ZVVELL texture=\"&a;\"><PARAM id=\"texture\" value=\"0.9\"/></ZVVELL>"));
-          }, LoadResult::handedToProcessor },
+          }, LoadResult::refused },
         { "another plug-in's preset", [&] {
               auto xml = xmlOf (validBlock);
               xml->setTagName ("OTHERPLUGIN");
               return fileWith ("other.zvvellpreset", blockFromXml (*xml));
-          }, LoadResult::handedToProcessor },
+          }, LoadResult::refused },
         { "missing file", [&] { return dir.getChildFile ("nowhere.zvvellpreset"); }, LoadResult::noFile },
         { "directory", [&] {
               const auto folder = dir.getChildFile ("folder.zvvellpreset");
@@ -305,6 +286,18 @@ TEST (UserPresetFiles, HostileFilesLeaveTheStateUnchanged)
               ::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600);
               return pipe;
           }, LoadResult::notARegularFile },
+        { "one byte longer than the longest state block", [&] {
+              auto block = validBlock;
+              block.setSize ((size_t) zvvell::state::maximumStateBlockBytes + 1, true);
+              return fileWith ("long.zvvellpreset", block);
+          }, LoadResult::tooLarge },
+        { "another plug-in's preset as long as the longest state block", [&] {
+              auto xml = xmlOf (validBlock);
+              xml->setTagName ("OTHERPLUGIN");
+              auto block = blockFromXml (*xml);
+              block.setSize ((size_t) zvvell::state::maximumStateBlockBytes, true);
+              return fileWith ("longest.zvvellpreset", block);
+          }, LoadResult::refused },
         { "sparse 3 GiB file", [&] {
               const auto file = dir.getChildFile ("huge.zvvellpreset");
               const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT, 0600);
@@ -360,7 +353,7 @@ TEST (UserPresetFiles, NonFiniteValuesInAPresetNeverReachTheParameters)
     const auto file = scratch.folder.getChildFile ("nan.zvvellpreset");
     writeBytes (file, blockFromXml (*xml));
 
-    EXPECT_EQ (presets::loadPresetFromFile (*processor, file), LoadResult::handedToProcessor);
+    EXPECT_EQ (presets::loadPresetFromFile (*processor, file), LoadResult::loaded);
 
     juce::String problem;
     EXPECT_TRUE (everythingFiniteAndInRange (*processor, problem)) << problem;
@@ -385,6 +378,9 @@ TEST (UserPresetFiles, TheEditorRefreshesAfterEveryLoadThatReachedTheProcessor)
     const auto refused = presets::loadPresetFromFile (processor, foreign);
     const auto neverRead = presets::loadPresetFromFile (processor, scratch.folder);
 
+    EXPECT_EQ (accepted, LoadResult::loaded);
+    EXPECT_EQ (refused, LoadResult::refused);
+
     EXPECT_TRUE (presets::refreshesEditor (accepted));
     EXPECT_TRUE (presets::refreshesEditor (refused));
     EXPECT_FALSE (presets::refreshesEditor (neverRead));
@@ -394,4 +390,149 @@ TEST (UserPresetFiles, TheEditorRefreshesAfterEveryLoadThatReachedTheProcessor)
     // The preset's language is in the state for the next editor; the open one keeps its language.
     EXPECT_EQ (processor.getStateProperty (zvvell::state::uiLanguage).toString(), "pt-BR");
     EXPECT_EQ (zvvell::locale::current, zvvell::locale::English);
+}
+
+// Any name the folder accepts can be saved, up to its longest: the temporary file beside the
+// target has a short name of its own. A longer name fails as too long and leaves nothing behind.
+TEST (UserPresetFiles, NamesUpToTheFolderLimitAreSavedAndLongerOnesAreReported)
+{
+    ScratchFolder scratch;
+    const auto limit = ::pathconf (scratch.folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
+    ASSERT_GT (limit, 20);
+
+    ZVVellAudioProcessor processor;
+    const auto extension = juce::String (".") + presets::fileExtension;
+
+    for (const auto length : { (int) limit, (int) limit - 1, (int) limit - 15 })
+    {
+        SCOPED_TRACE (length);
+        const auto name = juce::String::repeatedString ("n", length - extension.length()) + extension;
+        const auto file = scratch.folder.getChildFile (name);
+
+        EXPECT_EQ (presets::savePresetToFile (processor, file), SaveResult::saved);
+        EXPECT_EQ (bytesOf (file), saveState (processor));
+        ASSERT_TRUE (file.deleteFile());
+    }
+
+    const auto tooLong = scratch.folder.getChildFile (juce::String::repeatedString ("n", (int) limit + 1 - extension.length()) + extension);
+    EXPECT_EQ (presets::savePresetToFile (processor, tooLong), SaveResult::nameTooLong);
+    EXPECT_EQ (scratch.numEntries(), 0) << "no temporary file is left";
+}
+
+// Saving over a preset keeps the preset's permission bits; a new preset gets the usual ones.
+TEST (UserPresetFiles, SavingOverAPresetKeepsItsPermissions)
+{
+    ScratchFolder scratch;
+    ZVVellAudioProcessor processor;
+
+    const auto modeOf = [] (const juce::File& file)
+    {
+        struct stat info {};
+        ::stat (file.getFullPathName().toRawUTF8(), &info);
+        return info.st_mode & 07777;
+    };
+
+    for (const mode_t mode : { (mode_t) 0600, (mode_t) 0640, (mode_t) 0604 })
+    {
+        SCOPED_TRACE (mode);
+        const auto file = scratch.folder.getChildFile ("private.zvvellpreset");
+        writeBytes (file, juce::MemoryBlock ("old", 3));
+        ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), mode), 0);
+
+        ASSERT_EQ (presets::savePresetToFile (processor, file), SaveResult::saved);
+        EXPECT_EQ (modeOf (file), mode);
+        EXPECT_EQ (bytesOf (file), saveState (processor));
+    }
+
+    const auto mask = ::umask (0);
+    ::umask (mask);
+    const auto fresh = scratch.folder.getChildFile ("fresh.zvvellpreset");
+    ASSERT_EQ (presets::savePresetToFile (processor, fresh), SaveResult::saved);
+    EXPECT_EQ (modeOf (fresh), 0666u & ~mask);
+}
+
+// The message after a save or a load names the file and its folder, in the language shown; a
+// success and a cancelled dialog say nothing.
+TEST (UserPresetMessages, EveryFailureSaysWhatHappenedAndWhere)
+{
+    const juce::File file ("/home/player/Documents/ZV VELL Presets/live set.zvvellpreset");
+    const juce::String folder ("/home/player/Documents/ZV VELL Presets");
+
+    const SaveResult saveFailures[] { SaveResult::emptyState, SaveResult::cannotCreateTemporary, SaveResult::writeFailed,
+                                      SaveResult::nameTooLong, SaveResult::cannotReplace };
+    const LoadResult loadFailures[] { LoadResult::refused, LoadResult::noFile, LoadResult::notARegularFile,
+                                      LoadResult::tooLarge, LoadResult::unreadable };
+
+    std::array<juce::StringArray, 2> texts; // English, Portuguese
+
+    for (const auto language : { zvvell::locale::English, zvvell::locale::Portuguese })
+    {
+        zvvell::testing::LanguageScope scope (language);
+        auto& seen = texts[language == zvvell::locale::English ? 0 : 1];
+
+        for (const auto result : saveFailures)
+            seen.add (presets::saveOutcomeMessage (result, file));
+
+        for (const auto result : loadFailures)
+            seen.add (presets::loadOutcomeMessage (result, file));
+
+        for (const auto& text : seen)
+        {
+            EXPECT_TRUE (text.contains ("\"live set.zvvellpreset\"")) << text;
+            EXPECT_TRUE (text.contains (folder.quoted())) << text;
+        }
+
+        EXPECT_EQ (seen.size(), (int) (std::size (saveFailures) + std::size (loadFailures)));
+        auto distinct = seen;
+        distinct.removeDuplicates (false);
+        EXPECT_EQ (distinct.size(), seen.size()) << "each failure has its own message";
+
+        EXPECT_TRUE (presets::saveOutcomeMessage (SaveResult::saved, file).isEmpty());
+        EXPECT_TRUE (presets::saveOutcomeMessage (SaveResult::noTarget, {}).isEmpty());
+        EXPECT_TRUE (presets::loadOutcomeMessage (LoadResult::loaded, file).isEmpty());
+        EXPECT_TRUE (presets::loadOutcomeMessage (LoadResult::noFile, {}).isEmpty()) << "a cancelled dialog stays silent";
+    }
+
+    EXPECT_TRUE (texts[0][0].startsWith ("The preset ")) << texts[0][0];
+    EXPECT_TRUE (texts[1][0].startsWith ("O preset ")) << texts[1][0];
+
+    for (int i = 0; i < texts[0].size(); ++i)
+    {
+        EXPECT_NE (texts[0][i], texts[1][i]);
+        EXPECT_TRUE (texts[0][i].containsOnly (juce::String::fromUTF8 (" !\"#%&'()*+,-./0123456789:;?ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")))
+            << "English texts are ASCII: " << texts[0][i];
+    }
+}
+
+// The outcomes that lead to those messages, from real failures on disk.
+TEST (UserPresetMessages, FailedSavesAndLoadsGiveTheirOutcome)
+{
+    ScratchFolder scratch;
+    ZVVellAudioProcessor processor;
+
+    if (::geteuid() != 0)
+    {
+        const auto locked = scratch.folder.getChildFile ("locked");
+        ASSERT_TRUE (locked.createDirectory());
+        ::chmod (locked.getFullPathName().toRawUTF8(), 0500);
+        EXPECT_EQ (presets::savePresetToFile (processor, locked.getChildFile ("x.zvvellpreset")), SaveResult::cannotCreateTemporary);
+        ::chmod (locked.getFullPathName().toRawUTF8(), 0700);
+    }
+
+    const auto foreign = scratch.folder.getChildFile ("foreign.zvvellpreset");
+    writeBytes (foreign, blockFromXmlText ("<OTHERPLUGIN/>"));
+    EXPECT_EQ (presets::loadPresetFromFile (processor, foreign), LoadResult::refused);
+    EXPECT_FALSE (presets::loadOutcomeMessage (LoadResult::refused, foreign).isEmpty());
+}
+
+// Scratch folders are created exclusively: each one is new, even under the same prefix.
+TEST (ScratchFolders, EachIsANewFolderOfItsOwn)
+{
+    ScratchFolder a ("zvvell-same"), b ("zvvell-same");
+
+    EXPECT_TRUE (a.folder.isDirectory());
+    EXPECT_TRUE (b.folder.isDirectory());
+    EXPECT_NE (a.folder, b.folder);
+    EXPECT_EQ (a.numEntries(), 0);
+    EXPECT_TRUE (a.folder.getFileName().startsWith ("zvvell-same-"));
 }

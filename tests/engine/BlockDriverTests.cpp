@@ -1,5 +1,6 @@
 #include "support/ProcessorHarness.h"
 #include "support/Signals.h"
+#include "engine/voices/VellVoice.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -27,7 +29,7 @@ bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<flo
     return true;
 }
 
-TEST (BlockDriver, ProcessesBlocksUpToTheScratchSizeAndPassesLongerOnesThrough)
+TEST (BlockDriver, ProcessesBlocksUpToTheScratchSizeAndLongerOnesInSlices)
 {
     const struct
     {
@@ -52,8 +54,116 @@ TEST (BlockDriver, ProcessesBlocksUpToTheScratchSizeAndPassesLongerOnesThrough)
         const auto tooLongInput = tooLong;
         const float levelBefore = harness.processor->inputLevelDb.load();
         EXPECT_EQ (harness.process (tooLong), 0u);
-        EXPECT_TRUE (sameSamples (tooLong, tooLongInput)) << "one sample longer passes untouched";
-        EXPECT_EQ (harness.processor->inputLevelDb.load(), levelBefore) << "and is not analysed";
+        EXPECT_FALSE (sameSamples (tooLong, tooLongInput)) << "one sample longer is processed too";
+        EXPECT_NE (harness.processor->inputLevelDb.load(), levelBefore) << "and analysed";
+    }
+}
+
+// A long block and the same audio sent as blocks of the scratch size, with the same MIDI, played
+// into two processors that start alike (the voices' noise seeded the same).
+struct LongBlockRun
+{
+    explicit LongBlockRun (int mode)
+    {
+        harness.setRaw (params::mode, (float) mode);
+
+        for (int i = 0; i < harness.processor->synth.getNumVoices(); ++i)
+            if (auto* voice = dynamic_cast<VellVoice*> (harness.processor->synth.getVoice (i)))
+                voice->setNoiseSeed (500 + i);
+    }
+
+    // Processes `audio` (and `midi`) as consecutive blocks of the given lengths, in place; returns
+    // the allocations processBlock made.
+    std::size_t play (juce::AudioBuffer<float>& audio, const juce::MidiBuffer& midi, const std::vector<int>& blockLengths)
+    {
+        std::size_t allocations = 0;
+        int start = 0;
+
+        for (const int length : blockLengths)
+        {
+            juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), audio.getNumChannels(), start, length);
+            juce::MidiBuffer blockMidi;
+            blockMidi.addEvents (midi, start, length, -start);
+            allocations += harness.process (block, blockMidi);
+            start += length;
+        }
+
+        return allocations;
+    }
+
+    ProcessorHarness harness { 48000.0, 512 };
+};
+
+TEST (BlockDriver, ALongBlockSoundsExactlyLikeTheSameAudioInBlocksThatFitTheScratch)
+{
+    constexpr int total = 20000; // two whole slices of 8192 and one of 3616
+    const auto bass = zvvell::test::makePluck (41.2, 48000.0, 0.7f, total);
+
+    // Notes inside slices, on a slice's first sample and on the last sample of the block.
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 40, 0.9f), 100);
+    midi.addEvent (juce::MidiMessage::pitchWheel (1, 12000), 4000);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 40), 8191);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 47, 0.8f), 8192);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 52, 0.7f), 8200);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 47), 16384 + 9);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 35, 0.6f), total - 1);
+
+    for (int mode = 0; mode < 3; ++mode)
+    {
+        SCOPED_TRACE (mode);
+        LongBlockRun whole (mode), sliced (mode);
+
+        juce::AudioBuffer<float> a (2, total), b (2, total);
+        for (auto* buffer : { &a, &b })
+        {
+            buffer->copyFrom (0, 0, bass.data(), total);
+            buffer->copyFrom (1, 0, bass.data(), total, 0.5f);
+        }
+
+        EXPECT_EQ (whole.play (a, midi, { total }), 0u) << "the long block allocates nothing";
+        sliced.play (b, midi, { 8192, 8192, total - 16384 });
+
+        EXPECT_TRUE (sameSamples (a, b)) << "sample for sample";
+        EXPECT_TRUE (zvvell::test::allFinite (a));
+        EXPECT_GT (a.getMagnitude (0, 16384, total - 16384), 1.0e-3f) << "the last slice sounds";
+
+        // The next block goes on from where the slices left off.
+        juce::AudioBuffer<float> nextA (2, 512), nextB (2, 512);
+        zvvell::test::fillSine (nextA, 55.0, 48000.0, 0.3f);
+        zvvell::test::fillSine (nextB, 55.0, 48000.0, 0.3f);
+        whole.play (nextA, {}, { 512 });
+        sliced.play (nextB, {}, { 512 });
+        EXPECT_TRUE (sameSamples (nextA, nextB));
+    }
+}
+
+// A careless host announces 512 samples and sends 16384, with non-finite samples in it: every
+// mode processes it, so nothing non-finite reaches the output and "SYNTH" never plays the bass.
+TEST (BlockDriver, NonFiniteSamplesInALongBlockNeverReachTheOutput)
+{
+    constexpr int total = 16384;
+    const float hostile[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity() };
+
+    for (int mode = 0; mode < 3; ++mode)
+    {
+        SCOPED_TRACE (mode);
+        ProcessorHarness harness (48000.0, 512);
+        harness.setRaw (params::mode, (float) mode);
+
+        juce::AudioBuffer<float> buffer (2, total);
+        zvvell::test::fillSine (buffer, 55.0, 48000.0, 0.8f);
+
+        for (int i = 0; i < total; i += 997)
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.setSample (ch, i + ch, hostile[(i / 997 + ch) % 3]);
+
+        EXPECT_EQ (harness.process (buffer), 0u);
+        EXPECT_TRUE (zvvell::test::allFinite (buffer));
+
+        if (mode == 1)
+            EXPECT_LT (buffer.getMagnitude (0, total), 1.0e-3f) << "no MIDI, so no sound: the bass is not played";
     }
 }
 

@@ -1,5 +1,6 @@
 #include "support/ProcessorHarness.h"
 #include "support/StateBlocks.h"
+#include "engine/state/CognitiveSnapshotNames.h"
 #include "ui/panels/VellifyCoreComponent.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +180,14 @@ TEST (ThreadStress, HostThreadStateCallsWhileMessageThreadUsesTheTree)
     for (std::size_t i = 0; i < zvvell::params::numParameters; ++i)
         ASSERT_GT (std::abs (scenes[0][i] - scenes[1][i]), 1.0e-3f) << zvvell::params::table[i].id;
 
+    std::array<juce::String, 10> builtInNames;
+    {
+        const ZVVellAudioProcessor fresh;
+
+        for (int slot = 0; slot < 10; ++slot)
+            builtInNames[(std::size_t) slot] = cognitiveSnapshotName (fresh, slot);
+    }
+
     AudioThread audio (processor);
 
     std::atomic<bool> stopHost { false };
@@ -229,6 +238,8 @@ TEST (ThreadStress, HostThreadStateCallsWhileMessageThreadUsesTheTree)
     static const std::array<const char*, 2> languages { "en", "pt-BR" };
     juce::Random random (0x57a7e);
     int vellifyReads = 0;
+    int snapshotNamesRead = 0;
+    int loops = 0;
 
     for (int i = 0; i < 400 || saves.load() < 200 || loads.load() < 50; ++i)
     {
@@ -246,6 +257,12 @@ TEST (ThreadStress, HostThreadStateCallsWhileMessageThreadUsesTheTree)
 
         vellifyReads += processor.isVellifyEnabled() ? 1 : 0;
         EXPECT_GE (processor.getActiveCognitiveSnapshot(), 0);
+
+        // The snapshot slots read every name on each tick. The scenes hold no snapshots, so a
+        // name is the captured one or the built-in one, which are the same.
+        for (int slot = 0; slot < 10; ++slot)
+            snapshotNamesRead += cognitiveSnapshotName (processor, slot) == builtInNames[(std::size_t) slot] ? 1 : 0;
+
         EXPECT_TRUE (processor.getStateProperty ("uiLanguage").isString() || processor.getStateProperty ("uiLanguage").isVoid());
 
         processor.recallCognitiveSnapshot (i % 3 == 0 ? capturedSlot : random.nextInt (10));
@@ -254,6 +271,7 @@ TEST (ThreadStress, HostThreadStateCallsWhileMessageThreadUsesTheTree)
             processor.startToneLearning();
 
         audio.waitForABlock();
+        ++loops;
     }
 
     stopHost = true;
@@ -264,6 +282,7 @@ TEST (ThreadStress, HostThreadStateCallsWhileMessageThreadUsesTheTree)
     EXPECT_GT (snapshotsChecked.load(), 0);
     EXPECT_EQ (unreadableBlocks.load(), 0);
     EXPECT_GT (vellifyReads, 0);
+    EXPECT_EQ (snapshotNamesRead, loops * 10);
     EXPECT_TRUE (audio.outputStayedFinite());
     juce::String problem;
     EXPECT_TRUE (everythingFiniteAndInRange (processor, problem)) << problem;

@@ -11,31 +11,22 @@ using zvvell::visual::DotSprites;
 const juce::Colour red (0xffff2020);
 const juce::Colour green (0xff20ff20);
 
-// The total coverage (sum of alpha) of an image and its centre of mass.
-struct Coverage
-{
-    explicit Coverage (const juce::Image& image)
-    {
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-            {
-                const auto a = image.getPixelAt (x, y).getFloatAlpha();
-                total += a;
-                centre += juce::Point<float> (static_cast<float> (x) + 0.5f, static_cast<float> (y) + 0.5f) * a;
-            }
-
-        if (total > 0.0f)
-            centre /= total;
-    }
-
-    float total = 0.0f;
-    juce::Point<float> centre;
-};
-
-juce::Image drawDot (const DotSprites* sprites, juce::Colour colour, float opacity, juce::Point<float> at, float diameter)
+// An opaque background with a gradient, so a dot blends over colours of every level.
+juce::Image background()
 {
     juce::Image image (juce::Image::ARGB, 40, 40, true);
     juce::Graphics g (image);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff102030), 0.0f, 0.0f, juce::Colour (0xffd0a070), 40.0f, 40.0f, false));
+    g.fillAll();
+    return image;
+}
+
+juce::Image drawDot (DotSprites* sprites, juce::Colour colour, float opacity, juce::Point<float> at, float diameter,
+                     juce::Rectangle<int> clip = { 0, 0, 40, 40 })
+{
+    auto image = background();
+    juce::Graphics g (image);
+    g.reduceClipRegion (clip);
 
     if (sprites != nullptr)
     {
@@ -50,56 +41,70 @@ juce::Image drawDot (const DotSprites* sprites, juce::Colour colour, float opaci
     return image;
 }
 
-TEST (DotSprites, ADotCoversWhatTheEllipseCoversWithinHalfAPixel)
+int largestDifference (const juce::Image& a, const juce::Image& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                  std::abs (p.getBlue() - q.getBlue()) });
+        }
+    return largest;
+}
+
+// Every pixel of a dot, at any sub-pixel position and any size, matches a filled ellipse at the
+// same place within rounding: a dot that moves by a fraction of a pixel moves in the picture.
+TEST (DotSprites, ADotMatchesTheFilledEllipseAtItsExactPlace)
 {
     DotSprites sprites;
-    sprites.rebuild ({ red, green }, 14.0f);
+    sprites.rebuild (14.0f);
 
-    struct Case { float diameter; juce::Point<float> at; float opacity; };
-    for (const auto& c : { Case { 1.0f, { 10.0f, 10.0f }, 1.0f }, Case { 2.3f, { 12.4f, 9.7f }, 0.5f },
-                           Case { 3.6f, { 20.5f, 20.5f }, 0.2f }, Case { 7.8f, { 18.2f, 21.9f }, 0.8f },
-                           Case { 13.9f, { 20.0f, 20.0f }, 1.0f } })
-    {
-        SCOPED_TRACE (c.diameter);
-        const Coverage sprite (drawDot (&sprites, green, c.opacity, c.at, c.diameter));
-        const Coverage ellipse (drawDot (nullptr, green, c.opacity, c.at, c.diameter));
+    int worst = 0;
+    for (const float diameter : { 0.7f, 1.2f, 2.4f, 3.05f, 4.0f, 6.3f, 9.9f, 13.9f })
+        for (const float fx : { 0.0f, 0.13f, 0.25f, 0.5f, 0.71f, 0.9f })
+            for (const float fy : { 0.0f, 0.37f, 0.5f, 0.84f })
+                for (const float opacity : { 0.06f, 0.64f, 1.0f })
+                {
+                    const juce::Point<float> at (20.0f + fx, 19.0f + fy);
+                    const int difference = largestDifference (drawDot (&sprites, green, opacity, at, diameter),
+                                                              drawDot (nullptr, green, opacity, at, diameter));
+                    EXPECT_LE (difference, 2) << "diameter " << diameter << " at " << at.toString() << " opacity " << opacity;
+                    worst = std::max (worst, difference);
+                }
 
-        // The same amount of paint, within what a quarter pixel more or less of diameter gives,
-        // centred within half a pixel (and what anti-aliasing shifts) of the ellipse's centre.
-        const float allowance = c.opacity * juce::MathConstants<float>::pi * 0.5f * c.diameter * 0.25f + 0.1f;
-        EXPECT_NEAR (sprite.total, ellipse.total, allowance);
-        EXPECT_LE (std::abs (sprite.centre.x - ellipse.centre.x), 0.55f);
-        EXPECT_LE (std::abs (sprite.centre.y - ellipse.centre.y), 0.55f);
+    RecordProperty ("largestDifference", worst);
+}
 
-        // In its own colour.
-        const auto image = drawDot (&sprites, green, c.opacity, c.at, c.diameter);
-        int greens = 0, reds = 0;
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-            {
-                greens += image.getPixelAt (x, y).getGreen();
-                reds += image.getPixelAt (x, y).getRed();
-            }
-        EXPECT_GT (greens, 4 * reds);
-    }
+// A dot keeps to the clip, as the ellipse does.
+TEST (DotSprites, ADotStaysInsideTheClip)
+{
+    DotSprites sprites;
+    sprites.rebuild (14.0f);
+
+    for (const auto& clip : { juce::Rectangle<int> (0, 0, 21, 40), juce::Rectangle<int> (20, 20, 20, 20), juce::Rectangle<int> (30, 30, 5, 5) })
+        EXPECT_LE (largestDifference (drawDot (&sprites, red, 1.0f, { 20.4f, 20.6f }, 8.3f, clip),
+                                      drawDot (nullptr, red, 1.0f, { 20.4f, 20.6f }, 8.3f, clip)), 2) << clip.toString();
 }
 
 TEST (DotSprites, OddRequestsFallBackOrDrawNothing)
 {
     DotSprites sprites;
-    sprites.rebuild ({ red }, 6.0f);
-    const juce::Colour blue (0xff2020ff);
+    sprites.rebuild (6.0f);
+    const auto untouched = background();
 
-    // A colour or size without a sprite still gets its dot.
-    for (const auto& [colour, diameter] : { std::pair { blue, 3.0f }, std::pair { red, 9.0f } })
-        EXPECT_NEAR (Coverage (drawDot (&sprites, colour, 1.0f, { 20.0f, 20.0f }, diameter)).total,
-                     Coverage (drawDot (nullptr, colour, 1.0f, { 20.0f, 20.0f }, diameter)).total, 0.5f);
+    // A size beyond what the sprites made room for still gets its dot; so does a dot drawn before
+    // any room was made.
+    EXPECT_LE (largestDifference (drawDot (&sprites, red, 1.0f, { 20.3f, 20.0f }, 9.0f), drawDot (nullptr, red, 1.0f, { 20.3f, 20.0f }, 9.0f)), 0);
+    DotSprites empty;
+    EXPECT_LE (largestDifference (drawDot (&empty, red, 0.5f, { 20.3f, 20.0f }, 3.0f), drawDot (nullptr, red, 0.5f, { 20.3f, 20.0f }, 3.0f)), 0);
 
     // Nothing for no opacity, no size or a position that is not a number.
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_EQ (Coverage (drawDot (&sprites, red, 0.0f, { 20.0f, 20.0f }, 3.0f)).total, 0.0f);
-    EXPECT_EQ (Coverage (drawDot (&sprites, red, nan, { 20.0f, 20.0f }, 3.0f)).total, 0.0f);
-    EXPECT_EQ (Coverage (drawDot (&sprites, red, 1.0f, { 20.0f, 20.0f }, 0.0f)).total, 0.0f);
-    EXPECT_EQ (Coverage (drawDot (&sprites, red, 1.0f, { nan, 20.0f }, 3.0f)).total, 0.0f);
+    EXPECT_EQ (largestDifference (drawDot (&sprites, red, 0.0f, { 20.0f, 20.0f }, 3.0f), untouched), 0);
+    EXPECT_EQ (largestDifference (drawDot (&sprites, red, nan, { 20.0f, 20.0f }, 3.0f), untouched), 0);
+    EXPECT_EQ (largestDifference (drawDot (&sprites, red, 1.0f, { 20.0f, 20.0f }, 0.0f), untouched), 0);
+    EXPECT_EQ (largestDifference (drawDot (&sprites, red, 1.0f, { nan, 20.0f }, 3.0f), untouched), 0);
 }
 } // namespace

@@ -202,7 +202,8 @@ TEST_P (CachedGlow, KnobsAndFadersGlowAsWhenDrawnLive)
 
 INSTANTIATE_TEST_SUITE_P (Levels, CachedGlow,
                           ::testing::Values (GlowCase { 0.03f, "atTheRingThreshold" }, GlowCase { 0.031f, "justAbove" },
-                                             GlowCase { 0.6f, "playing" }, GlowCase { 1.0f, "full" }),
+                                             GlowCase { 0.6f, "playing" }, GlowCase { 0.6f + 0.0155f, "almostHalfAStepAbove" },
+                                             GlowCase { 1.0f, "full" }),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 //==============================================================================

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 using zvvell::testing::LanguageScope;
@@ -480,6 +481,70 @@ TEST (TooltipOverlay, TheSystemsLookAndFeelPlacesAndDrawsTheCard)
     for (int y = 0; y < 96; y += 3)
         for (int x = 0; x < 430; x += 3)
             ASSERT_EQ (viaOverlay.getPixelAt (x, y), direct.getPixelAt (x, y)) << x << ", " << y;
+
+    overlay.setLookAndFeel (nullptr);
+}
+
+TEST (TooltipOverlay, CopiesItsCardUntilTheTextSizeOrLookChangesAndTheCopyMatchesTheCardDrawnLive)
+{
+    ZVVellLookAndFeel lookAndFeel;
+    const auto style = makeTooltipCardStyle();
+
+    ZVVellTooltipOverlay overlay;
+    overlay.setLookAndFeel (&lookAndFeel);
+
+    // The card painted through the overlay, over a part of it only (as behind a repaint of a
+    // panel it covers), must match the card drawn live: every colour channel of every pixel within 2
+    // levels (the card's image has no alpha, so its antialiased edges round differently).
+    const auto expectLikeLive = [&] (juce::Rectangle<int> clip)
+    {
+        const int w = overlay.getWidth(), h = overlay.getHeight();
+        juce::Image viaOverlay (juce::Image::ARGB, w, h, true), live (juce::Image::ARGB, w, h, true);
+        {
+            juce::Graphics g (viaOverlay);
+            g.reduceClipRegion (clip);
+            overlay.paintEntireComponent (g, true);
+        }
+        {
+            juce::Graphics g (live);
+            g.reduceClipRegion (clip);
+            drawTooltipCard (g, overlay.text, w, h, style);
+        }
+
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const auto a = viaOverlay.getPixelAt (x, y), b = live.getPixelAt (x, y);
+                ASSERT_LE (std::abs (a.getRed() - b.getRed()), 2) << x << ", " << y;
+                ASSERT_LE (std::abs (a.getGreen() - b.getGreen()), 2) << x << ", " << y;
+                ASSERT_LE (std::abs (a.getBlue() - b.getBlue()), 2) << x << ", " << y;
+                ASSERT_EQ (a.getAlpha(), b.getAlpha()) << x << ", " << y;
+            }
+    };
+
+    overlay.text = englishMixTip();
+    overlay.setBounds (0, 0, 430, 96);
+    expectLikeLive ({ 0, 0, 430, 96 });
+    expectLikeLive ({ 37, 11, 120, 50 });
+    EXPECT_EQ (overlay.getCardsDrawn(), 1);
+
+    overlay.text = portugueseMixTip();
+    expectLikeLive ({ 0, 0, 430, 96 });
+    EXPECT_EQ (overlay.getCardsDrawn(), 2);
+
+    overlay.setBounds (0, 0, 380, 120);
+    expectLikeLive ({ 0, 0, 380, 120 });
+    EXPECT_EQ (overlay.getCardsDrawn(), 3);
+
+    CardLookAndFeel other;
+    overlay.setLookAndFeel (&other);
+    {
+        juce::Image image (juce::Image::ARGB, 380, 120, true);
+        juce::Graphics g (image);
+        overlay.paintEntireComponent (g, true);
+    }
+    EXPECT_EQ (other.drawnText, overlay.text);
+    EXPECT_EQ (overlay.getCardsDrawn(), 4);
 
     overlay.setLookAndFeel (nullptr);
 }

@@ -76,7 +76,8 @@ TEST (ChromaticTunerReading, ShowsNoteFrequencyAndCentsFromOneRounding)
         { 20.0f, "--", "NO SIGNAL", "PLAY A NOTE", false },                  // the low end itself
         { 0.0f, "--", "NO SIGNAL", "PLAY A NOTE", false },
         { hzOfNote (127.0), "G8", "12543.9 Hz", "0.0 cents", true },         // highest note
-        { 13000.0f, "", "13000.0 Hz", "PLAY A NOTE", false },               // beyond note 127: no note to measure against
+        { 13000.0f, "", "13000.0 Hz", "-38.2 cents", false },               // beyond note 127: no name, still measured
+        { hzOfNote (135.0), "", "19912.1 Hz", "0.0 cents", true },
     };
 
     for (const auto& c : cases)
@@ -91,6 +92,11 @@ TEST (ChromaticTunerReading, ShowsNoteFrequencyAndCentsFromOneRounding)
 
     EXPECT_TRUE (ChromaticTunerComponent::readingFor (true, -20.0f, hzOfNote (69.0499)).inTune);
     EXPECT_FALSE (ChromaticTunerComponent::readingFor (true, -20.0f, hzOfNote (69.0501)).inTune);
+
+    // Above note 127 only the name goes: the pitch is measured against its nearest note as below it.
+    const auto beyond = ChromaticTunerComponent::readingFor (true, -20.0f, 13000.0f);
+    EXPECT_TRUE (beyond.hasPitch);
+    EXPECT_NEAR (beyond.cents, -38.16f, 0.01f);
 }
 
 TEST (ChromaticTunerReading, NoteAndCentsAgreeAtEveryQuarterTone)
@@ -242,6 +248,24 @@ TEST (ChromaticTunerReading, EqualShownKeysDrawTheSameTexts)
     EXPECT_NE (ChromaticTunerComponent::shownFor (true, -20.0f, 41.2f), ChromaticTunerComponent::shownFor (true, -20.0f, 41.3f));
 }
 
+// Either side of the 5-cent edge the cents read the same tenth (5.0) while the note and the dot
+// change colour: the key must tell the two apart, or the note stays in its old colour.
+TEST (ChromaticTunerReading, TheInTuneEdgeChangesTheShownKey)
+{
+    for (const double sign : { 1.0, -1.0 })
+    {
+        const auto inside = hzOfNote (69.0 + sign * 0.0497);
+        const auto outside = hzOfNote (69.0 + sign * 0.0503);
+        SCOPED_TRACE (sign);
+
+        ASSERT_EQ (ChromaticTunerComponent::readingFor (true, -20.0f, inside).readout,
+                   ChromaticTunerComponent::readingFor (true, -20.0f, outside).readout);
+        ASSERT_TRUE (ChromaticTunerComponent::readingFor (true, -20.0f, inside).inTune);
+        ASSERT_FALSE (ChromaticTunerComponent::readingFor (true, -20.0f, outside).inTune);
+        EXPECT_NE (ChromaticTunerComponent::shownFor (true, -20.0f, inside), ChromaticTunerComponent::shownFor (true, -20.0f, outside));
+    }
+}
+
 TEST_F (TunerFixture, SyncRepaintsOnlyWhenTheReadingChanges)
 {
     HostedPanel<ChromaticTunerComponent> tuner (334, 83, 1.0f, processor);
@@ -262,6 +286,13 @@ TEST_F (TunerFixture, SyncRepaintsOnlyWhenTheReadingChanges)
     const Step steps[] = {
         { "the same note held", -20.0f, 41.2f, false },
         { "a change below the shown tenth of a cent", -20.0f, 41.2005f, false },
+        { "4.97 cents sharp: in tune", -20.0f, hzOfNote (69.0497), true },
+        { "5.03 cents sharp: the same tenth, out of tune", -20.0f, hzOfNote (69.0503), true },
+        { "back to 4.97 cents", -20.0f, hzOfNote (69.0497), true },
+        { "4.97 cents flat", -20.0f, hzOfNote (68.9503), true },
+        { "5.03 cents flat", -20.0f, hzOfNote (68.9497), true },
+        { "beyond note 127", -20.0f, 13000.0f, true },
+        { "beyond note 127, the cents move", -20.0f, 13100.0f, true },
         { "the pitch moves", -20.0f, 41.5f, true },
         { "the level falls below the gate", -75.0f, 41.5f, true },
         { "silence holds while the tracker wanders", -75.0f, 80.0f, false },
@@ -326,6 +357,11 @@ TEST_F (TunerFixture, MeterPixelsAtScaleOne)
                     || zvvell::test::channelDistance (zvvell::test::opaquePixel (image, 282, 45), Palette::magenta) <= 30;
     EXPECT_TRUE (atEnd);
 
+    // Above note 127 (13000 Hz, 38.2 cents below note 128) the dot still shows, at x 121.5.
+    play (-20.0f, 13000.0f);
+    image = tuner.render();
+    EXPECT_LE (zvvell::test::channelDistance (zvvell::test::opaquePixel (image, 121, 45), Palette::magenta), 8);
+
     // Off: the centre tick is faint and no dot is drawn.
     processor.setStateProperty (displayEnabled, false);
     tuner.panel.syncPowerState();
@@ -353,6 +389,13 @@ TEST_F (TunerFixture, PaintedTextsAndColours)
     ASSERT_TRUE (canvas->context.findText ("A3").has_value());
     EXPECT_EQ (canvas->context.findText ("A3")->colour, Palette::cyan);
     EXPECT_EQ (canvas->context.findText ("0.0 cents")->colour, Palette::cyan);
+
+    play (-20.0f, 13000.0f);
+    canvas = tuner.record();
+    ASSERT_TRUE (canvas->context.findText ("-38.2 cents").has_value());
+    EXPECT_EQ (canvas->context.findText ("-38.2 cents")->colour, Palette::magenta);
+    EXPECT_TRUE (canvas->context.findText ("13000.0 Hz").has_value());
+    EXPECT_FALSE (canvas->context.findText ("PLAY A NOTE").has_value());
 
     processor.setStateProperty (displayEnabled, false);
     tuner.panel.syncPowerState();

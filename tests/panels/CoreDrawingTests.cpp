@@ -153,12 +153,14 @@ TEST (CoreDrawing, EachHaloBandBlendsLikeTheRingsOverlappingThere)
         }
 }
 
-// Where the major tick j of the level meter lies, half way along its inner extension.
+// Where the major tick j of the level meter lies, just outside its minor ticks' inner end: clear of
+// the stability meter (which shares the band of the major ticks' inner extension), of the middle
+// ring's rings and of its spectrum dots.
 juce::Point<int> levelTickProbe (VellifyCoreComponent& core, int j)
 {
     const auto c = Access::core (core).getCentre();
     const float w1 = Access::outerRing (core).getWidth();
-    const float r = 0.418f * w1;
+    const float r = 0.436f * w1;
     const float theta = juce::MathConstants<float>::twoPi * static_cast<float> (j) / 95.0f;
     return juce::Point<float> (c.x + r * std::sin (theta), c.y - r * std::cos (theta)).toInt();
 }
@@ -181,6 +183,63 @@ TEST (CoreDrawing, TheLevelMeterLightsItsTicksUpToTheEnergy)
             const bool lit = pixel.getRed() - pixel.getGreen() > 80;
             EXPECT_EQ (lit, j <= c.lastLit) << "tick " << j << " " << pixel.toString();
         }
+    }
+}
+
+// The stability meter is seen: its ticks, in the band just outside the inner dial's opaque body,
+// light up to the stability at every scale.
+TEST (CoreDrawing, TheStabilityMeterLightsItsTicksUpToTheStability)
+{
+    struct Case { float stability; int lastLit; };
+    for (const float scale : { 0.55f, 1.0f, 2.0f })
+        for (const auto& c : { Case { 0.0f, 0 }, Case { 30.0f / 71.0f, 30 }, Case { 1.0f, 71 } })
+        {
+            SCOPED_TRACE (juce::String (scale) + " " + juce::String (c.stability));
+            CoreFixture f (scale);
+            f.feedSignal();
+            f.ticks (5);
+            Access::stability (*f.core) = c.stability;
+            const auto image = f.render();
+
+            const auto centre = Access::core (*f.core).getCentre();
+            const float radius = 0.5f * Access::innerRing (*f.core).getWidth() + 2.75f * scale;
+
+            for (const int k : { 7, 23, 29, 31, 38, 64 })
+            {
+                const float theta = juce::MathConstants<float>::twoPi * static_cast<float> (k) / 71.0f;
+                const auto probe = juce::Point<float> (centre.x + radius * std::sin (theta), centre.y - radius * std::cos (theta)).toInt();
+                int cyan = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                    {
+                        const auto pixel = image.getPixelAt (probe.x + dx, probe.y + dy);
+                        cyan = std::max (cyan, pixel.getGreen() - pixel.getRed());
+                    }
+
+                EXPECT_EQ (cyan > 60, k <= c.lastLit) << "tick " << k << " cyan " << cyan;
+            }
+        }
+}
+
+// The scene kept with the meters' ticks, of which a paint redraws only those whose state changed,
+// matches a drawing from scratch exactly, whichever way the levels move.
+TEST (CoreDrawing, TheMetersKeptInTheSceneMatchAFreshDrawing)
+{
+    CoreFixture f;
+    f.feedSignal();
+    f.ticks (5);
+
+    const std::pair<float, float> steps[] = { { 0.2f, 0.9f }, { 0.21f, 0.1f }, { 0.9f, 0.5f }, { 1.0f, 1.0f }, { 0.0f, 0.0f }, { 0.47f, 0.33f } };
+    for (const auto& [energy, stability] : steps)
+    {
+        SCOPED_TRACE (juce::String (energy) + " " + juce::String (stability));
+        Access::energy (*f.core) = energy;
+        Access::stability (*f.core) = stability;
+        const auto kept = f.render();
+
+        Access::forgetScene (*f.core);
+        const auto fresh = f.render();
+        EXPECT_EQ (zvvell::test::countDifferentPixels (kept, fresh, kept.getBounds()), 0);
     }
 }
 
@@ -252,6 +311,24 @@ TEST (CoreDrawing, NumberFormats)
         EXPECT_FALSE (plainPercent (v).containsIgnoreCase ("nan") || plainPercent (v).containsIgnoreCase ("inf"));
         EXPECT_FALSE (decibels (v).containsIgnoreCase ("nan") || decibels (v).containsIgnoreCase ("inf"));
         EXPECT_FALSE (onePlacePercent (v).containsIgnoreCase ("nan") || roundedPercent (v).containsIgnoreCase ("inf"));
+    }
+}
+
+// A small negative level or range that rounds to zero reads as zero, without a sign.
+TEST (CoreDrawing, ReadoutsNeverShowMinusZero)
+{
+    const struct
+    {
+        float value;
+        const char* db;
+        const char* percent;
+    } cases[] = { { -0.04f, "0.0 dB", "-4.0%" }, { -0.0f, "0.0 dB", "0.0%" }, { -0.05f, "-0.1 dB", "-5.0%" },
+                  { 0.04f, "0.0 dB", "4.0%" }, { -0.0004f, "0.0 dB", "0.0%" } };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (decibels (c.value), c.db) << c.value;
+        EXPECT_EQ (onePlacePercent (c.value), c.percent) << c.value;
     }
 }
 

@@ -47,6 +47,9 @@ struct CoreTestAccess
     static auto& signalPresent (Core& c) { return c.signalPresent; }
     static auto& learningActive (Core& c) { return c.learningActive; }
 
+    // Drops the scene kept with the meters' ticks, so the next paint draws it from scratch.
+    static void forgetScene (Core& c) { c.sceneImage = {}; }
+
     // Every float of the model that the animation carries from tick to tick.
     static bool allFinite (Core& c)
     {

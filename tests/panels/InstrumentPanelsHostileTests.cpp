@@ -142,7 +142,8 @@ TEST_F (HostilePanels, SpecificNonsenseReadsAsSilenceOrLimits)
     const auto reading = ChromaticTunerComponent::readingFor (true, -20.0f, 1.0e9f);
     EXPECT_EQ (reading.frequency, "20000.0 Hz");
     EXPECT_EQ (reading.note, "");
-    EXPECT_FALSE (reading.hasPitch);
+    EXPECT_TRUE (reading.hasPitch);                // measured at the limit, like any pitch above note 127
+    EXPECT_EQ (reading.readout, "7.6 cents");
 }
 
 TEST_F (HostilePanels, RealProcessorFedNonFiniteAudio)

@@ -35,6 +35,10 @@ namespace zvvell::testing
         std::vector<Glyph> glyphs;
         std::vector<Fill> fills;
 
+        /** The pixel density reported to what draws. Any value but 1 makes the panels' cached
+            plates draw straight into the context, so their texts are recorded too. */
+        float physicalPixelScale = 1.0f;
+
         /** Lowest glyph bottom and highest glyph top, or 0 when no glyph was drawn. */
         float lowestGlyphBottom() const;
         float highestGlyphTop() const;
@@ -43,7 +47,7 @@ namespace zvvell::testing
         bool isVectorDevice() const override { return false; }
         void setOrigin (juce::Point<int>) override;
         void addTransform (const juce::AffineTransform&) override;
-        float getPhysicalPixelScaleFactor() override { return 1.0f; }
+        float getPhysicalPixelScaleFactor() override { return physicalPixelScale; }
         bool clipToRectangle (const juce::Rectangle<int>&) override;
         bool clipToRectangleList (const juce::RectangleList<int>&) override;
         void excludeClipRectangle (const juce::Rectangle<int>&) override {}

@@ -86,6 +86,7 @@ bool renderEditorPages (const juce::File& folder)
         PointerSample pointer;
         pointer.screenPosition = layout.macroKnobs[1].getCentre();
         pointer.ms = 50000;
+        pointer.frontComponent = editor->getComponentAt (pointer.screenPosition);   // the editor is the only window
         runTicks (*editor, 25, pointer);
         ok = zvvell::gallery::writePng (zvvell::gallery::renderComponent (*editor), folder.getChildFile ("editor-hover-knob-en.png")) && ok;
     }

@@ -418,7 +418,8 @@ struct PacedAudio
 };
 
 // Not a pass/fail check: with ZVVELL_EDITOR_CPU_SECONDS set, reports the process's CPU while the
-// editor is open in a real window and audio runs in real time, in silence and with a bass line.
+// editor is open in a real window and audio runs in real time, in silence and with a bass line, at
+// the default size and at the largest size the editor allows.
 TEST_F (EditorHost, CpuWithTheEditorOpen)
 {
     const auto seconds = juce::SystemStats::getEnvironmentVariable ("ZVVELL_EDITOR_CPU_SECONDS", {}).getIntValue();
@@ -428,20 +429,27 @@ TEST_F (EditorHost, CpuWithTheEditorOpen)
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
 
+    for (bool maximum : { false, true })
     for (bool bassLine : { false, true })
     {
         PacedAudio audio (*plugin, bassLine);
         HostWindow window (*plugin);
         ASSERT_NE (window.editor, nullptr);
+
+        // The editor's largest size (its resize limit).
+        if (maximum)
+            window.editor->setSize (1800, 1180);
+
         pump (2000);
+        const auto size = juce::String (window.editor->getWidth()) + "x" + juce::String (window.editor->getHeight());
 
         const double before = cpuSeconds();
         const auto start = juce::Time::getMillisecondCounterHiRes();
         pump (seconds * 1000);
         const double wall = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
         const double percent = 100.0 * (cpuSeconds() - before) / wall;
-        std::printf ("editor open, audio in real time, %s: %.1f %% of one core over %.1f s\n",
-                     bassLine ? "bass line" : "silence", percent, wall);
+        std::printf ("editor open at %s, audio in real time, %s: %.1f %% of one core over %.1f s\n",
+                     size.toRawUTF8(), bassLine ? "bass line" : "silence", percent, wall);
     }
 }
 } // namespace

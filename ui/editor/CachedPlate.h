@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/look/Backdrop.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
@@ -49,6 +51,26 @@ public:
         }
 
         g.drawImageAt (interior, interiorArea.getX(), interiorArea.getY());
+    }
+
+    // The plate of owner at owner's size. An opaque owner stands on its parent's painting: that is
+    // drawn under the plate (see Backdrop.h), so the plate covers every pixel and is kept without
+    // alpha.
+    template <typename DrawPlate>
+    void drawFor (const juce::Component& owner, juce::Graphics& g, juce::int64 key, DrawPlate&& drawPlate)
+    {
+        if (! owner.isOpaque())
+        {
+            draw (g, owner.getWidth(), owner.getHeight(), key, drawPlate);
+            return;
+        }
+
+        const auto backdrop = static_cast<juce::int64> (zvvell::visual::backdropKey (owner));
+        draw (g, owner.getWidth(), owner.getHeight(), key * 1000003 + backdrop, [&] (juce::Graphics& pg)
+        {
+            zvvell::visual::paintParentBehind (pg, owner);
+            drawPlate (pg);
+        }, true);
     }
 
     void clear()

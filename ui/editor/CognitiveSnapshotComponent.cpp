@@ -6,6 +6,7 @@
 #include "ui/editor/OneOffTooltips.h"
 #include "ui/look/PanelDrawing.h"
 #include "ui/text/Language.h"
+#include "ui/text/ShortenedText.h"
 #include "ui/text/Tooltips.h"
 
 namespace zvvell::editor
@@ -60,7 +61,7 @@ juce::String slotButtonText (int slot, const juce::String& storedName)
     if (zvvell::locale::current == zvvell::locale::Portuguese)
         return letter + "\n" + zvvell::locale::utf8 (portugueseNames[index]);
 
-    return letter + "\n" + storedName.replaceCharacters ("\r\n\t", "   ").trim();
+    return letter + "\n" + zvvell::text::shortened (storedName).replaceCharacters ("\r\n\t", "   ").trim();
 }
 } // namespace zvvell::editor
 
@@ -123,12 +124,22 @@ void CognitiveSnapshotComponent::refresh()
         auto& button = slotButtons[static_cast<std::size_t> (i)];
         const auto on = i == active;
 
-        auto name = cognitiveSnapshotName (processorRef, i);
+        // The stored name may be of any length: a tick that reads the very string it read before
+        // looks no further, and otherwise only what the slot can show is compared.
+        auto stored = cognitiveSnapshotName (processorRef, i);
+        auto& read = readNames[static_cast<std::size_t> (i)];
 
-        if (shownLanguage != zvvell::locale::current || name != shownNames[static_cast<std::size_t> (i)])
+        if (shownLanguage != zvvell::locale::current || stored.getCharPointer() != read.getCharPointer())
         {
-            button.setButtonText (zvvell::editor::slotButtonText (i, name));
-            shownNames[static_cast<std::size_t> (i)] = std::move (name);
+            auto name = zvvell::text::shortened (stored);
+
+            if (shownLanguage != zvvell::locale::current || name != shownNames[static_cast<std::size_t> (i)])
+            {
+                button.setButtonText (zvvell::editor::slotButtonText (i, name));
+                shownNames[static_cast<std::size_t> (i)] = std::move (name);
+            }
+
+            read = std::move (stored);
         }
 
         button.setColour (juce::TextButton::buttonColourId, on ? Palette::cyan.withAlpha (0.12f) : Palette::panelMid);
@@ -218,7 +229,7 @@ void CognitiveSnapshotComponent::paint (juce::Graphics& g)
     const auto metrics = zvvell::editor::panelMetrics (*this);
     const auto bounds = getLocalBounds().toFloat();
 
-    plate.draw (g, getWidth(), getHeight(), zvvell::editor::plateKey (metrics.scale, zvvell::locale::current, Palette::magenta),
+    plate.drawFor (*this, g, zvvell::editor::plateKey (metrics.scale, zvvell::locale::current, Palette::magenta),
                 [&] (juce::Graphics& pg)
     {
         zvvell::visual::drawPremiumPanel (pg, bounds, metrics, Palette::magenta, true, 0.28f);

@@ -23,7 +23,8 @@ SnapshotSlotsLayout snapshotSlotsLayout (int width, int height, float s);
 
 // A slot button's two lines: the letter, a line break and the name shown for the slot. In
 // Portuguese the four slots show their fixed Portuguese names whatever is stored; otherwise the
-// stored name on one line (line breaks and tabs become spaces).
+// stored name on one line (line breaks and tabs become spaces), a long one shortened with an
+// ellipsis.
 juce::String slotButtonText (int slot, const juce::String& storedName);
 } // namespace zvvell::editor
 
@@ -81,8 +82,9 @@ private:
     bool captureArmed = false;
     int paintedLanguage = -1;
 
-    // The names and language the slot texts were last built from, so that a tick with nothing
-    // changed builds no text.
+    // The names as stored and as shown (shortened), and the language, that the slot texts were
+    // last built from, so that a tick with nothing changed builds no text.
+    std::array<juce::String, 4> readNames;
     std::array<juce::String, 4> shownNames;
     int shownLanguage = -1;
     zvvell::editor::CachedPlate plate;

@@ -65,6 +65,7 @@ EditorLayout computeEditorLayout (int width, int height)
     l.saveButton = controls.removeFromRight (savePiece).reduced (px (3.0f), px (22.0f));
     controls.removeFromRight (px (4.0f));
     l.snapshotBox = controls.reduced (px (5.0f), px (22.0f));
+    l.snapshotCaption = l.snapshotBox.getHorizontalRange() - l.topNavigation.getX();
 
     modeStrip = modeStrip.reduced (px (6.0f), px (9.0f));
     const int half = modeStrip.getWidth() / 2;

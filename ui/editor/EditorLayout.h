@@ -40,6 +40,10 @@ struct EditorLayout
     juce::Rectangle<int> footerStatus, dnaLab, bassVision, vellifyCore, instrumentProfile, tuner,
                          learnButton, soundSection, snapshotPanel, engineSelector;
     std::array<juce::Rectangle<int>, 6> macroLabels, macroKnobs;
+
+    // Where the header's "COGNITIVE SNAPSHOT" caption stands, horizontally, in the header's own
+    // coordinates: over the snapshot chooser, which the header cannot see.
+    juce::Range<int> snapshotCaption;
 };
 
 EditorLayout computeEditorLayout (int width, int height);

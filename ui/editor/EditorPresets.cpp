@@ -10,6 +10,29 @@ juce::File startingFolder()
 {
     return zvvell::presets::presetsFolder (zvvell::presets::userDocumentsFolder());
 }
+
+// Tells the player that a save or a load did not go through, in a window that does not block the
+// host; an empty message (success, or nothing chosen) shows nothing.
+void reportPresetOutcome (juce::Component* owner, const juce::String& title, const juce::String& message)
+{
+    if (message.isEmpty())
+        return;
+
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                      .withTitle (title)
+                                      .withMessage (message)
+                                      .withButton ("OK")
+                                      .withAssociatedComponent (owner),
+                                  nullptr);
+}
+
+// Saves and reports a failure; `owner` may already be gone when a confirmation ran first.
+void saveAndReport (juce::Component* owner, ZVVellAudioProcessor& processor, const juce::File& file)
+{
+    const auto result = zvvell::presets::savePresetToFile (processor, file);
+    reportPresetOutcome (owner, zvvell::presets::saveDialogTitle(), zvvell::presets::saveOutcomeMessage (result, file));
+}
 } // namespace
 
 void ZVVellAudioProcessorEditor::saveUserPreset()
@@ -26,8 +49,8 @@ void ZVVellAudioProcessorEditor::saveUserPreset()
 
         if (! target.askBeforeReplacing)
         {
-            // A failed save changes nothing on disk and is not reported.
-            zvvell::presets::savePresetToFile (processorRef, target.file);
+            // A failed save changes nothing on disk; the player is told why.
+            saveAndReport (this, processorRef, target.file);
             return;
         }
 
@@ -49,7 +72,7 @@ void ZVVellAudioProcessorEditor::saveUserPreset()
         juce::AlertWindow::showAsync (options, [editor, owner, file] (int button)
         {
             if (button == 1 && editor != nullptr)
-                zvvell::presets::savePresetToFile (*owner, file);
+                saveAndReport (editor.getComponent(), *owner, file);
         });
     });
 }
@@ -66,8 +89,12 @@ void ZVVellAudioProcessorEditor::loadUserPreset()
         if (chosen == juce::File())
             return;
 
-        if (zvvell::presets::refreshesEditor (zvvell::presets::loadPresetFromFile (processorRef, chosen)))
+        const auto result = zvvell::presets::loadPresetFromFile (processorRef, chosen);
+
+        if (zvvell::presets::refreshesEditor (result))
             refreshAfterPresetLoad();
+
+        reportPresetOutcome (this, zvvell::presets::loadDialogTitle(), zvvell::presets::loadOutcomeMessage (result, chosen));
     });
 }
 
@@ -76,4 +103,7 @@ void ZVVellAudioProcessorEditor::refreshAfterPresetLoad()
     engineSelector.refresh();
     snapshotPanel.refresh();
     setLanguage (static_cast<zvvell::locale::Language> (zvvell::locale::current), false);
+
+    // The chooser shows the loaded active scene, which is selected here and not recalled.
+    snapshotBox.setSelectedItemIndex (processorRef.getActiveCognitiveSnapshot(), juce::dontSendNotification);
 }

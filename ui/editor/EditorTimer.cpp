@@ -65,6 +65,7 @@ zvvell::editor::PointerSample ZVVellAudioProcessorEditor::samplePointer()
     pointer.ms = juce::Time::getApproximateMillisecondCounter();
     pointer.touch = juce::Desktop::getInstance().getMainMouseSource().isTouch();
     pointer.buttonDown = juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown();
+    pointer.frontComponent = juce::Desktop::getInstance().findComponentAt (pointer.screenPosition);
     return pointer;
 }
 
@@ -108,18 +109,16 @@ void ZVVellAudioProcessorEditor::tick (double nowMs, const zvvell::editor::Point
 
 namespace
 {
-// True when the two sets of readings are the same bits, so that a NaN reading counts as unchanged.
-// The smallest change of the knob glow worth a repaint: below it the rings and lit ticks change by
-// no more than two steps of an 8-bit colour, at their antialiased edges only.
-constexpr float glowStepThatShows = 1.0f / 128.0f;
 constexpr float glowRingThreshold = 0.03f;
 } // namespace
 
 void ZVVellAudioProcessorEditor::repaintKnobsWhenTheGlowShows (float glow)
 {
+    // The knobs draw the glow in steps (ZVVellLookAndFeel::drawnGlow): a change within a step
+    // shows nothing, so they are repainted only for a new step or when the rings come or go.
     const bool ringsChange = (glow > glowRingThreshold) != (knobGlowShown > glowRingThreshold);
 
-    if (! ringsChange && std::abs (glow - knobGlowShown) < glowStepThatShows)
+    if (! ringsChange && ZVVellLookAndFeel::drawnGlow (glow) == ZVVellLookAndFeel::drawnGlow (knobGlowShown))
         return;
 
     knobGlowShown = glow;
@@ -159,11 +158,14 @@ void ZVVellAudioProcessorEditor::updateHoverTooltip (const zvvell::editor::Point
     const auto pScreen = pointer.screenPosition.toFloat();
     const auto pLocal = getLocalPoint (nullptr, pointer.screenPosition);
 
-    // The nearest component under the pointer that carries a tooltip.
+    // The nearest component under the pointer that carries a tooltip, where the user sees the
+    // editor: not where another window lies over it.
     juce::Component* candidate = nullptr;
     juce::String candidateText;
+    const auto* front = pointer.frontComponent;
+    const bool editorInFront = front != nullptr && (front == this || isParentOf (front));
 
-    if (! pointer.touch && getLocalBounds().contains (pLocal))
+    if (! pointer.touch && editorInFront && getLocalBounds().contains (pLocal))
     {
         for (auto* c = getComponentAt (pLocal); c != nullptr; c = c->getParentComponent())
         {

@@ -181,7 +181,7 @@ void EngineSelectorComponent::paint (juce::Graphics& g)
     const auto accent = accentFor (joker);
 
     // The plate and its title change only with the engine's accent, the size and the language.
-    plate.draw (g, getWidth(), getHeight(), zvvell::editor::plateKey (s, zvvell::locale::current, accent), [&] (juce::Graphics& pg)
+    plate.drawFor (*this, g, zvvell::editor::plateKey (s, zvvell::locale::current, accent), [&] (juce::Graphics& pg)
     {
         zvvell::visual::drawPremiumPanel (pg, { 0.0f, 0.0f, W, H }, metrics, accent, true, 0.22f);
 

@@ -114,14 +114,24 @@ FooterStatusComponent::Shown FooterStatusComponent::readShown() const
 
 void FooterStatusComponent::refresh()
 {
-    if (everPainted && readShown() == painted)
+    const auto now = readShown();
+
+    if (everPainted && now == painted)
         return;
 
-    // The title cell never changes: repaint from the meter's left edge to the right end.
+    // The title cell never changes. A new level moves only the meter (needle, arc and readout stay
+    // inside its cell); the status line and its LED change with the activity, the sample rate or
+    // the language, which repaint from the meter's left edge to the right end.
     const auto layout = zvvell::editor::footerLayout (static_cast<float> (getWidth()), static_cast<float> (getHeight()),
                                                       zvvell::visual::metricsFor (*this).scale);
     const auto left = static_cast<int> (std::floor (layout.meterCell.getX()));
-    repaint (left, 0, getWidth() - left, getHeight());
+    const bool onlyTheLevel = everPainted && now.active == painted.active && now.sampleRate == painted.sampleRate
+                           && now.language == painted.language;
+
+    if (onlyTheLevel)
+        repaint (layout.meterCell.getSmallestIntegerContainer().withTop (0).withBottom (getHeight()));
+    else
+        repaint (left, 0, getWidth() - left, getHeight());
 }
 
 void FooterStatusComponent::paint (juce::Graphics& g)
@@ -134,7 +144,7 @@ void FooterStatusComponent::paint (juce::Graphics& g)
     const auto layout = zvvell::editor::footerLayout (W, H, s);
 
     // The plate and the title never change for a size.
-    plate.draw (g, getWidth(), getHeight(), zvvell::editor::plateKey (s, 0, Palette::cyan), [&] (juce::Graphics& pg)
+    plate.drawFor (*this, g, zvvell::editor::plateKey (s, 0, Palette::cyan), [&] (juce::Graphics& pg)
     {
         zvvell::visual::drawPremiumPanel (pg, { 0.0f, 0.0f, W, H }, metrics, Palette::cyan, false, 0.2f);
 

@@ -12,13 +12,19 @@ constexpr std::uint32_t hoverDwellMs = 600;   // still time before the card show
 constexpr float hoverMoveThreshold = 6.0f;    // pixels the pointer may drift while waiting
 
 // The pointer as the tick sees it: its screen position in whole pixels, the approximate millisecond
-// counter, and whether it is a touch source or has a button down.
+// counter, whether it is a touch source or has a button down, and what the desktop shows there.
 struct PointerSample
 {
     juce::Point<int> screenPosition;
     std::uint32_t ms = 0;
     bool touch = false;
     bool buttonDown = false;
+
+    // The front-most component of this process's windows at that position (JUCE's desktop
+    // lookup), or null where none of them is. A window over the editor (a chooser's open list, a
+    // menu, a dialog) hides the controls below it: the editor shows a card only where this is the
+    // editor itself or lies inside it.
+    const juce::Component* frontComponent = nullptr;
 };
 
 // True once more than the dwell has passed since start, across a wrap of the 32-bit counter.

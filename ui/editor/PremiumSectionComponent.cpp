@@ -15,7 +15,7 @@ void PremiumSectionComponent::paint (juce::Graphics& g)
     const auto metrics = zvvell::visual::metricsFor (*this);
     const auto bounds = getLocalBounds().toFloat();
 
-    plate.draw (g, getWidth(), getHeight(), zvvell::editor::plateKey (metrics.scale, 0, accent, title), [&] (juce::Graphics& pg)
+    plate.drawFor (*this, g, zvvell::editor::plateKey (metrics.scale, 0, accent, title), [&] (juce::Graphics& pg)
     {
         zvvell::visual::drawPremiumPanel (pg, bounds, metrics, accent, false, 0.34f);
         zvvell::visual::drawTechnicalHeader (pg, bounds, title, metrics, accent);

@@ -8,6 +8,8 @@
 #include "ui/look/PanelDrawing.h"
 #include "ui/text/Language.h"
 
+#include <cmath>
+
 namespace
 {
 using zvvell::visual::Palette;
@@ -37,8 +39,23 @@ juce::String TopNavigationComponent::shownStatus() const
 
 void TopNavigationComponent::refresh()
 {
-    if (shownStatus() != paintedStatus)
+    // The status line is a function of the sample rate and the language: compare those (any NaN
+    // rate reads alike) rather than build the line every tick.
+    const auto rate = processorRef.getSampleRate();
+    const bool sameRate = rate == paintedRate || (std::isnan (rate) && std::isnan (paintedRate));
+
+    if (! sameRate || paintedLanguage != zvvell::locale::current)
         repaint();
+}
+
+void TopNavigationComponent::setSnapshotCaptionSpan (juce::Range<int> span)
+{
+    if (captionSpan == span)
+        return;
+
+    captionSpan = span;
+    plate.clear();
+    repaint();
 }
 
 void TopNavigationComponent::paint (juce::Graphics& g)
@@ -61,7 +78,7 @@ void TopNavigationComponent::paint (juce::Graphics& g)
     const auto statusHeight = std::max (0.0f, ch - th - sh - kh);
 
     // Everything but the status line stays put for a size and language: drawn once with the plate.
-    plate.draw (g, getWidth(), getHeight(), zvvell::editor::plateKey (s, zvvell::locale::current, Palette::cyan), [&] (juce::Graphics& pg)
+    plate.drawFor (*this, g, zvvell::editor::plateKey (s, zvvell::locale::current, Palette::cyan), [&] (juce::Graphics& pg)
     {
         zvvell::visual::drawPremiumPanel (pg, { 0.0f, 0.0f, W, H }, metrics, Palette::cyan, false, 0.35f);
 
@@ -95,13 +112,17 @@ void TopNavigationComponent::paint (juce::Graphics& g)
             pg.fillRect (static_cast<float> (static_cast<int> (0.29f * W)), 10.0f, 1.0f, H - 20.0f);
         }
 
+        // The caption of the snapshot chooser, over the chooser wherever the editor puts it.
+        const auto captionX = captionSpan.has_value() ? static_cast<float> (captionSpan->getStart()) : W - 0.34f * W + 20.0f * s;
+        const auto captionW = captionSpan.has_value() ? static_cast<float> (captionSpan->getLength()) : std::max (0.0f, 0.34f * W - 40.0f * s);
         pg.setColour (Palette::mutedText);
         pg.setFont (makeFont (7.5f * s, true));
-        pg.drawText (tr ("COGNITIVE SNAPSHOT", "SNAPSHOT COGNITIVO"),
-                     juce::Rectangle<float> (W - 0.34f * W + 20.0f * s, y0, std::max (0.0f, 0.34f * W - 40.0f * s), std::min (ch, 15.0f * s)),
+        pg.drawText (tr ("COGNITIVE SNAPSHOT", "SNAPSHOT COGNITIVO"), juce::Rectangle<float> (captionX, y0, captionW, std::min (ch, 15.0f * s)),
                      juce::Justification::centredLeft, true);
     });
 
+    paintedRate = processorRef.getSampleRate();
+    paintedLanguage = zvvell::locale::current;
     paintedStatus = shownStatus();
     g.setColour (Palette::mutedText);
     g.setFont (makeFont (7.5f * s, false));

@@ -1,9 +1,10 @@
 #include "UserPresetFiles.h"
 
+#include "engine/state/StateXml.h"
+#include "engine/ZVVellAudioProcessor.h"
 #include "ui/text/Language.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <new>
@@ -96,17 +97,17 @@ namespace zvvell::presets
                 ::fsync (dir.fd);
         }
 
-        // A new, hidden file beside the target, created exclusively so nothing else is clobbered.
-        // Returns its descriptor (or -1) and the file.
+        // A new, hidden file beside the target with a short name of fixed length, created
+        // exclusively so nothing else is clobbered. Returns its descriptor (or -1) and the file.
         int createTemporaryBeside (const juce::File& target, juce::File& temporary)
         {
             const auto folder = target.getParentDirectory();
 
-            for (int attempt = 0; attempt < 8; ++attempt)
+            for (int attempt = 0; attempt < 16; ++attempt)
             {
-                temporary = folder.getNonexistentChildFile ("." + target.getFileNameWithoutExtension() + "_temp"
-                                                                + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()),
-                                                            target.getFileExtension(), false);
+                const auto suffix = juce::String::toHexString ((juce::uint32) juce::Random::getSystemRandom().nextInt())
+                                        .paddedLeft ('0', 8);
+                temporary = folder.getChildFile (".zvvell-" + suffix + ".tmp");
 
                 const auto fd = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 
@@ -117,8 +118,20 @@ namespace zvvell::presets
             return -1;
         }
 
-        // Reads a whole regular file into `data`; handedToProcessor here means "read whole, ready to
-        // hand over". Nothing is read before the type and size are checked.
+        // Gives the new file the permission bits of the preset it replaces; a new preset keeps
+        // the ones it was created with.
+        bool keepPermissionsOf (const juce::File& target, int fd)
+        {
+            struct stat info {};
+
+            if (::stat (target.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+                return true;
+
+            return ::fchmod (fd, info.st_mode & 07777) == 0;
+        }
+
+        // Reads a whole regular file into `data`; loaded here means "read whole, ready to hand
+        // over". Nothing is read before the type and size are checked.
         LoadResult readWholeFile (const juce::File& file, juce::MemoryBlock& data)
         {
             if (file == juce::File())
@@ -139,8 +152,8 @@ namespace zvvell::presets
             if (! S_ISREG (info.st_mode))
                 return LoadResult::notARegularFile;
 
-            // The state block's size is an int.
-            if (info.st_size < 0 || info.st_size > INT_MAX)
+            // Nothing longer than the longest block the processor accepts is read at all.
+            if (info.st_size < 0 || info.st_size > state::maximumStateBlockBytes)
                 return LoadResult::tooLarge;
 
             const auto size = (size_t) info.st_size;
@@ -165,7 +178,7 @@ namespace zvvell::presets
                 return LoadResult::unreadable;
 
             data.swapWith (bytes);
-            return LoadResult::handedToProcessor;
+            return LoadResult::loaded;
         }
     }
 
@@ -224,6 +237,7 @@ namespace zvvell::presets
         const auto removeTemporary = [&temporary] { ::unlink (temporary.getFullPathName().toRawUTF8()); };
 
         if (! writeAll (out.fd, static_cast<const char*> (data.getData()), data.getSize())
+            || ! keepPermissionsOf (target, out.fd)
             || ::fsync (out.fd) != 0
             || ! out.close())
         {
@@ -234,8 +248,9 @@ namespace zvvell::presets
         // One rename replaces the old preset with the complete new one, never with a part of it.
         if (::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
         {
+            const auto error = errno;
             removeTemporary();
-            return SaveResult::cannotReplace;
+            return error == ENAMETOOLONG ? SaveResult::nameTooLong : SaveResult::cannotReplace;
         }
 
         syncFolder (target.getParentDirectory());
@@ -252,14 +267,95 @@ namespace zvvell::presets
         return writePresetData (state, target);
     }
 
-    LoadResult loadPresetFromFile (juce::AudioProcessor& processor, const juce::File& file)
+    LoadResult loadPresetFromFile (ZVVellAudioProcessor& processor, const juce::File& file)
     {
         juce::MemoryBlock data;
         const auto result = readWholeFile (file, data);
 
-        if (result == LoadResult::handedToProcessor)
-            processor.setStateInformation (data.getData(), (int) data.getSize());
+        if (result != LoadResult::loaded)
+            return result;
 
-        return result;
+        return processor.loadStateBlock (data.getData(), (int) data.getSize()) ? LoadResult::loaded : LoadResult::refused;
+    }
+
+    namespace
+    {
+        // A text with "%name%" and "%folder%" filled in from the file (the folder in quotes, as a
+        // path may hold spaces).
+        juce::String aboutFile (const juce::String& text, const juce::File& file)
+        {
+            return text.replace ("%name%", file.getFileName())
+                       .replace ("%folder%", file.getParentDirectory().getFullPathName().quoted());
+        }
+    }
+
+    juce::String saveOutcomeMessage (SaveResult result, const juce::File& target)
+    {
+        using locale::tr;
+
+        switch (result)
+        {
+            case SaveResult::saved:
+            case SaveResult::noTarget:
+                return {};
+            case SaveResult::emptyState:
+                return aboutFile (tr ("The preset \"%name%\" was not saved in the folder %folder%: the plug-in gave no state to write.",
+                                      "O preset \"%name%\" n\xc3\xa3o foi salvo na pasta %folder%: o plug-in n\xc3\xa3o forneceu estado para gravar."),
+                                  target);
+            case SaveResult::cannotCreateTemporary:
+                return aboutFile (tr ("The preset \"%name%\" was not saved: the folder %folder% cannot be written to.",
+                                      "O preset \"%name%\" n\xc3\xa3o foi salvo: n\xc3\xa3o \xc3\xa9 poss\xc3\xadvel gravar na pasta %folder%."),
+                                  target);
+            case SaveResult::writeFailed:
+                return aboutFile (tr ("The preset \"%name%\" was not saved: writing it to the folder %folder% failed (the disk may be full).",
+                                      "O preset \"%name%\" n\xc3\xa3o foi salvo: a grava\xc3\xa7\xc3\xa3o na pasta %folder% falhou (o disco pode estar cheio)."),
+                                  target);
+            case SaveResult::nameTooLong:
+                return aboutFile (tr ("The preset \"%name%\" was not saved: the name is too long for the folder %folder%.",
+                                      "O preset \"%name%\" n\xc3\xa3o foi salvo: o nome \xc3\xa9 longo demais para a pasta %folder%."),
+                                  target);
+            case SaveResult::cannotReplace:
+                return aboutFile (tr ("The preset \"%name%\" was not saved: what the folder %folder% holds under that name cannot be replaced.",
+                                      "O preset \"%name%\" n\xc3\xa3o foi salvo: o que a pasta %folder% guarda com esse nome n\xc3\xa3o pode ser substitu\xc3\xad" "do."),
+                                  target);
+        }
+
+        return {};
+    }
+
+    juce::String loadOutcomeMessage (LoadResult result, const juce::File& file)
+    {
+        using locale::tr;
+
+        if (file == juce::File())
+            return {};
+
+        switch (result)
+        {
+            case LoadResult::loaded:
+                return {};
+            case LoadResult::refused:
+                return aboutFile (tr ("\"%name%\" in the folder %folder% is not a ZV. VELL preset; nothing was changed.",
+                                      "\"%name%\" na pasta %folder% n\xc3\xa3o \xc3\xa9 um preset do ZV. VELL; nada foi alterado."),
+                                  file);
+            case LoadResult::noFile:
+                return aboutFile (tr ("\"%name%\" was not found in the folder %folder%; nothing was changed.",
+                                      "\"%name%\" n\xc3\xa3o foi encontrado na pasta %folder%; nada foi alterado."),
+                                  file);
+            case LoadResult::notARegularFile:
+                return aboutFile (tr ("\"%name%\" in the folder %folder% is not a file; nothing was changed.",
+                                      "\"%name%\" na pasta %folder% n\xc3\xa3o \xc3\xa9 um arquivo; nada foi alterado."),
+                                  file);
+            case LoadResult::tooLarge:
+                return aboutFile (tr ("\"%name%\" in the folder %folder% is too large to be a ZV. VELL preset; nothing was changed.",
+                                      "\"%name%\" na pasta %folder% \xc3\xa9 grande demais para ser um preset do ZV. VELL; nada foi alterado."),
+                                  file);
+            case LoadResult::unreadable:
+                return aboutFile (tr ("\"%name%\" in the folder %folder% could not be read; nothing was changed.",
+                                      "\"%name%\" na pasta %folder% n\xc3\xa3o p\xc3\xb4" "de ser lido; nada foi alterado."),
+                                  file);
+        }
+
+        return {};
     }
 }

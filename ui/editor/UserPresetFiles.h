@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class ZVVellAudioProcessor;
+
 // User preset files: a preset is the processor's saved state block, byte for byte, in a
 // ".zvvellpreset" file. The functions here do the file work and report what happened; the editor
 // only chooses the file (and asks before replacing one), then calls them on the message thread.
@@ -52,12 +54,15 @@ namespace zvvell::presets
         emptyState,            // the processor gave no bytes: nothing is written, nothing deleted
         cannotCreateTemporary, // no temporary file could be created beside the target
         writeFailed,           // writing, flushing or closing the temporary file failed
+        nameTooLong,           // the target's name is longer than its folder allows
         cannotReplace          // the temporary file could not take the target's place
     };
 
     /** Writes `data` to a temporary file beside `target`, checks every step, and only then puts
-        it in the target's place with one rename. On any failure the temporary file is removed
-        and the target, if it existed, is left exactly as it was. */
+        it in the target's place with one rename. The temporary file has a short name of fixed
+        length, so any name the folder accepts can be saved; when the target exists, the new file
+        gets its permission bits. On any failure the temporary file is removed and the target, if
+        it existed, is left exactly as it was. */
     SaveResult writePresetData (const juce::MemoryBlock& data, const juce::File& target);
 
     /** Asks the processor for its saved state block and writes it to `target` as
@@ -66,22 +71,29 @@ namespace zvvell::presets
 
     enum class LoadResult
     {
-        handedToProcessor, // the whole file went to setStateInformation, which kept or refused it
-        noFile,            // an empty file was passed, or nothing exists at that path
-        notARegularFile,   // a directory, a device, a pipe or a socket
-        tooLarge,          // 2 GiB or more: its size does not fit a state block's int
-        unreadable         // it could not be opened, or the bytes read differ from its size
+        loaded,          // the processor accepted the whole file as its new state
+        refused,         // the whole file reached the processor, which refused it: nothing changed
+        noFile,          // an empty file was passed, or nothing exists at that path
+        notARegularFile, // a directory, a device, a pipe or a socket
+        tooLarge,        // longer than the longest state block the processor accepts
+        unreadable       // it could not be opened, or the bytes read differ from its size
     };
 
-    /** Reads `file` whole and hands the bytes to `setStateInformation`, which changes the state
-        only when the block passes its checks. The type and size are checked before anything is
-        read; a file that cannot be read whole is not handed over and changes nothing. */
-    LoadResult loadPresetFromFile (juce::AudioProcessor& processor, const juce::File& file);
+    /** Reads `file` whole and hands the bytes to the processor, which changes the state only when
+        the block passes its checks. The type and size are checked before anything is read; a file
+        that cannot be read whole is not handed over and changes nothing. */
+    LoadResult loadPresetFromFile (ZVVellAudioProcessor& processor, const juce::File& file);
 
     /** True when the editor refreshes its engine selector and snapshot panels and re-texts itself
         after a load: whenever the bytes reached the processor, accepted or not. */
     inline bool refreshesEditor (LoadResult result)
     {
-        return result == LoadResult::handedToProcessor;
+        return result == LoadResult::loaded || result == LoadResult::refused;
     }
+
+    /** What the editor tells the player after a save or a load, in the current language: why
+        nothing was saved or loaded, naming the file and its folder. Empty when the save or load
+        went through, and when no file was chosen (a cancelled dialog says nothing). */
+    juce::String saveOutcomeMessage (SaveResult result, const juce::File& target);
+    juce::String loadOutcomeMessage (LoadResult result, const juce::File& file);
 }

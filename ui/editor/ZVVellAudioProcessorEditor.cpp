@@ -51,6 +51,13 @@ ZVVellAudioProcessorEditor::ZVVellAudioProcessorEditor (ZVVellAudioProcessor& p)
                                                                  &engineSelector, &snapshotPanel, &footerStatus })
         addAndMakeVisible (panel);
 
+    // The panels that stand straight on the background draw it under their plates, so where they
+    // are the background is not painted again behind them (the engine selector stands on the
+    // section panel and stays see-through).
+    for (auto* panel : std::initializer_list<juce::Component*> { &topNavigation, &bassVision, &instrumentProfile, &tuner,
+                                                                 &soundSection, &snapshotPanel, &footerStatus })
+        panel->setOpaque (true);
+
     addChildComponent (dnaLab);
     addChildComponent (tooltipOverlay);
 
@@ -181,6 +188,7 @@ void ZVVellAudioProcessorEditor::resized()
 void ZVVellAudioProcessorEditor::applyLayout (const zvvell::editor::EditorLayout& l)
 {
     topNavigation.setBounds (l.topNavigation);
+    topNavigation.setSnapshotCaptionSpan (l.snapshotCaption);
     tipsButton.setBounds (l.tipsButton);
     languageBox.setBounds (l.languageBox);
     loadButton.setBounds (l.loadButton);

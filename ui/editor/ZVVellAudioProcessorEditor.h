@@ -67,7 +67,8 @@ public:
     // The timer calls it with the real clock and pointer while the window can be seen.
     void tick (double nowMs, const zvvell::editor::PointerSample& pointer);
 
-    // The live pointer: desktop position, touch source, buttons and the approximate ms counter.
+    // The live pointer: desktop position, touch source, buttons, the approximate ms counter and
+    // the component the desktop shows at that position.
     static zvvell::editor::PointerSample samplePointer();
 
 private:

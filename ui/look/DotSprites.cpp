@@ -1,66 +1,109 @@
 #include "ui/look/DotSprites.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace zvvell::visual
 {
-void DotSprites::rebuild (std::initializer_list<juce::Colour> colours, float maxDiameter)
+namespace
 {
-    dotColours.assign (colours.begin(), colours.end());
-    dots.assign (dotColours.size(), {});
-
-    const int steps = std::isfinite (maxDiameter) ? juce::jlimit (0, 400, static_cast<int> (std::ceil (maxDiameter / step))) : 0;
-
-    for (std::size_t c = 0; c < dotColours.size(); ++c)
-    {
-        auto& images = dots[c];
-        images.resize (static_cast<std::size_t> (steps) + 1);
-
-        for (int k = 1; k <= steps; ++k)
-        {
-            const float diameter = static_cast<float> (k) * step;
-            const int side = static_cast<int> (std::ceil (diameter)) + 2;
-            juce::Image image (juce::Image::ARGB, side, side, true);
-            juce::Graphics g (image);
-            g.setColour (dotColours[c]);
-            const float centre = 0.5f * static_cast<float> (side);
-            g.fillEllipse (centre - 0.5f * diameter, centre - 0.5f * diameter, diameter, diameter);
-            images[static_cast<std::size_t> (k)] = image;
-        }
-    }
-}
-
-const juce::Image* DotSprites::find (juce::Colour colour, float diameter) const
+// Writes the colour, premultiplied and scaled by each pixel's cover, into an image that covers the
+// edge table's bounds.
+struct CoverWriter
 {
-    for (std::size_t c = 0; c < dotColours.size(); ++c)
-    {
-        if (dotColours[c] != colour)
-            continue;
+    const juce::Image::BitmapData& data;
+    juce::Point<int> origin; // the image's top left corner in the edge table's coordinates
+    juce::PixelARGB colour;
+    juce::uint8* line = nullptr;
 
-        const auto k = static_cast<std::size_t> (juce::roundToInt (diameter / step));
-        return k >= 1 && k < dots[c].size() ? &dots[c][k] : nullptr;
+    void setEdgeTableYPos (int y) noexcept { line = data.getLinePointer (y - origin.y); }
+
+    juce::PixelARGB* at (int x) const noexcept { return reinterpret_cast<juce::PixelARGB*> (line + (x - origin.x) * data.pixelStride); }
+
+    void handleEdgeTablePixel (int x, int level) const noexcept
+    {
+        auto p = colour;
+        p.multiplyAlpha (level);
+        *at (x) = p;
     }
 
-    return nullptr;
+    void handleEdgeTablePixelFull (int x) const noexcept { *at (x) = colour; }
+
+    void handleEdgeTableLine (int x, int width, int level) const noexcept
+    {
+        auto p = colour;
+        p.multiplyAlpha (level);
+        for (int i = 0; i < width; ++i)
+            *at (x + i) = p;
+    }
+
+    void handleEdgeTableLineFull (int x, int width) const noexcept
+    {
+        for (int i = 0; i < width; ++i)
+            *at (x + i) = colour;
+    }
+};
+} // namespace
+
+void DotSprites::rebuild (float maxDiameter)
+{
+    // A dot of diameter d touches at most ceil(d) + 1 pixels across.
+    const int sides = std::isfinite (maxDiameter) ? juce::jlimit (0, 400, static_cast<int> (std::ceil (maxDiameter)) + 1) : 0;
+    images.resize (static_cast<std::size_t> (sides) + 1);
+
+    for (int side = 1; side <= sides; ++side)
+    {
+        auto& image = images[static_cast<std::size_t> (side)];
+        if (image.getWidth() != side)
+            image = juce::Image (juce::Image::ARGB, side, side, true, juce::SoftwareImageType());
+    }
+
+    ellipse.preallocateSpace (32);
 }
 
-void DotSprites::draw (juce::Graphics& g, juce::Colour colour, float opacity, juce::Point<float> centre, float diameter) const
+void DotSprites::draw (juce::Graphics& g, juce::Colour colour, float opacity, juce::Point<float> centre, float diameter)
 {
     if (! (opacity > 0.0f && diameter > 0.0f && std::isfinite (centre.x) && std::isfinite (centre.y) && std::isfinite (diameter)))
         return;
 
     opacity = std::min (opacity, 1.0f);
-    const auto* image = g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f ? find (colour, diameter) : nullptr;
 
-    if (image == nullptr)
+    // A colour whose alpha rounds to nothing leaves every pixel as it is.
+    if (colour.withAlpha (opacity).getAlpha() == 0)
+        return;
+
+    const float radius = 0.5f * diameter;
+    const auto box = juce::Rectangle<float> (centre.x - radius, centre.y - radius, diameter, diameter).getSmallestIntegerContainer();
+    const int side = std::max (box.getWidth(), box.getHeight());
+
+    if (side >= static_cast<int> (images.size()) || g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
     {
         g.setColour (colour.withAlpha (opacity));
-        g.fillEllipse (centre.x - 0.5f * diameter, centre.y - 0.5f * diameter, diameter, diameter);
+        g.fillEllipse (centre.x - radius, centre.y - radius, diameter, diameter);
         return;
     }
 
-    const float half = 0.5f * static_cast<float> (image->getWidth());
-    g.setColour (colour.withAlpha (opacity));
-    g.drawImageAt (*image, juce::roundToInt (centre.x - half), juce::roundToInt (centre.y - half));
+    if (! g.getClipBounds().intersects (box))
+        return;
+
+    // The ellipse where it lies, rasterised as the renderer would rasterise it (the same coordinates
+    // flatten its curves into the same lines), within the image's square.
+    ellipse.clear();
+    ellipse.addEllipse (centre.x - radius, centre.y - radius, diameter, diameter);
+    const juce::EdgeTable table (box.withSize (side, side), ellipse, juce::AffineTransform());
+
+    auto& image = images[static_cast<std::size_t> (side)];
+    {
+        const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < side; ++y)
+            std::memset (data.getLinePointer (y), 0, static_cast<std::size_t> (side * data.pixelStride));
+
+        CoverWriter writer { data, box.getPosition(), colour.withAlpha (opacity).getPixelARGB() };
+        table.iterate (writer);
+    }
+
+    g.setColour (colour);
+    g.setOpacity (1.0f);
+    g.drawImageAt (image, box.getX(), box.getY());
 }
 } // namespace zvvell::visual

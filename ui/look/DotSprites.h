@@ -2,30 +2,28 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include <initializer_list>
 #include <vector>
 
 namespace zvvell::visual
 {
-// Small round dots of a few colours, drawn once at diameters in half-pixel steps and then copied
-// whole-pixel aligned wherever an animation puts one. Copying a tiny image costs a fraction of
-// filling an ellipse path, whose edge table spans the whole clip region.
+// Small round dots drawn at their exact position and size, for animations that put many of them
+// on a large clip. Filling an ellipse path there builds an edge table as tall as the whole clip;
+// a dot instead rasterises its ellipse into a small image of its own bounds (the same edge table
+// the renderer would use, so the same cover per pixel) and copies that image. The result matches
+// a fillEllipse at the same place within a level or two of rounding.
 class DotSprites
 {
 public:
-    // Draws the dots of each colour for every diameter up to maxDiameter pixels.
-    void rebuild (std::initializer_list<juce::Colour> colours, float maxDiameter);
+    // Makes room for dots up to maxDiameter pixels, so drawing one allocates no image.
+    void rebuild (float maxDiameter);
 
-    // A dot of the given diameter centred on centre, in colour at the given opacity (limited to
-    // 0..1). A colour or diameter without a dot, or a scaled context, gets a filled ellipse.
-    void draw (juce::Graphics& g, juce::Colour colour, float opacity, juce::Point<float> centre, float diameter) const;
-
-    static constexpr float step = 0.5f; // pixels between neighbouring diameters
+    // A dot of the given diameter centred on centre, in colour with its alpha replaced by the opacity (limited
+    // to 0..1). A dot larger than rebuild made room for, or a scaled context, gets a filled ellipse.
+    // The context's colour is left changed.
+    void draw (juce::Graphics& g, juce::Colour colour, float opacity, juce::Point<float> centre, float diameter);
 
 private:
-    const juce::Image* find (juce::Colour colour, float diameter) const;
-
-    std::vector<juce::Colour> dotColours;
-    std::vector<std::vector<juce::Image>> dots; // per colour, per diameter step (index 0 unused)
+    std::vector<juce::Image> images; // square scratch images, by side in pixels (index 0 unused)
+    juce::Path ellipse;               // reused by every dot
 };
 } // namespace zvvell::visual

@@ -56,11 +56,10 @@ bool isHorizontalStyle (juce::Slider::SliderStyle style)
         || style == juce::Slider::TwoValueHorizontal || style == juce::Slider::ThreeValueHorizontal;
 }
 
-// The input glow as the pictures use it: limited to 0 .. 1 and held in steps of 1/128, far below
-// what one 8-bit level of any glowing colour can show, so a picture serves a range of levels.
+// The input glow as the pictures use it.
 float pictureGlow (float glow)
 {
-    return std::round (juce::jlimit (0.0f, 1.0f, glow) * 128.0f) / 128.0f;
+    return ZVVellLookAndFeel::drawnGlow (glow);
 }
 
 // The smallest whole-pixel area holding r, and r's place in it for a picture's key.
@@ -566,4 +565,12 @@ void ZVVellLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int w
 
         pictures.draw (wg, capKey, capArea, [&] (juce::Graphics& pg) { drawFaderCap (pg, f); });
     });
+}
+
+float ZVVellLookAndFeel::drawnGlow (float glow) noexcept
+{
+    if (! (glow > 0.0f))
+        return 0.0f;
+
+    return std::round (juce::jmin (glow, 1.0f) * 32.0f) / 32.0f;
 }

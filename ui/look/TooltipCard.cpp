@@ -3,6 +3,8 @@
 #include "Fonts.h"
 #include "LookAndFeelColours.h"
 
+#include <cmath>
+
 namespace zvvell::visual
 {
     namespace
@@ -155,5 +157,27 @@ ZVVellTooltipOverlay::~ZVVellTooltipOverlay() = default;
 
 void ZVVellTooltipOverlay::paint (juce::Graphics& g)
 {
-    getLookAndFeel().drawTooltip (g, text, getWidth(), getHeight());
+    auto& look = getLookAndFeel();
+    const int w = getWidth(), h = getHeight();
+
+    if (w <= 0 || h <= 0 || std::abs (g.getInternalContext().getPhysicalPixelScaleFactor() - 1.0f) > 0.001f)
+    {
+        look.drawTooltip (g, text, w, h);
+        return;
+    }
+
+    if (card.isNull() || card.getWidth() != w || card.getHeight() != h || cardText != text || cardLook != &look)
+    {
+        // The overlay is opaque: the card covers every pixel, so it is kept without alpha.
+        card = juce::Image (juce::Image::RGB, w, h, true);
+        {
+            juce::Graphics cg (card);
+            look.drawTooltip (cg, text, w, h);
+        }
+        cardText = text;
+        cardLook = &look;
+        ++cardsDrawn;
+    }
+
+    g.drawImageAt (card, 0, 0);
 }

@@ -34,7 +34,12 @@ namespace zvvell::visual
 }
 
 /** The editor's tooltip overlay: shows `text` as a card drawn by the current look and feel's
-    drawTooltip. It never takes mouse clicks, so the control underneath keeps the pointer. */
+    drawTooltip. It never takes mouse clicks, so the control underneath keeps the pointer.
+
+    The card stands still while the panels behind it animate, and every repaint of theirs that it
+    covers paints it again; so it is drawn once into an opaque image for its text, size and look
+    and feel, and copied from then on. A context that scales (a high-density display) draws it
+    directly. */
 class ZVVellTooltipOverlay : public juce::Component
 {
 public:
@@ -45,6 +50,14 @@ public:
 
     juce::String text;
 
+    /** How many times the card has been drawn into its image. */
+    int getCardsDrawn() const noexcept { return cardsDrawn; }
+
 private:
+    juce::Image card;
+    juce::String cardText;
+    const juce::LookAndFeel* cardLook = nullptr;
+    int cardsDrawn = 0;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZVVellTooltipOverlay)
 };

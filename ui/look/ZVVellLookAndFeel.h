@@ -45,6 +45,14 @@ public:
     // How strongly knobs and faders glow with the bass input, 0 .. 1. Written by the editor's timer.
     float inputGlow = 0.0f;
 
+    // The glow as knobs and faders draw it: limited to 0 .. 1 and held in steps of 1/32. Half a
+    // step moves the most glowing colour (a lit tick's halo, a fader cap's glow: alpha 0.16 per
+    // unit of glow) by less than one 8-bit level and a glowing line's width by 1/80 px, which
+    // shifts its antialiased edge pixels by a few levels at most, so the knobs show no step; a
+    // picture serves the whole step, and the knobs need a repaint only when this changes (or the
+    // glow rings come or go, at 0.03).
+    static float drawnGlow (float glow) noexcept;
+
     // The pictures of the controls' parts that do not move, drawn once and then copied
     // (PictureCache.h). Turning it off draws every part straight into the context.
     // The bold 12 pt button font, made smaller when a word of the text is wider than the width.

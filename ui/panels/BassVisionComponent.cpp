@@ -176,11 +176,17 @@ void BassVisionComponent::advanceMeters()
         return;
     }
 
-    const auto now = nowShowing (layout());
+    const auto l = layout();
+    const auto now = nowShowing (l);
 
+    // A row's icon, name and range never change: repaint from just left of its meter (the lit
+    // segments' glow and the peak mark stay right of that) to the row's right end.
     for (int b = 0; b < numBands; ++b)
         if (! (now.rows[b] == shown.rows[b]))
-            repaint (rowBounds[b]);
+        {
+            const auto left = static_cast<int> (std::floor (l.rows[b].meter.getX())) - 3;
+            repaint (rowBounds[b].withLeft (juce::jlimit (rowBounds[b].getX(), rowBounds[b].getRight(), left)));
+        }
 
     if (now.silent != shown.silent || ! std::equal (std::begin (now.spectrum), std::end (now.spectrum), std::begin (shown.spectrum)))
         repaint (spectrumBounds);
@@ -283,7 +289,7 @@ void BassVisionComponent::paint (juce::Graphics& g)
 
     // What does not move (plate, header, row wells with their icons, names and ranges, the
     // spectrum's well and grid) is drawn once per size, scale and language.
-    background.draw (g, getLocalBounds(), zvvell::panels::layerKey (s, zvvell::locale::current, 0),
+    background.draw (*this, g, zvvell::panels::layerKey (s, zvvell::locale::current, 0),
                      [&] (juce::Graphics& lg) { paintStaticParts (lg, l); });
 
     const auto clip = g.getClipBounds();

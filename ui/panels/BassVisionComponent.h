@@ -2,7 +2,7 @@
 
 #include "engine/ZVVellAudioProcessor.h"
 #include "ui/look/VisualTheme.h"
-#include "ui/panels/CachedLayer.h"
+#include "ui/panels/PlateLayer.h"
 #include "ui/panels/SegmentMeter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -97,7 +97,7 @@ private:
     float displaySpectrum[numSpectrumPoints] {};
     juce::Rectangle<int> rowBounds[numBands];
     juce::Rectangle<int> spectrumBounds;
-    zvvell::panels::CachedLayer background; // the static parts, redrawn when the size, scale or language changes
+    zvvell::panels::PlateLayer background; // the static parts, redrawn when the size, scale or language changes
     zvvell::panels::SegmentMeterCache meters[numBands];
     Shown shown;
 

@@ -59,6 +59,12 @@ struct TrackedPitch
     zvvell::panels::NoteReading note;
 };
 
+// Within 5 cents of the nearest note: the note, the dot and the readout turn cyan.
+bool isInTune (float cents) noexcept
+{
+    return std::abs (cents) < 5.0f;
+}
+
 TrackedPitch trackedPitch (float inputLevelDb, float detectedPitchHz) noexcept
 {
     using namespace zvvell::panels;
@@ -158,11 +164,23 @@ void ChromaticTunerComponent::syncPowerState()
     const auto shown = shownFor (powerButton.getToggleState(), processor.inputLevelDb.load (std::memory_order_relaxed),
                                  processor.detectedPitchHz.load (std::memory_order_relaxed));
 
-    if (! shownOnce || shown != lastShown)
+    if (! shownOnce || stored != current)
         repaint();
+    else if (shown != lastShown)
+        repaint (readingArea());
 
     lastShown = shown;
     shownOnce = true;
+}
+
+juce::Rectangle<int> ChromaticTunerComponent::readingArea() const
+{
+    // The note and meter columns end where the power button's corner begins (see paint); the
+    // plate and the button do not change with the reading.
+    const auto s = metricsFor (*this).scale;
+    const auto contentW = juce::jmax (static_cast<float> (getWidth()) - 24.0f * s, 0.0f);
+    const auto right = 12.0f * s + contentW - juce::jmin (contentW, 34.0f * s);
+    return getLocalBounds().withRight (juce::jmin (getWidth(), static_cast<int> (std::ceil (right)) + 2));
 }
 
 ChromaticTunerComponent::Shown ChromaticTunerComponent::shownFor (bool displayOn, float inputLevelDb, float detectedPitchHz) noexcept
@@ -183,6 +201,7 @@ ChromaticTunerComponent::Shown ChromaticTunerComponent::shownFor (bool displayOn
     shown.pitchTenths = tracked.pitchHz > 20.0f ? tenths (tracked.pitchHz) : -1;
     shown.midiNote = note.valid ? note.midiNote : -1;
     shown.centsTenths = note.valid ? tenths (note.cents) : 0;
+    shown.inTune = note.valid && isInTune (note.cents);
     return shown;
 }
 
@@ -229,7 +248,7 @@ ChromaticTunerComponent::Reading ChromaticTunerComponent::readingFor (bool displ
     reading.pitchHz = tracked.pitchHz;
     reading.hasPitch = note.valid;
     reading.cents = note.valid ? note.cents : 0.0f;
-    reading.inTune = note.valid && std::abs (reading.cents) < 5.0f;
+    reading.inTune = note.valid && isInTune (reading.cents);
 
     reading.note = noteName (reading.pitchHz);
     reading.frequency = reading.pitchHz > 20.0f ? oneDecimal (reading.pitchHz) + " Hz" : tr ("NO SIGNAL", "SEM SINAL");
@@ -247,7 +266,7 @@ void ChromaticTunerComponent::paint (juce::Graphics& g)
 
     const auto W = static_cast<float> (getWidth());
     const auto H = static_cast<float> (getHeight());
-    plate.draw (g, getLocalBounds(), zvvell::panels::layerKey (s, 0, on ? 1 : 0), [&] (juce::Graphics& lg)
+    plate.draw (*this, g, zvvell::panels::layerKey (s, 0, on ? 1 : 0), [&] (juce::Graphics& lg)
     {
         drawPremiumPanel (lg, { 0.0f, 0.0f, W, H }, metrics, on ? Palette::cyan : Palette::mutedText, on, 0.25f);
     });

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/ZVVellAudioProcessor.h"
-#include "ui/panels/CachedLayer.h"
+#include "ui/panels/PlateLayer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -34,16 +34,17 @@ public:
     void syncPowerState();
 
     // What a reading shows, at the precision it is shown with (the frequency and the cents in
-    // tenths): two readings that draw the same give equal keys.
+    // tenths, and the in-tune colour, which follows the exact cents): two readings that draw the
+    // same give equal keys.
     struct Shown
     {
-        bool on = false, live = false;
+        bool on = false, live = false, inTune = false;
         int pitchTenths = -1, midiNote = -1, centsTenths = 0;
 
         bool operator== (const Shown& o) const noexcept
         {
-            return on == o.on && live == o.live && pitchTenths == o.pitchTenths && midiNote == o.midiNote
-                && centsTenths == o.centsTenths;
+            return on == o.on && live == o.live && inTune == o.inTune && pitchTenths == o.pitchTenths
+                && midiNote == o.midiNote && centsTenths == o.centsTenths;
         }
         bool operator!= (const Shown& o) const noexcept { return ! operator== (o); }
     };
@@ -54,11 +55,11 @@ public:
     struct Reading
     {
         bool live = false;        // display on and a level above -72 dBFS
-        bool hasPitch = false;    // live with a pitch that has a nearest note
+        bool hasPitch = false;    // live with a pitch above 20 Hz, measured against its nearest note
         bool inTune = false;      // hasPitch and within 5 cents
         float pitchHz = 0.0f;     // the pitch shown (0 when not live)
         float cents = 0.0f;       // deviation from the nearest note, -50 .. 50
-        juce::String note;        // the note name, "--", or "OFF"
+        juce::String note;        // the note name, "--", "OFF", or empty above note 127
         juce::String frequency;   // "440.0 Hz", "NO SIGNAL" or "DISPLAY"
         juce::String readout;     // "10.0 cents", "PLAY A NOTE" or "TRACKING REMAINS ACTIVE"
     };
@@ -73,13 +74,16 @@ public:
     juce::Button& getPowerButton() noexcept { return powerButton; }
 
 private:
+    // Where the reading is drawn: everything left of the power button's corner.
+    juce::Rectangle<int> readingArea() const;
+
     void powerClicked();
 
     ZVVellAudioProcessor& processor;
     TunerPowerButton powerButton;
     Shown lastShown;
     bool shownOnce = false;
-    zvvell::panels::CachedLayer plate; // the plate, redrawn when the scale, size or power changes
+    zvvell::panels::PlateLayer plate; // the plate, redrawn when the scale, size or power changes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChromaticTunerComponent)
 };

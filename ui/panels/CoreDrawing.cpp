@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 // The core panel's paint and what lies under or around the instrument: the scene layer that never
 // moves (plate, header, chain strip, disc, unlit meters, the dial's body), the stage scene, the
@@ -57,9 +59,13 @@ void VellifyCoreComponent::paint (juce::Graphics& g)
         chainEngineName = engineName;
         sceneLayer.clear();
         litMeterLayer.clear();
+        sceneImage = {};
     }
 
-    sceneLayer.draw (g, getLocalBounds(), sceneKey(), [this] (juce::Graphics& lg) { paintStaticScene (lg, false); });
+    metersInScene = paintSceneWithMeters (g);
+
+    if (! metersInScene)
+        sceneLayer.draw (g, getLocalBounds(), sceneKey(), [this] (juce::Graphics& lg) { paintStaticScene (lg, false); });
 
     if (stageArea.getWidth() > 0.0f && stageArea.getHeight() > 0.0f)
         paintStage (g, s, accent, modeColour, paintEnergy);
@@ -83,14 +89,94 @@ void VellifyCoreComponent::paint (juce::Graphics& g)
     paintInstrument (g, s, accent, modeColour, paintEnergy);
 }
 
+bool VellifyCoreComponent::paintSceneWithMeters (juce::Graphics& g)
+{
+    if (levelTicks.sprites.empty() || stabilityTicks.sprites.empty() || getWidth() <= 0 || getHeight() <= 0
+        || g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+        return false;
+
+    const auto key = sceneKey();
+    const auto levelCount = levelTicks.sprites.size();
+    const auto count = levelCount + stabilityTicks.sprites.size();
+
+    if (sceneImage.isNull() || key != sceneImageKey || sceneImage.getBounds() != getLocalBounds())
+    {
+        sceneImage = juce::Image (juce::Image::RGB, getWidth(), getHeight(), true, juce::SoftwareImageType());
+        {
+            juce::Graphics lg (sceneImage);
+            paintStaticScene (lg, false);
+        }
+        meterScene = sceneImage.createCopy();
+        sceneImageKey = key;
+        shownTicks.assign (count, -1);
+    }
+
+    const auto [levelLit, stabilityLit] = litTickCounts();
+    const auto wanted = [&, levelLit = levelLit, stabilityLit = stabilityLit] (std::size_t i) -> std::int8_t
+    {
+        return i < levelCount ? (static_cast<int> (i) <= levelLit ? 1 : 0) : (static_cast<int> (i - levelCount) <= stabilityLit ? 1 : 0);
+    };
+    const auto spriteOf = [&] (std::size_t i) -> const TickSprite&
+    {
+        return i < levelCount ? levelTicks.sprites[i] : stabilityTicks.sprites[i - levelCount];
+    };
+    const auto boxOf = [&] (std::size_t i)
+    {
+        const auto& sprite = spriteOf (i);
+        return juce::Rectangle<int> (sprite.origin.x, sprite.origin.y, sprite.lit.getWidth(), sprite.lit.getHeight());
+    };
+
+    std::unique_ptr<juce::Graphics> mg;
+
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (shownTicks[i] == wanted (i))
+            continue;
+
+        // The scene's pixels under this tick's image, then every tick that reaches them, in order.
+        const auto box = boxOf (i).getIntersection (meterScene.getBounds());
+        if (! box.isEmpty())
+        {
+            const juce::Image::BitmapData from (sceneImage, box.getX(), box.getY(), box.getWidth(), box.getHeight(), juce::Image::BitmapData::readOnly);
+            const juce::Image::BitmapData to (meterScene, box.getX(), box.getY(), box.getWidth(), box.getHeight(), juce::Image::BitmapData::writeOnly);
+            for (int y = 0; y < box.getHeight(); ++y)
+                std::memcpy (to.getLinePointer (y), from.getLinePointer (y), static_cast<std::size_t> (box.getWidth() * to.pixelStride));
+
+            if (mg == nullptr)
+                mg = std::make_unique<juce::Graphics> (meterScene);
+
+            juce::Graphics::ScopedSaveState state (*mg);
+            mg->reduceClipRegion (box);
+            mg->setOpacity (1.0f);
+
+            for (std::size_t j = 0; j < count; ++j)
+                if (boxOf (j).intersects (box))
+                {
+                    const auto& sprite = spriteOf (j);
+                    mg->drawImageAt (wanted (j) != 0 ? sprite.lit : sprite.unlit, sprite.origin.x, sprite.origin.y);
+                }
+        }
+
+        shownTicks[i] = wanted (i);
+    }
+
+    mg.reset();
+
+    juce::Graphics::ScopedSaveState opaque (g);
+    g.setOpacity (1.0f);
+    g.drawImageAt (meterScene, 0, 0);
+    return true;
+}
+
 std::uint64_t VellifyCoreComponent::sceneKey() const
 {
     return zvvell::panels::layerKey (zvvell::visual::metricsFor (*this).scale, zvvell::locale::current, learningActive ? 1 : 0);
 }
 
 // Everything of the panel that does not move, in its drawing order: plate, stage shade, header,
-// chain strip, the disc with its bolts and the ring meters' body, both ring meters (unlit but for
-// their first tick, or all lit), and the inner dial's body. What the moving layers draw between
+// chain strip, the disc with its bolts and the ring meters' body, the ring meters that lie under
+// the dial's edge (unlit but for their first tick, or all lit; the others are drawn tick by tick),
+// and the inner dial's body. What the moving layers draw between
 // these in the picture never overlaps them: the scene and the halo stay off the disc and the
 // chain strip, and the middle ring's rings lie between the meters and the dial.
 void VellifyCoreComponent::paintStaticScene (juce::Graphics& g, bool metersLit)
@@ -407,6 +493,10 @@ void VellifyCoreComponent::paintDust (juce::Graphics& g, float s, juce::Colour a
 
 void VellifyCoreComponent::paintParticles (juce::Graphics& g, float s, juce::Colour accent, juce::Colour modeColour)
 {
+    // A particle whose dots lie wholly under the opaque disc is never seen.
+    const auto discCentre = coreArea.getCentre();
+    const float discRadius = 0.5f * coreArea.getWidth();
+
     for (int pass = 0; pass < 4; ++pass)
     {
         for (const auto& q : particles)
@@ -419,8 +509,12 @@ void VellifyCoreComponent::paintParticles (juce::Graphics& g, float s, juce::Col
             if (! insideHalfOpen (stageArea, point.x, point.y))
                 continue;
 
-            const auto colour = (q.inward || learningActive) ? modeColour : accent;
             const float d = s * q.size;
+            const float reach = 0.5f * (particleHasHalo (q.twinkle, q.glow) ? 3.6f * d : d) + 1.0f;
+            if (discCentre.getDistanceFrom (point) + reach < discRadius)
+                continue;
+
+            const auto colour = (q.inward || learningActive) ? modeColour : accent;
 
             if (particleHasHalo (q.twinkle, q.glow))
             {

@@ -22,6 +22,17 @@ inline void dot (juce::Graphics& g, juce::Point<float> centre, float diameter)
     g.fillEllipse (centre.x - diameter * 0.5f, centre.y - diameter * 0.5f, diameter, diameter);
 }
 
+// Runs a fill or stroke of a small shape lying within bounds in a clip reduced to them. The
+// renderer builds a fill's edge table as tall as the clip, so a tight clip spares it the empty lines;
+// the pixels drawn are the same.
+template <typename Draw>
+void withinBounds (juce::Graphics& g, juce::Rectangle<float> bounds, Draw&& draw)
+{
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (bounds.getSmallestIntegerContainer().expanded (1));
+    draw();
+}
+
 // Strokes a path with curved joints and rounded ends.
 inline void strokeRounded (juce::Graphics& g, const juce::Path& path, float width)
 {

@@ -83,14 +83,25 @@ int litTicks (bool signal, float value, int lastTick)
     return std::max (0, juce::roundToInt (static_cast<float> (lastTick) * std::min (finiteOr (value, 0.0f), 1.0f)));
 }
 
-// The two ring meters' radii, from the outer ring's width: the level meter outside, the stability
-// meter inside it.
+// The two ring meters' radii, from the outer ring's width w1 and the radius of the inner dial's
+// opaque body: the level meter outside, the stability meter inside it. The stability meter's own
+// proportions (0.385 to 0.405 of w1) put it under the body at every usual size; there it moves out
+// into the band between the body and the level meter's minor ticks, its major ticks starting a
+// pixel clear of the body's edge and its ticks ending half a pixel inside the level meter's,
+// with the major ticks still reaching further in by 0.32 of a minor tick's length.
 struct MeterRadii
 {
-    explicit MeterRadii (float w1)
+    MeterRadii (float w1, float dialRadius)
         : levelIn (0.43f * w1), levelOut (std::max (0.48f * w1, levelIn)),
           stabilityIn (0.385f * w1), stabilityOut (std::max (0.405f * w1, stabilityIn))
     {
+        const float clearOfDial = dialRadius + 1.0f;
+
+        if (dialRadius > 0.0f && majorStart (stabilityIn, stabilityOut) < clearOfDial)
+        {
+            stabilityOut = std::max (levelIn - 0.5f, clearOfDial + 1.32f);
+            stabilityIn = (clearOfDial + 0.32f * stabilityOut) / 1.32f;
+        }
     }
 
     static float majorStart (float rIn, float rOut) { return rIn - 0.32f * (rOut - rIn); }
@@ -98,8 +109,8 @@ struct MeterRadii
     float levelIn, levelOut, stabilityIn, stabilityOut;
 };
 
-constexpr int levelTicks = 95;
-constexpr int stabilityTicks = 71;
+constexpr int levelTickCount = 95;
+constexpr int stabilityTickCount = 71;
 
 // The sector of a ring meter that covers its ticks 1..lit, bounded half way between ticks.
 void addLitSector (juce::Path& path, juce::Point<float> c, float rInner, float rOuter, int lit, int lastTick)
@@ -158,12 +169,13 @@ juce::Rectangle<int> middleRingBounds (juce::Rectangle<float> r2, float s)
 void VellifyCoreComponent::paintMeterTicks (juce::Graphics& g, bool allLit)
 {
     const auto c = coreArea.getCentre();
-    const MeterRadii radii (outerRingArea.getWidth());
+    const MeterRadii radii (outerRingArea.getWidth(), 0.5f * innerRingArea.getWidth());
 
-    if (allLit || ! levelTicksClearOfDial)
-        drawTickMeter (g, c, levelTicks, allLit ? levelTicks : 0, radii.levelIn, radii.levelOut, Palette::magenta);
+    if (levelTicks.sprites.empty())
+        drawTickMeter (g, c, levelTickCount, allLit ? levelTickCount : 0, radii.levelIn, radii.levelOut, Palette::magenta);
 
-    drawTickMeter (g, c, stabilityTicks, allLit ? stabilityTicks : 0, radii.stabilityIn, radii.stabilityOut, Palette::cyan);
+    if (stabilityTicks.sprites.empty())
+        drawTickMeter (g, c, stabilityTickCount, allLit ? stabilityTickCount : 0, radii.stabilityIn, radii.stabilityOut, Palette::cyan);
 }
 
 void VellifyCoreComponent::rebuildRingPixels()
@@ -178,90 +190,110 @@ void VellifyCoreComponent::rebuildRingPixels()
     middleRingPixels.build (middleRingBounds (r2, s).getIntersection (getLocalBounds()), { &shapes[0], &shapes[1], &shapes[2], &shapes[3] });
 }
 
+// Each meter's ticks, lit and unlit, drawn into small images at their place when the meter lies
+// clear of the dial's body (the scene layer then leaves that meter out).
 void VellifyCoreComponent::rebuildTickSprites()
 {
-    levelTickSprites.clear();
-
     const auto c = coreArea.getCentre();
-    const MeterRadii radii (outerRingArea.getWidth());
-    levelTicksClearOfDial = MeterRadii::majorStart (radii.levelIn, radii.levelOut) > 0.5f * innerRingArea.getWidth();
+    const float dialRadius = 0.5f * innerRingArea.getWidth();
+    const MeterRadii radii (outerRingArea.getWidth(), dialRadius);
 
-    if (! levelTicksClearOfDial)
-        return;
-
-    levelTickSprites.resize (static_cast<std::size_t> (levelTicks) + 1);
-
-    for (int j = 0; j <= levelTicks; ++j)
+    const auto build = [&] (TickMeter& meter, int lastTick, float rIn, float rOut, juce::Colour colour)
     {
-        const auto line = tickLine (c, j, levelTicks, radii.levelIn, radii.levelOut);
-        const auto area = juce::Rectangle<float> (line.getStart(), line.getEnd()).expanded (2.5f).getSmallestIntegerContainer();
-        auto& sprite = levelTickSprites[static_cast<std::size_t> (j)];
-        sprite.origin = area.getPosition();
+        meter.sprites.clear();
 
-        for (const bool on : { false, true })
+        if (! (MeterRadii::majorStart (rIn, rOut) > dialRadius))
+            return;
+
+        meter.sprites.resize (static_cast<std::size_t> (lastTick) + 1);
+
+        for (int j = 0; j <= lastTick; ++j)
         {
-            juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
-            juce::Graphics lg (image);
-            lg.setOrigin (-area.getPosition());
-            drawTick (lg, line, isMajorTick (j, levelTicks), on, Palette::magenta);
-            (on ? sprite.lit : sprite.unlit) = image;
+            const auto line = tickLine (c, j, lastTick, rIn, rOut);
+            const auto area = juce::Rectangle<float> (line.getStart(), line.getEnd()).expanded (2.5f).getSmallestIntegerContainer();
+            auto& sprite = meter.sprites[static_cast<std::size_t> (j)];
+            sprite.origin = area.getPosition();
+
+            for (const bool on : { false, true })
+            {
+                juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+                juce::Graphics lg (image);
+                lg.setOrigin (-area.getPosition());
+                drawTick (lg, line, isMajorTick (j, lastTick), on, colour);
+                (on ? sprite.lit : sprite.unlit) = image;
+            }
         }
-    }
+    };
+
+    build (levelTicks, levelTickCount, radii.levelIn, radii.levelOut, Palette::magenta);
+    build (stabilityTicks, stabilityTickCount, radii.stabilityIn, radii.stabilityOut, Palette::cyan);
 }
 
-// The level meter's ticks, from their images when the context is not scaled.
-void VellifyCoreComponent::paintLevelTicks (juce::Graphics& g, int lit)
+// A meter's ticks from their images, or drawn when the context is scaled.
+void VellifyCoreComponent::paintTickSprites (juce::Graphics& g, const TickMeter& meter, int lastTick, int lit, bool level)
 {
-    if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f
-        || levelTickSprites.size() != static_cast<std::size_t> (levelTicks) + 1)
+    if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
     {
-        const MeterRadii radii (outerRingArea.getWidth());
-        drawTickMeter (g, coreArea.getCentre(), levelTicks, lit, radii.levelIn, radii.levelOut, Palette::magenta);
+        const MeterRadii radii (outerRingArea.getWidth(), 0.5f * innerRingArea.getWidth());
+        drawTickMeter (g, coreArea.getCentre(), lastTick, lit, level ? radii.levelIn : radii.stabilityIn,
+                       level ? radii.levelOut : radii.stabilityOut, level ? Palette::magenta : Palette::cyan);
         return;
     }
 
     juce::Graphics::ScopedSaveState opaque (g);
     g.setOpacity (1.0f);
 
-    for (int j = 0; j <= levelTicks; ++j)
+    for (int j = 0; j <= lastTick; ++j)
     {
-        const auto& sprite = levelTickSprites[static_cast<std::size_t> (j)];
+        const auto& sprite = meter.sprites[static_cast<std::size_t> (j)];
         g.drawImageAt (j <= lit ? sprite.lit : sprite.unlit, sprite.origin.x, sprite.origin.y);
     }
 }
 
-// The meters' lit ticks: the level meter's drawn tick by tick where they stay clear of the dial
-// (the scene layer leaves them out then), otherwise copied from the layer that has them all lit.
+// The meters' ticks in their drawing order, level meter first: a meter clear of the dial drawn tick
+// by tick, the lit ticks of one under the dial's edge copied from the layer that has them all lit.
 void VellifyCoreComponent::paintLitMeters (juce::Graphics& g)
 {
-    int levelLit = litTicks (signalPresent, energy, levelTicks);
-    const int stabilityLit = litTicks (signalPresent, stability, stabilityTicks);
+    const auto [levelLit, stabilityLit] = litTickCounts();
+    const bool levelDrawn = ! levelTicks.sprites.empty();
+    const bool stabilityDrawn = ! stabilityTicks.sprites.empty();
 
-    if (levelTicksClearOfDial)
-    {
-        paintLevelTicks (g, levelLit);
-        levelLit = 0;
-    }
+    // The scene with the meters at their state holds both already.
+    if (metersInScene)
+        return;
 
+    if (levelDrawn)
+        paintTickSprites (g, levelTicks, levelTickCount, levelLit, true);
+
+    paintLitSectors (g, levelDrawn ? 0 : levelLit, stabilityDrawn ? 0 : stabilityLit);
+
+    if (stabilityDrawn)
+        paintTickSprites (g, stabilityTicks, stabilityTickCount, stabilityLit, false);
+}
+
+std::pair<int, int> VellifyCoreComponent::litTickCounts() const
+{
+    return { litTicks (signalPresent, energy, levelTickCount), litTicks (signalPresent, stability, stabilityTickCount) };
+}
+
+// The lit ticks of the meters that the scene layer holds, copied from the same layer with every tick lit.
+void VellifyCoreComponent::paintLitSectors (juce::Graphics& g, int levelLit, int stabilityLit)
+{
     if (levelLit == 0 && stabilityLit == 0)
         return;
 
     const auto c = coreArea.getCentre();
-    const MeterRadii radii (outerRingArea.getWidth());
+    const MeterRadii radii (outerRingArea.getWidth(), 0.5f * innerRingArea.getWidth());
     const float levelStart = MeterRadii::majorStart (radii.levelIn, radii.levelOut);
     const float stabilityStart = MeterRadii::majorStart (radii.stabilityIn, radii.stabilityOut);
-    const float between = 0.5f * (radii.stabilityOut + levelStart);
+    const float between = 0.5f * (std::min (radii.stabilityOut, levelStart) + levelStart);
     const float reach = radii.levelOut + 2.5f;
 
     auto& sectors = scratchPath;
     sectors.clear();
     sectors.setUsingNonZeroWinding (true);
-    addLitSector (sectors, c, between, reach, levelLit, levelTicks);
-
-    // The stability meter lies under the dial's opaque body (all but its outermost pixels, in the
-    // body's anti-aliased edge) unless the panel is much taller than wide.
-    if (radii.stabilityOut + 1.0f >= 0.5f * innerRingArea.getWidth() - 1.0f)
-        addLitSector (sectors, c, std::max (stabilityStart - 2.5f, 0.0f), between, stabilityLit, stabilityTicks);
+    addLitSector (sectors, c, between, reach, levelLit, levelTickCount);
+    addLitSector (sectors, c, std::max (stabilityStart - 2.5f, 0.0f), between, stabilityLit, stabilityTickCount);
 
     if (sectors.isEmpty())
         return;
@@ -342,14 +374,23 @@ void VellifyCoreComponent::paintDial (juce::Graphics& g, float s, juce::Colour a
     // The glass arcs over the dial's body.
     if (r3.getWidth() > 0.0f && r3.getHeight() > 0.0f)
     {
-        g.setColour (tint (Palette::coldWhite, 0.06f + 0.035f * wavePeak));
-        strokeArc (g, c, 0.405f * r3.getWidth(), 0.405f * r3.getHeight(), 4.04f, 5.7f, 10.0f * s);
-        g.setColour (tint (Palette::coldWhite, 0.15f + 0.08f * wavePeak));
-        strokeArc (g, c, 0.405f * r3.getWidth(), 0.405f * r3.getHeight(), 4.04f, 5.7f, s);
+        // The arc runs from 231 to 327 degrees clockwise from twelve o'clock: on the left half.
+        const float rx = 0.405f * r3.getWidth(), ry = 0.405f * r3.getHeight();
+        withinBounds (g, juce::Rectangle<float> (c.x - rx, c.y - ry, rx, 2.0f * ry).expanded (6.0f * s + 1.0f), [&]
+        {
+            g.setColour (tint (Palette::coldWhite, 0.06f + 0.035f * wavePeak));
+            strokeArc (g, c, rx, ry, 4.04f, 5.7f, 10.0f * s);
+            g.setColour (tint (Palette::coldWhite, 0.15f + 0.08f * wavePeak));
+            strokeArc (g, c, rx, ry, 4.04f, 5.7f, s);
+        });
     }
 
-    g.setColour (tint (accent, 0.04f + 0.055f * energy));
-    fillRing (g, scratchPath, inset (r3, 0.25f * r3.getWidth()), 0.6f * s);
+    const auto innerRing = inset (r3, 0.25f * r3.getWidth());
+    withinBounds (g, innerRing.expanded (0.3f * s), [&]
+    {
+        g.setColour (tint (accent, 0.04f + 0.055f * energy));
+        fillRing (g, scratchPath, innerRing, 0.6f * s);
+    });
 
     if (signalPresent)
     {
@@ -378,10 +419,13 @@ void VellifyCoreComponent::paintDial (juce::Graphics& g, float s, juce::Colour a
         }
     }
 
-    g.setColour (tint (Palette::cyan, 0.1f + 0.3f * paintEnergy));
-    strokeRounded (g, innerTracePath, 5.0f * s);
-    g.setColour (tint (juce::Colour (0xff8afff0), 0.3f + 0.6f * paintEnergy));
-    strokeRounded (g, innerTracePath, 1.12f * s);
+    withinBounds (g, innerTracePath.getBounds().expanded (2.5f * s + 1.0f), [&]
+    {
+        g.setColour (tint (Palette::cyan, 0.1f + 0.3f * paintEnergy));
+        strokeRounded (g, innerTracePath, 5.0f * s);
+        g.setColour (tint (juce::Colour (0xff8afff0), 0.3f + 0.6f * paintEnergy));
+        strokeRounded (g, innerTracePath, 1.12f * s);
+    });
 
     for (std::size_t k = 0; k < sparkCount; ++k)
         if (sparkOnInnerTrace[k])
@@ -403,25 +447,33 @@ void VellifyCoreComponent::paintDial (juce::Graphics& g, float s, juce::Colour a
         lg.setColour (tint (Palette::deepBlack, 0.68f));
         dot (lg, c, 0.6f * pupil.getWidth() + 8.0f * s);
     });
-    g.setColour (tint (accent, 0.11f + 0.22f * energy));
-    g.drawEllipse (pupil, s);
-
     const float z = 0.3f * pupil.getWidth();
 
-    for (int n = 3; n >= 1; --n)
+    withinBounds (g, pupil.expanded (s), [&]
     {
-        const float radius = (0.52f + 0.15f * static_cast<float> (n)) * z;
-        g.setColour (tint (n == 2 ? accent : modeColour, 0.1f + 0.16f * energy));
-        g.drawEllipse (c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius, n == 2 ? 1.35f * s : 0.72f * s);
-    }
+        g.setColour (tint (accent, 0.11f + 0.22f * energy));
+        g.drawEllipse (pupil, s);
+
+        for (int n = 3; n >= 1; --n)
+        {
+            const float radius = (0.52f + 0.15f * static_cast<float> (n)) * z;
+            g.setColour (tint (n == 2 ? accent : modeColour, 0.1f + 0.16f * energy));
+            g.drawEllipse (c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius, n == 2 ? 1.35f * s : 0.72f * s);
+        }
+    });
 
     for (int n = 0; n < 16; ++n)
     {
         const float a = (0.08f + 0.001f * stability) * spinPhase + twoPi * static_cast<float> (n) / 16.0f;
         const float v = spectrum[(5 + 13 * n) & 63];
         const auto outer = standardPoint (c, (0.73f + 0.3f * v) * z, a);
-        g.setColour (tint (n % 3 != 0 ? modeColour : Palette::magenta, 0.22f + 0.65f * v));
-        g.drawLine ({ standardPoint (c, 0.55f * z, a), outer }, (0.7f + 1.2f * v) * s);
+        const juce::Line<float> spoke (standardPoint (c, 0.55f * z, a), outer);
+        const float width = (0.7f + 1.2f * v) * s;
+        withinBounds (g, juce::Rectangle<float> (spoke.getStart(), spoke.getEnd()).expanded (width), [&]
+        {
+            g.setColour (tint (n % 3 != 0 ? modeColour : Palette::magenta, 0.22f + 0.65f * v));
+            g.drawLine (spoke, width);
+        });
         dotSprites.draw (g, n % 3 != 0 ? modeColour : Palette::magenta, 0.22f + 0.65f * v, outer, 2.4f * s);
     }
 
@@ -438,10 +490,13 @@ void VellifyCoreComponent::paintDial (juce::Graphics& g, float s, juce::Colour a
         }
         hexagon.closeSubPath();
 
-        g.setColour (tint (accent, 0.2f + 0.38f * energy));
-        g.fillPath (hexagon);
-        g.setColour (tint (Palette::coldWhite, 0.72f));
-        strokeMitered (g, hexagon, s);
+        withinBounds (g, hexagon.getBounds().expanded (2.0f * s), [&]
+        {
+            g.setColour (tint (accent, 0.2f + 0.38f * energy));
+            g.fillPath (hexagon);
+            g.setColour (tint (Palette::coldWhite, 0.72f));
+            strokeMitered (g, hexagon, s);
+        });
         dotSprites.draw (g, Palette::coldWhite, 0.82f, c, 4.0f * s);
     }
 

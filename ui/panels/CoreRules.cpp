@@ -38,12 +38,12 @@ juce::String roundedPercent (float fraction)
 
 juce::String onePlacePercent (float fraction)
 {
-    return juce::String (100.0f * finiteOr (fraction, 0.0f), 1) + "%";
+    return oneDecimal (100.0f * finiteOr (fraction, 0.0f)) + "%";
 }
 
 juce::String decibels (float db)
 {
-    return juce::String (finiteOr (db, 0.0f), 1) + " dB";
+    return oneDecimal (finiteOr (db, 0.0f)) + " dB";
 }
 
 int haloBands (juce::Colour accent, float inputLevel, float transient, float wavePeak, HaloBand* bands)

@@ -27,10 +27,10 @@ juce::String plainPercent (float fraction);
 // 100 x fraction rounded to the nearest integer, then "%".
 juce::String roundedPercent (float fraction);
 
-// 100 x fraction with one decimal, then "%".
+// 100 x fraction with one decimal, then "%"; never "-0.0%".
 juce::String onePlacePercent (float fraction);
 
-// Decibels with one decimal, then " dB".
+// Decibels with one decimal, then " dB"; a value that rounds to zero reads "0.0 dB", never "-0.0 dB".
 juce::String decibels (float db);
 
 // The state line under the word VELLIFY: a learning run's progress takes precedence over the

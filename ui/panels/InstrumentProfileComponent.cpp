@@ -227,7 +227,7 @@ void InstrumentProfileComponent::paint (juce::Graphics& g)
     const auto values = readValues (processorRef);
 
     // The plate, header, labels and bar tracks are drawn once per scale, size, language and highlight.
-    plate.draw (g, getLocalBounds(), zvvell::panels::layerKey (s, zvvell::locale::current, learned ? 1 : 0),
+    plate.draw (*this, g, zvvell::panels::layerKey (s, zvvell::locale::current, learned ? 1 : 0),
                 [&] (juce::Graphics& lg) { paintStaticParts (lg, l, learned); });
 
     for (int r = 0; r < numRows; ++r)

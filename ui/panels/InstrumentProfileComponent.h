@@ -2,7 +2,7 @@
 
 #include "engine/ZVVellAudioProcessor.h"
 #include "ui/look/VisualTheme.h"
-#include "ui/panels/CachedLayer.h"
+#include "ui/panels/PlateLayer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -91,7 +91,7 @@ private:
     juce::Rectangle<int> rowBounds[numRows];
     Shown lastShown;
     bool shownOnce = false;
-    zvvell::panels::CachedLayer plate; // the static parts, redrawn when the scale, size, language or highlight changes
+    zvvell::panels::PlateLayer plate; // the static parts, redrawn when the scale, size, language or highlight changes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InstrumentProfileComponent)
 };

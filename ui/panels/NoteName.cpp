@@ -26,9 +26,6 @@ NoteReading readNote (float hz) noexcept
     const auto n = noteNumber (hz);
     const auto nearest = std::nearbyint (n); // ties to even in the default rounding mode
 
-    if (nearest < 0.0 || nearest > 127.0)
-        return {};
-
     return { true, static_cast<int> (nearest), static_cast<float> ((n - nearest) * 100.0) };
 }
 

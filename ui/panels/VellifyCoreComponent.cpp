@@ -151,15 +151,18 @@ void VellifyCoreComponent::resized()
 
     sceneLayer.clear();
     litMeterLayer.clear();
+    sceneImage = {};
     pupilLayer.clear();
     for (auto& layer : labelLayers)
         layer.clear();
     rebuildClipPaths();
     rebuildRingPixels();
+
+    // The stage with its readouts and the outer trace's sparks, the instrument and its halo.
+    movingArea = stageArea.expanded (4.0f * s + 2.0f).getUnion (haloPath.getBounds().expanded (2.0f))
+                     .getSmallestIntegerContainer().getIntersection (getLocalBounds());
     rebuildTickSprites();
-    dotSprites.rebuild ({ zvvell::visual::Palette::magenta, zvvell::visual::Palette::cyan, zvvell::visual::Palette::coldWhite,
-                          juce::Colour (0xffffd0df) },
-                        13.5f * s);
+    dotSprites.rebuild (13.5f * s);
     rebuildDynamicPaths();
     rebuildWaveformPaths();
 }
@@ -184,6 +187,11 @@ void VellifyCoreComponent::rebuildDynamicPaths()
         return;
 
     const auto centre = coreArea.getCentre();
+
+    // A curve lies within the triangle of its ends and control point: when all three lie under
+    // the opaque disc, clear of its edge by more than half a line's width, it is never seen.
+    const float hidden = 0.5f * coreArea.getWidth() - 1.0f - zvvell::visual::metricsFor (*this).scale;
+    const auto underDisc = [centre, hidden] (juce::Point<float> p) { return centre.getDistanceFrom (p) < hidden; };
 
     if (signalPresent)
     {
@@ -224,6 +232,9 @@ void VellifyCoreComponent::rebuildDynamicPaths()
         const auto m = (a + b) / 2.0f;
         const juce::Point<float> control (m.x - k * (m.y - centre.y), m.y + k * (m.x - centre.x));
 
+        if (underDisc (a) && underDisc (b) && underDisc (control))
+            continue;
+
         auto& path = (q.inward || learningActive) ? inwardFilamentPath : outwardFilamentPath;
         path.startNewSubPath (a);
         path.quadraticTo (control, b);
@@ -248,8 +259,13 @@ void VellifyCoreComponent::rebuildDynamicPaths()
                 continue;
 
             const auto m = (a + b) / 2.0f;
+            const auto control = m + (centre - m) * 0.1f;
+
+            if (underDisc (a) && underDisc (b) && underDisc (control))
+                continue;
+
             connectionPath.startNewSubPath (a);
-            connectionPath.quadraticTo (m + (centre - m) * 0.1f, b);
+            connectionPath.quadraticTo (control, b);
         }
     }
 }
@@ -463,5 +479,16 @@ void VellifyCoreComponent::advanceAnimation (float dt)
     spinPhase = std::fmod (spinPhase + (speed + learnBoost) * d, twoPi);
     flowPhase = std::fmod (flowPhase + ((0.34f + 0.76f * pitchPosition) * speed + learnBoost) * d, 8.0f * twoPi);
 
-    repaint();
+    // The header and the chain strip change only with the accent and the engine's name.
+    const float engine = processor.rawParameter (zvvell::params::engine);
+    if (learningActive != paintedLearning || ! (engine == paintedEngine))
+    {
+        paintedLearning = learningActive;
+        paintedEngine = engine;
+        repaint();
+    }
+    else
+    {
+        repaint (movingArea);
+    }
 }

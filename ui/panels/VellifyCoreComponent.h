@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class ZVVellAudioProcessor;
@@ -89,7 +90,11 @@ private:
     void paintParticles (juce::Graphics& g, float s, juce::Colour accent, juce::Colour modeColour);
     void paintHalo (juce::Graphics& g, float s, juce::Colour accent);
     void paintLitMeters (juce::Graphics& g);
-    void paintLevelTicks (juce::Graphics& g, int lit);
+    std::pair<int, int> litTickCounts() const; // the level and stability meters' last lit ticks
+    bool paintSceneWithMeters (juce::Graphics& g);
+    void paintLitSectors (juce::Graphics& g, int levelLit, int stabilityLit);
+    struct TickMeter;
+    void paintTickSprites (juce::Graphics& g, const TickMeter& meter, int lastTick, int lit, bool level);
     void rebuildTickSprites();
     void paintInstrument (juce::Graphics& g, float s, juce::Colour accent, juce::Colour modeColour, float paintEnergy);
     void paintDial (juce::Graphics& g, float s, juce::Colour accent, juce::Colour modeColour, float paintEnergy);
@@ -147,18 +152,28 @@ private:
     zvvell::panels::core::RingPixels haloPixels;
     zvvell::panels::core::RingPixels middleRingPixels;
 
-    // The level meter's ticks, each drawn lit and unlit into a small image at its place by
-    // resized(), when they stay clear of the dial's body (and the scene layer leaves them out).
+    // Each ring meter's ticks, drawn lit and unlit into small images at their place by resized(),
+    // when the meter stays clear of the dial's body (and the scene layer leaves it out); no images
+    // otherwise.
     struct TickSprite
     {
         juce::Point<int> origin;
         juce::Image lit, unlit;
     };
-    std::vector<TickSprite> levelTickSprites;
-    bool levelTicksClearOfDial = false;
+    struct TickMeter
+    {
+        std::vector<TickSprite> sprites;
+    };
+    TickMeter levelTicks, stabilityTicks;
 
     // Every small dot of the scene and the dial, drawn for the scale by resized().
     zvvell::visual::DotSprites dotSprites;
+
+    // What a tick can change: all but the header and the chain strip, which follow only the
+    // accent and the engine's name (a change of either repaints the whole panel).
+    juce::Rectangle<int> movingArea;
+    bool paintedLearning = false;
+    float paintedEngine = -1.0f; // the raw "engine" value
 
     juce::Rectangle<float> stageArea;
     juce::Rectangle<float> readoutArea;
@@ -183,7 +198,16 @@ private:
     zvvell::panels::CachedLayer sceneLayer { juce::Image::RGB };
     zvvell::panels::CachedLayer litMeterLayer { juce::Image::RGB };
     zvvell::panels::CachedLayer labelLayers[5];
-    zvvell::panels::CachedLayer pupilLayer; // the pupil's shadow, body, inner ring and dark centre
+    zvvell::panels::CachedLayer pupilLayer;
+
+    // When both ring meters are drawn tick by tick and the context is not scaled, the scene is kept
+    // as an image of its own (sceneImage) and a copy of it with every tick drawn at the state it
+    // shows (meterScene); a paint redraws there only the ticks whose state changed, and the tick
+    // images around them, and copies the result in place of the scene.
+    juce::Image sceneImage, meterScene;
+    std::uint64_t sceneImageKey = 0;
+    std::vector<std::int8_t> shownTicks; // level ticks, then stability ticks: 1 lit, 0 unlit, -1 not drawn yet
+    bool metersInScene = false; // the pupil's shadow, body, inner ring and dark centre
     juce::String chainEngineName;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VellifyCoreComponent)

@@ -340,4 +340,38 @@ TEST (SavedStateBoundedTime, LargestAcceptedBlockLoads)
     EXPECT_EQ (other.learnedNoiseFloor.load(), -90.0f);
     EXPECT_EQ (other.parameters.state.getNumChildren(), (int) zvvell::params::numParameters);
 }
+// A block's count is checked against the text limit before anything is decoded: a block that
+// claims more text than any state holds is refused, even when the bytes present would read.
+TEST (StateBlockLimits, ACountAboveTheTextLimitIsRefusedBeforeDecoding)
+{
+    ZVVellAudioProcessor source;
+    scrambleParameters (source, 0.42f);
+    const auto text = xmlTextOf (saveState (source));
+    const std::string bytes (text.toRawUTF8());
+
+    const struct
+    {
+        juce::uint32 count;
+        bool accepted;
+    } cases[] = {
+        { (juce::uint32) bytes.size(), true },
+        { (juce::uint32) state::maximumXmlBytes, true }, // more than present: the bytes present are read
+        { (juce::uint32) state::maximumXmlBytes + 1, false },
+        { 0x7fffffffu, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.count);
+        ZVVellAudioProcessor processor;
+        const auto before = fingerprintOf (processor);
+        const auto block = framed (c.count, bytes + std::string (1, '\0'));
+
+        EXPECT_EQ (processor.loadStateBlock (block.getData(), (int) block.getSize()), c.accepted);
+        EXPECT_EQ (fingerprintOf (processor) == before, ! c.accepted);
+    }
+
+    EXPECT_EQ (state::maximumStateBlockBytes, 8 + state::maximumXmlBytes + 1);
+}
+
 } // namespace
