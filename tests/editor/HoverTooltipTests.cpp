@@ -193,3 +193,59 @@ TEST (HoverTooltip, NoCardWhereAnotherWindowLiesOverTheEditor)
     ed.tick (1233.0, covered (7733));
     EXPECT_FALSE (p.overlay().isVisible());
 }
+
+// Another application's window over the editor at the pointer, which the desktop lookup cannot see:
+// the window system says the editor's window is not the top-most there. The question is asked only
+// when a card is about to show or is showing.
+TEST (HoverTooltip, NoCardWhileAnotherApplicationsWindowLiesOverThePointer)
+{
+    EditorFixture f;
+    auto p = f.probe();
+    auto& ed = *f.editor;
+    const auto knob = p.knob (3).getBounds().getCentre();
+
+    bool onTop = false;
+    int questions = 0;
+    auto sample = [&] (std::uint32_t ms)
+    {
+        auto s = at (ed, knob, ms);
+        s.editorWindowOnTop = [&] { ++questions; return onTop; };
+        return s;
+    };
+
+    // Covered from the start: waiting asks nothing, the end of the dwell asks and shows no card.
+    ed.tick (1000.0, sample (5000));
+    ed.tick (1033.0, sample (5300));
+    EXPECT_EQ (questions, 0);
+    ed.tick (1066.0, sample (5601));
+    EXPECT_EQ (questions, 1);
+    EXPECT_FALSE (p.overlay().isVisible());
+    for (std::uint32_t ms = 5634; ms < 7000; ms += 33)
+        ed.tick (1100.0, sample (ms));
+    EXPECT_FALSE (p.overlay().isVisible());
+
+    // The window goes: the card shows a dwell later.
+    onTop = true;
+    ed.tick (1133.0, sample (7000));
+    ed.tick (1166.0, sample (7601));
+    ed.tick (1200.0, sample (8202));
+    ASSERT_TRUE (p.overlay().isVisible());
+    EXPECT_EQ (p.overlay().text, p.knob (3).getTooltip());
+
+    // Shown, the question is asked on every tick; a window coming over the pointer hides the card.
+    const int before = questions;
+    ed.tick (1233.0, sample (8235));
+    EXPECT_EQ (questions, before + 1);
+    EXPECT_TRUE (p.overlay().isVisible());
+    onTop = false;
+    ed.tick (1266.0, sample (8268));
+    EXPECT_FALSE (p.overlay().isVisible());
+
+    // Away from every control nothing is asked.
+    const int away = questions;
+    auto outside = at (ed, { -50, -50 }, 9000);
+    outside.editorWindowOnTop = [&] { ++questions; return true; };
+    ed.tick (1300.0, outside);
+    ed.tick (1333.0, outside);
+    EXPECT_EQ (questions, away);
+}

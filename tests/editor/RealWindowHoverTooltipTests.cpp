@@ -1,6 +1,7 @@
 // The hover tooltip in a real window: the card belongs to what the user sees under the pointer. A
-// window of this process over the editor (the snapshot chooser's open list, another window) hides
-// the editor's controls, so resting the pointer there must not bring up their cards beneath it.
+// window over the editor (the snapshot chooser's open list, another window of this process or of
+// another application) hides the editor's controls, so resting the pointer there must not bring up
+// their cards beneath it.
 #include "editor/RealWindow.h"
 #include "support/LanguageScope.h"
 
@@ -104,4 +105,27 @@ TEST (RealWindowHoverTooltip, NoCardBeneathTheOpenSnapshotListOrAnotherWindow)
     restFor (1500);
     EXPECT_FALSE (probe.overlay().isVisible()) << "a card showed beneath the covering window";
     cover.removeFromDesktop();
+
+    // Uncovered, the card comes back.
+    ASSERT_TRUE (movePointer (*overList + juce::Point<int> (1, 0)));
+    ASSERT_TRUE (pumpUntil ([&] { return probe.overlay().isVisible(); }, 5000)) << "no card once the window went";
+
+    // Another application's window over the pointer, which JUCE's desktop does not know: the card
+    // goes and stays away while the pointer rests there.
+    const auto otherArea = juce::Rectangle<int> (200, 150).withCentre (*overList);
+    juce::ChildProcess otherApplication;
+    ASSERT_TRUE (otherApplication.start (juce::StringArray { "xlogo", "-geometry",
+                                                             juce::String (otherArea.getWidth()) + "x" + juce::String (otherArea.getHeight())
+                                                                 + "+" + juce::String (otherArea.getX()) + "+" + juce::String (otherArea.getY()) }))
+        << "xlogo did not start";
+    ASSERT_TRUE (xdotool ({ "search", "--sync", "--onlyvisible", "--class", "xlogo" })) << "xlogo's window did not show";
+    ASSERT_TRUE (movePointer (*overList));
+    EXPECT_TRUE (pumpUntil ([&] { return ! probe.overlay().isVisible(); }, 3000)) << "the card stayed over the other application's window";
+    restFor (1500);
+    EXPECT_FALSE (probe.overlay().isVisible()) << "a card showed beneath the other application's window";
+
+    // Gone, the control's card shows again.
+    otherApplication.kill();
+    ASSERT_TRUE (movePointer (*overList + juce::Point<int> (1, 0)));
+    EXPECT_TRUE (pumpUntil ([&] { return probe.overlay().isVisible(); }, 5000)) << "no card once the other application's window went";
 }

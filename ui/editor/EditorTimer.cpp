@@ -66,6 +66,7 @@ zvvell::editor::PointerSample ZVVellAudioProcessorEditor::samplePointer()
     pointer.touch = juce::Desktop::getInstance().getMainMouseSource().isTouch();
     pointer.buttonDown = juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown();
     pointer.frontComponent = juce::Desktop::getInstance().findComponentAt (pointer.screenPosition);
+    pointer.editorWindowOnTop = [this] { return windowVisibility.isTopMostUnderPointer(); };
     return pointer;
 }
 
@@ -197,7 +198,15 @@ void ZVVellAudioProcessorEditor::updateHoverTooltip (const zvvell::editor::Point
     in.ms = pointer.ms;
     in.startMs = hoverStartMs;
 
-    switch (decideHover (in))
+    auto action = decideHover (in);
+
+    // Another application's window over the editor at the pointer: the control beneath gets no
+    // card, and a shown one goes. Asked of the X server only when a card would show or stay.
+    const bool cardWouldShow = action == HoverAction::show || action == HoverAction::keepShown;
+    if (cardWouldShow && pointer.editorWindowOnTop != nullptr && ! pointer.editorWindowOnTop())
+        action = HoverAction::forget;
+
+    switch (action)
     {
         case HoverAction::hideAndRestart:
             hideTooltipCard();

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <functional>
 
 // The hover tooltip's decision, kept free of windows and clocks: given what lies under the pointer
 // and what the editor remembers, what the tick does with the card.
@@ -25,6 +26,11 @@ struct PointerSample
     // menu, a dialog) hides the controls below it: the editor shows a card only where this is the
     // editor itself or lies inside it.
     const juce::Component* frontComponent = nullptr;
+
+    // Whether the editor's window is the top-most window on the screen at the pointer: false
+    // while another application's window lies over it there, which the desktop lookup above cannot
+    // see. Asked only when a card is about to show or is showing; empty means top-most.
+    std::function<bool()> editorWindowOnTop;
 };
 
 // True once more than the dwell has passed since start, across a wrap of the 32-bit counter.

@@ -29,13 +29,43 @@ public:
             return -1;
 
         XWindowAttributes attributes {};
-        if (getAttributes (display, (Window) (juce::pointer_sized_uint) nativeWindow, &attributes) == 0)
+        const ErrorTrap trap (*this);
+        if (getAttributes (display, (Window) (juce::pointer_sized_uint) nativeWindow, &attributes) == 0 || trap.failed())
             return -1;
 
         return attributes.map_state;
 #else
         juce::ignoreUnused (nativeWindow);
         return -1;
+#endif
+    }
+
+    // Whether nativeWindow's top-level window (its ancestor whose parent is the root: the window
+    // manager's frame, or the window itself with no manager) is the root's child under the pointer,
+    // that is, whether no other top-level window lies over it there. True when it cannot be asked
+    // (no X connection, no window, the pointer on another screen). A compositing manager's overlay
+    // takes no input, so the server does not report it as the window under the pointer.
+    bool isTopMostUnderPointer (void* nativeWindow)
+    {
+#if JUCE_LINUX || JUCE_BSD
+        if (nativeWindow == nullptr || ! open())
+            return true;
+
+        const ErrorTrap trap (*this);
+        const auto root = defaultRoot (display);
+
+        Window rootReturn = 0, childReturn = 0;
+        int rootX = 0, rootY = 0, winX = 0, winY = 0;
+        unsigned int mask = 0;
+        if (queryPointer (display, root, &rootReturn, &childReturn, &rootX, &rootY, &winX, &winY, &mask) == 0
+            || trap.failed() || childReturn == 0)
+            return true;
+
+        const auto topLevel = topLevelAncestor ((Window) (juce::pointer_sized_uint) nativeWindow, root, trap);
+        return topLevel == 0 || topLevel == childReturn;
+#else
+        juce::ignoreUnused (nativeWindow);
+        return true;
 #endif
     }
 
@@ -79,13 +109,97 @@ private:
         if (openDisplay == nullptr || closeDisplay == nullptr || getAttributes == nullptr)
             return false;
 
+        queryPointer = reinterpret_cast<decltype (queryPointer)> (dlsym (x11, "XQueryPointer"));
+        queryTree = reinterpret_cast<decltype (queryTree)> (dlsym (x11, "XQueryTree"));
+        freeData = reinterpret_cast<decltype (freeData)> (dlsym (x11, "XFree"));
+        setErrorHandler = reinterpret_cast<decltype (setErrorHandler)> (dlsym (x11, "XSetErrorHandler"));
+        sync = reinterpret_cast<decltype (sync)> (dlsym (x11, "XSync"));
+        defaultRoot = reinterpret_cast<decltype (defaultRoot)> (dlsym (x11, "XDefaultRootWindow"));
+
+        if (queryPointer == nullptr || queryTree == nullptr || freeData == nullptr || setErrorHandler == nullptr
+            || sync == nullptr || defaultRoot == nullptr)
+            return false;
+
         display = openDisplay (nullptr);
         return display != nullptr;
+    }
+
+    // While alive, X errors on this connection (a window that went away between two questions) are
+    // noted instead of reaching the process's handler, which a host may have set to abort. Xlib
+    // has one handler for the whole process: errors of other connections go on to the previous one.
+    class ErrorTrap
+    {
+    public:
+        explicit ErrorTrap (XConnection& c) : connection (c)
+        {
+            trapped = connection.display;
+            errorSeen = false;
+            previous = connection.setErrorHandler (&handle);
+        }
+
+        ~ErrorTrap()
+        {
+            connection.sync (connection.display, False);
+            connection.setErrorHandler (previous);
+            trapped = nullptr;
+        }
+
+        // True once an error came back for a request made under this trap. Every request made here
+        // waits for its reply, and Xlib hands the request's error to the handler before it returns.
+        bool failed() const noexcept { return errorSeen; }
+
+    private:
+        static int handle (Display* d, XErrorEvent* event)
+        {
+            if (d == trapped)
+            {
+                errorSeen = true;
+                return 0;
+            }
+
+            return previous != nullptr ? previous (d, event) : 0;
+        }
+
+        XConnection& connection;
+        static inline Display* trapped = nullptr;
+        static inline bool errorSeen = false;
+        static inline int (*previous) (Display*, XErrorEvent*) = nullptr;
+    };
+
+    // The ancestor of window whose parent is root, or 0 when the tree cannot be read.
+    Window topLevelAncestor (Window window, Window root, const ErrorTrap& trap)
+    {
+        for (int depth = 0; depth < 64; ++depth)
+        {
+            Window rootReturn = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            const auto status = queryTree (display, window, &rootReturn, &parent, &children, &count);
+
+            if (children != nullptr)
+                freeData (children);
+
+            if (status == 0 || trap.failed() || parent == 0)
+                return 0;
+
+            if (parent == root)
+                return window;
+
+            window = parent;
+        }
+
+        return 0;
     }
 
     Display* display = nullptr;
     int (*closeDisplay) (Display*) = nullptr;
     int (*getAttributes) (Display*, Window, XWindowAttributes*) = nullptr;
+    Bool (*queryPointer) (Display*, Window, Window*, Window*, int*, int*, int*, int*, unsigned int*) = nullptr;
+    Status (*queryTree) (Display*, Window, Window*, Window*, Window**, unsigned int*) = nullptr;
+    int (*freeData) (void*) = nullptr;
+    XErrorHandler (*setErrorHandler) (XErrorHandler) = nullptr;
+    int (*sync) (Display*, Bool) = nullptr;
+    Window (*defaultRoot) (Display*) = nullptr;
     bool triedToOpen = false;
 #endif
 };
@@ -126,6 +240,12 @@ WindowVisibility::~WindowVisibility()
 {
     cancelPendingUpdate();
     component.setCachedComponentImage (nullptr);
+}
+
+bool WindowVisibility::isTopMostUnderPointer() const
+{
+    auto* peer = component.getPeer();
+    return peer == nullptr || x->isTopMostUnderPointer (peer->getNativeHandle());
 }
 
 bool WindowVisibility::isViewable() const

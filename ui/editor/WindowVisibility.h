@@ -37,6 +37,12 @@ public:
     // native handle) JUCE's isShowing alone decides. One X round trip; cheap enough for every tick.
     bool isViewable() const;
 
+    // False while a top-level window of any application lies over the component's window under the
+    // mouse pointer, so the user sees that window there and not the component. Round trips to the X
+    // server, one for the pointer and one for each level from the component's window up to its
+    // top-level window: ask only when it matters. True when there is no X window to ask about.
+    bool isTopMostUnderPointer() const;
+
     // Holds back every paint of the component and its children (true), or lets them through again
     // with a repaint of the whole component (false).
     void holdPaints (bool hold);

@@ -68,8 +68,9 @@ public:
     void tick (double nowMs, const zvvell::editor::PointerSample& pointer);
 
     // The live pointer: desktop position, touch source, buttons, the approximate ms counter and
-    // the component the desktop shows at that position.
-    static zvvell::editor::PointerSample samplePointer();
+    // the component the desktop shows at that position, and a question to the window system
+    // whether the editor's window is the top-most one there.
+    zvvell::editor::PointerSample samplePointer();
 
 private:
     void timerCallback() override;
