@@ -92,6 +92,15 @@ TEST (RealWindowHoverTooltip, NoCardBeneathTheOpenSnapshotListOrAnotherWindow)
     ASSERT_TRUE (movePointer (*overList + juce::Point<int> (1, 0)));
     EXPECT_TRUE (pumpUntil ([&] { return probe.overlay().isVisible(); }, 5000)) << "no card over the uncovered control";
 
+    // With a window over the spot, resting the pointer there hides a shown card and keeps it away.
+    const auto expectNoCardWhileCovered = [&] (const char* window)
+    {
+        ASSERT_TRUE (movePointer (*overList));
+        EXPECT_TRUE (pumpUntil ([&] { return ! probe.overlay().isVisible(); }, 3000)) << "the card stayed over " << window;
+        restFor (1500);
+        EXPECT_FALSE (probe.overlay().isVisible()) << "a card showed beneath " << window;
+    };
+
     // A window of this process put over the editor (a settings dialog, say) hides the card and
     // keeps it away while the pointer rests on it.
     juce::Component cover;
@@ -100,10 +109,7 @@ TEST (RealWindowHoverTooltip, NoCardBeneathTheOpenSnapshotListOrAnotherWindow)
     cover.setVisible (true);
     cover.toFront (false);
     ASSERT_TRUE (pumpUntil ([&] { return cover.isShowing(); }));
-    ASSERT_TRUE (movePointer (*overList));
-    EXPECT_TRUE (pumpUntil ([&] { return ! probe.overlay().isVisible(); }, 3000)) << "the card stayed over the covering window";
-    restFor (1500);
-    EXPECT_FALSE (probe.overlay().isVisible()) << "a card showed beneath the covering window";
+    expectNoCardWhileCovered ("the covering window");
     cover.removeFromDesktop();
 
     // Uncovered, the card comes back.
@@ -119,10 +125,7 @@ TEST (RealWindowHoverTooltip, NoCardBeneathTheOpenSnapshotListOrAnotherWindow)
                                                                  + "+" + juce::String (otherArea.getX()) + "+" + juce::String (otherArea.getY()) }))
         << "xlogo did not start";
     ASSERT_TRUE (xdotool ({ "search", "--sync", "--onlyvisible", "--class", "xlogo" })) << "xlogo's window did not show";
-    ASSERT_TRUE (movePointer (*overList));
-    EXPECT_TRUE (pumpUntil ([&] { return ! probe.overlay().isVisible(); }, 3000)) << "the card stayed over the other application's window";
-    restFor (1500);
-    EXPECT_FALSE (probe.overlay().isVisible()) << "a card showed beneath the other application's window";
+    expectNoCardWhileCovered ("the other application's window");
 
     // Gone, the control's card shows again.
     otherApplication.kill();
