@@ -112,59 +112,54 @@ private:
         queryPointer = reinterpret_cast<decltype (queryPointer)> (dlsym (x11, "XQueryPointer"));
         queryTree = reinterpret_cast<decltype (queryTree)> (dlsym (x11, "XQueryTree"));
         freeData = reinterpret_cast<decltype (freeData)> (dlsym (x11, "XFree"));
-        setErrorHandler = reinterpret_cast<decltype (setErrorHandler)> (dlsym (x11, "XSetErrorHandler"));
-        sync = reinterpret_cast<decltype (sync)> (dlsym (x11, "XSync"));
         defaultRoot = reinterpret_cast<decltype (defaultRoot)> (dlsym (x11, "XDefaultRootWindow"));
+        auto addExtension = reinterpret_cast<XExtCodes* (*) (Display*)> (dlsym (x11, "XAddExtension"));
+        auto setErrorFilter = reinterpret_cast<void* (*) (Display*, int, int (*) (Display*, void*, XExtCodes*, int*))> (dlsym (x11, "XESetError"));
 
-        if (queryPointer == nullptr || queryTree == nullptr || freeData == nullptr || setErrorHandler == nullptr
-            || sync == nullptr || defaultRoot == nullptr)
+        if (queryPointer == nullptr || queryTree == nullptr || freeData == nullptr || defaultRoot == nullptr
+            || addExtension == nullptr || setErrorFilter == nullptr)
             return false;
 
         display = openDisplay (nullptr);
-        return display != nullptr;
+        if (display == nullptr)
+            return false;
+
+        auto* codes = addExtension (display);
+        if (codes == nullptr)
+        {
+            closeDisplay (display);
+            display = nullptr;
+            return false;
+        }
+
+        setErrorFilter (display, codes->extension, &swallowError);
+        return true;
     }
 
     // While alive, X errors on this connection (a window that went away between two questions) are
-    // noted instead of reaching the process's handler, which a host may have set to abort. Xlib
-    // has one handler for the whole process: errors of other connections go on to the previous one.
+    // noted and go no further. Xlib's error handler is one for the whole process, and a host may
+    // swap it from another thread or have it abort; the filter below belongs to this connection
+    // alone and is consulted before that handler.
     class ErrorTrap
     {
     public:
-        explicit ErrorTrap (XConnection& c) : connection (c)
-        {
-            trapped = connection.display;
-            errorSeen = false;
-            previous = connection.setErrorHandler (&handle);
-        }
-
-        ~ErrorTrap()
-        {
-            connection.sync (connection.display, False);
-            connection.setErrorHandler (previous);
-            trapped = nullptr;
-        }
+        explicit ErrorTrap (XConnection& c) : connection (c) { connection.errorSeen = false; }
 
         // True once an error came back for a request made under this trap. Every request made here
-        // waits for its reply, and Xlib hands the request's error to the handler before it returns.
-        bool failed() const noexcept { return errorSeen; }
+        // waits for its reply, and Xlib passes the request's error to the filter before it returns.
+        bool failed() const noexcept { return connection.errorSeen; }
 
     private:
-        static int handle (Display* d, XErrorEvent* event)
-        {
-            if (d == trapped)
-            {
-                errorSeen = true;
-                return 0;
-            }
-
-            return previous != nullptr ? previous (d, event) : 0;
-        }
-
         XConnection& connection;
-        static inline Display* trapped = nullptr;
-        static inline bool errorSeen = false;
-        static inline int (*previous) (Display*, XErrorEvent*) = nullptr;
     };
+
+    // Installed for this connection only: swallows every error on it and notes that one came.
+    static int swallowError (Display*, void*, XExtCodes*, int* result)
+    {
+        errorSeen = true;
+        *result = 0;
+        return 1;
+    }
 
     // The ancestor of window whose parent is root, or 0 when the tree cannot be read.
     Window topLevelAncestor (Window window, Window root, const ErrorTrap& trap)
@@ -197,10 +192,9 @@ private:
     Bool (*queryPointer) (Display*, Window, Window*, Window*, int*, int*, int*, int*, unsigned int*) = nullptr;
     Status (*queryTree) (Display*, Window, Window*, Window*, Window**, unsigned int*) = nullptr;
     int (*freeData) (void*) = nullptr;
-    XErrorHandler (*setErrorHandler) (XErrorHandler) = nullptr;
-    int (*sync) (Display*, Bool) = nullptr;
     Window (*defaultRoot) (Display*) = nullptr;
     bool triedToOpen = false;
+    static inline bool errorSeen = false;
 #endif
 };
 
