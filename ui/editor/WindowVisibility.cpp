@@ -1,5 +1,7 @@
 #include "ui/editor/WindowVisibility.h"
 
+#include "ui/editor/XErrorGuard.h"
+
 #include <atomic>
 
 #if JUCE_LINUX || JUCE_BSD
@@ -50,11 +52,17 @@ public:
     {
 #if JUCE_LINUX || JUCE_BSD
         if (display != nullptr && closeDisplay != nullptr)
+        {
+            XErrorGuard::stopIgnoring (display);
             closeDisplay (display);
+        }
 #endif
     }
 
 private:
+    // From the editor's first moment, no X error on the plug-in's connections reaches the host.
+    XErrorGuard errorGuard;
+
 #if JUCE_LINUX || JUCE_BSD
     bool open()
     {
@@ -80,6 +88,7 @@ private:
             return false;
 
         display = openDisplay (nullptr);
+        XErrorGuard::ignoreErrorsOn (display);
         return display != nullptr;
     }
 
