@@ -1,5 +1,7 @@
 #include "ui/editor/WindowVisibility.h"
 
+#include "ui/editor/XErrorGuard.h"
+
 #include <atomic>
 
 #if JUCE_LINUX || JUCE_BSD
@@ -29,8 +31,7 @@ public:
             return -1;
 
         XWindowAttributes attributes {};
-        const ErrorTrap trap (*this);
-        if (getAttributes (display, (Window) (juce::pointer_sized_uint) nativeWindow, &attributes) == 0 || trap.failed())
+        if (getAttributes (display, (Window) (juce::pointer_sized_uint) nativeWindow, &attributes) == 0)
             return -1;
 
         return attributes.map_state;
@@ -44,24 +45,24 @@ public:
     // manager's frame, or the window itself with no manager) is the root's child under the pointer,
     // that is, whether no other top-level window lies over it there. True when it cannot be asked
     // (no X connection, no window, the pointer on another screen). A compositing manager's overlay
-    // takes no input, so the server does not report it as the window under the pointer.
+    // takes no input, so the server does not report it as the window under the pointer. A window
+    // gone between two questions makes the request fail (its error is dropped, see XErrorGuard).
     bool isTopMostUnderPointer (void* nativeWindow)
     {
 #if JUCE_LINUX || JUCE_BSD
         if (nativeWindow == nullptr || ! open())
             return true;
 
-        const ErrorTrap trap (*this);
         const auto root = defaultRoot (display);
 
         Window rootReturn = 0, childReturn = 0;
         int rootX = 0, rootY = 0, winX = 0, winY = 0;
         unsigned int mask = 0;
         if (queryPointer (display, root, &rootReturn, &childReturn, &rootX, &rootY, &winX, &winY, &mask) == 0
-            || trap.failed() || childReturn == 0)
+            || childReturn == 0)
             return true;
 
-        const auto topLevel = topLevelAncestor ((Window) (juce::pointer_sized_uint) nativeWindow, root, trap);
+        const auto topLevel = topLevelAncestor ((Window) (juce::pointer_sized_uint) nativeWindow, root);
         return topLevel == 0 || topLevel == childReturn;
 #else
         juce::ignoreUnused (nativeWindow);
@@ -80,11 +81,17 @@ public:
     {
 #if JUCE_LINUX || JUCE_BSD
         if (display != nullptr && closeDisplay != nullptr)
+        {
+            XErrorGuard::stopIgnoring (display);
             closeDisplay (display);
+        }
 #endif
     }
 
 private:
+    // From the editor's first moment, no X error on the plug-in's connections reaches the host.
+    XErrorGuard errorGuard;
+
 #if JUCE_LINUX || JUCE_BSD
     bool open()
     {
@@ -106,63 +113,22 @@ private:
         // The library stays loaded: JUCE holds it for as long as the process shows windows.
         dlclose (x11);
 
-        if (openDisplay == nullptr || closeDisplay == nullptr || getAttributes == nullptr)
-            return false;
-
         queryPointer = reinterpret_cast<decltype (queryPointer)> (dlsym (x11, "XQueryPointer"));
         queryTree = reinterpret_cast<decltype (queryTree)> (dlsym (x11, "XQueryTree"));
         freeData = reinterpret_cast<decltype (freeData)> (dlsym (x11, "XFree"));
         defaultRoot = reinterpret_cast<decltype (defaultRoot)> (dlsym (x11, "XDefaultRootWindow"));
-        auto addExtension = reinterpret_cast<XExtCodes* (*) (Display*)> (dlsym (x11, "XAddExtension"));
-        auto setErrorFilter = reinterpret_cast<void* (*) (Display*, int, int (*) (Display*, void*, XExtCodes*, int*))> (dlsym (x11, "XESetError"));
 
-        if (queryPointer == nullptr || queryTree == nullptr || freeData == nullptr || defaultRoot == nullptr
-            || addExtension == nullptr || setErrorFilter == nullptr)
+        if (openDisplay == nullptr || closeDisplay == nullptr || getAttributes == nullptr || queryPointer == nullptr
+            || queryTree == nullptr || freeData == nullptr || defaultRoot == nullptr)
             return false;
 
         display = openDisplay (nullptr);
-        if (display == nullptr)
-            return false;
-
-        auto* codes = addExtension (display);
-        if (codes == nullptr)
-        {
-            closeDisplay (display);
-            display = nullptr;
-            return false;
-        }
-
-        setErrorFilter (display, codes->extension, &swallowError);
-        return true;
-    }
-
-    // While alive, X errors on this connection (a window that went away between two questions) are
-    // noted and go no further. Xlib's error handler is one for the whole process, and a host may
-    // swap it from another thread or have it abort; the filter below belongs to this connection
-    // alone and is consulted before that handler.
-    class ErrorTrap
-    {
-    public:
-        explicit ErrorTrap (XConnection& c) : connection (c) { connection.errorSeen = false; }
-
-        // True once an error came back for a request made under this trap. Every request made here
-        // waits for its reply, and Xlib passes the request's error to the filter before it returns.
-        bool failed() const noexcept { return connection.errorSeen; }
-
-    private:
-        XConnection& connection;
-    };
-
-    // Installed for this connection only: swallows every error on it and notes that one came.
-    static int swallowError (Display*, void*, XExtCodes*, int* result)
-    {
-        errorSeen = true;
-        *result = 0;
-        return 1;
+        XErrorGuard::ignoreErrorsOn (display);
+        return display != nullptr;
     }
 
     // The ancestor of window whose parent is root, or 0 when the tree cannot be read.
-    Window topLevelAncestor (Window window, Window root, const ErrorTrap& trap)
+    Window topLevelAncestor (Window window, Window root)
     {
         for (int depth = 0; depth < 64; ++depth)
         {
@@ -174,7 +140,7 @@ private:
             if (children != nullptr)
                 freeData (children);
 
-            if (status == 0 || trap.failed() || parent == 0)
+            if (status == 0 || parent == 0)
                 return 0;
 
             if (parent == root)
@@ -194,7 +160,6 @@ private:
     int (*freeData) (void*) = nullptr;
     Window (*defaultRoot) (Display*) = nullptr;
     bool triedToOpen = false;
-    static inline bool errorSeen = false;
 #endif
 };
 
