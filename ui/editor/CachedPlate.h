@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace zvvell::editor
 {
@@ -65,8 +66,9 @@ public:
             return;
         }
 
-        const auto backdrop = static_cast<juce::int64> (zvvell::visual::backdropKey (owner));
-        draw (g, owner.getWidth(), owner.getHeight(), key * 1000003 + backdrop, [&] (juce::Graphics& pg)
+        // Mixed in unsigned arithmetic, which wraps where a signed product would overflow.
+        const auto mixed = static_cast<std::uint64_t> (key) * 1000003u + zvvell::visual::backdropKey (owner);
+        draw (g, owner.getWidth(), owner.getHeight(), static_cast<juce::int64> (mixed), [&] (juce::Graphics& pg)
         {
             zvvell::visual::paintParentBehind (pg, owner);
             drawPlate (pg);
@@ -115,9 +117,11 @@ private:
 // A key from the values a plate depends on.
 inline juce::int64 plateKey (float scale, int language, juce::Colour accent, const juce::String& title = {})
 {
-    return static_cast<juce::int64> (std::lround (scale * 1000.0f)) * 1000003
-         + static_cast<juce::int64> (language) * 7919
-         + static_cast<juce::int64> (accent.getARGB()) * 31
-         + title.hashCode64();
+    // Unsigned arithmetic, which wraps where a signed sum of the hash would overflow.
+    const auto mixed = static_cast<std::uint64_t> (std::lround (scale * 1000.0f)) * 1000003u
+                     + static_cast<std::uint64_t> (language) * 7919u
+                     + static_cast<std::uint64_t> (accent.getARGB()) * 31u
+                     + static_cast<std::uint64_t> (title.hashCode64());
+    return static_cast<juce::int64> (mixed);
 }
 } // namespace zvvell::editor
