@@ -242,16 +242,25 @@ TEST (EditorRepaints, PanelsThatKeepTheBackgroundUnderTheirPlatesLookAsWhenTheBa
     }
 }
 
-// The Bass Vision panel repaints only the moving part of each row that changed and the spectrum:
-// tick by tick, with the bands and the spectrum moving, the window shows the same picture as a
-// full paint of the same moment.
+// The Bass Vision panel repaints only the moving part of each row that changed, and the spectrum
+// when its curve moves by 1/64 px or more: tick by tick, with the bands and the spectrum moving and
+// then dying away, the window shows the rows exactly as a full paint of the same moment, and the
+// rest of the panel within a few levels of one (a curve at most 1/128 px behind).
 TEST (EditorRepaints, BassVisionPaintedTickByTickMatchesAFullPaint)
 {
+    constexpr int tolerance = 4;
+
     WindowedEditor w;
     auto& proc = w.processor;
     auto& panel = w.probe.bassVision();
+    const auto panelArea = panel.getBoundsInParent();
+    const auto spectrumArea = panel.getSpectrumBounds() + panel.getPosition();
+    ASSERT_TRUE (panelArea.contains (spectrumArea));
+    const auto rowsArea = panelArea.withBottom (spectrumArea.getY());
 
-    for (int t = 0; t < 24; ++t)
+    int spectrumRepaints = 0;
+
+    for (int t = 0; t < 90; ++t)
     {
         proc.inputLevelDb = t < 20 ? -20.0f : -90.0f;
         for (size_t b = 0; b < proc.bandLevels.size(); ++b)
@@ -259,12 +268,20 @@ TEST (EditorRepaints, BassVisionPaintedTickByTickMatchesAFullPaint)
         for (size_t i = 0; i < proc.spectrum.size(); ++i)
             proc.spectrum[i] = t < 20 ? 0.5f + 0.4f * std::sin (0.3f * (float) (t + (int) i)) : 0.0f;
 
+        w.peer->clearPending();
         w.tick();
+        if (t >= 20 && w.peer->pendingRegion().intersects (spectrumArea))
+            ++spectrumRepaints;
         w.peer->paintPending (w.window);
 
         auto full = juce::Image (juce::Image::ARGB, w.editor.getWidth(), w.editor.getHeight(), true);
         w.peer->paintEverything (full);
-        ASSERT_EQ (zvvell::test::countDifferentPixels (w.window, full, panel.getBoundsInParent()), 0) << "tick " << t;
-        w.window = full;
+
+        ASSERT_EQ (zvvell::test::countDifferentPixels (w.window, full, rowsArea), 0) << "tick " << t;
+        ASSERT_LE (zvvell::test::largestChannelDifference (w.window, full, panelArea), tolerance) << "tick " << t;
     }
+
+    // The dying curve stops being painted once it no longer moves visibly: not on every tick.
+    EXPECT_GT (spectrumRepaints, 0);
+    EXPECT_LT (spectrumRepaints, 50);
 }

@@ -24,6 +24,24 @@ inline int countDifferentPixels (const juce::Image& a, const juce::Image& b, juc
     return count;
 }
 
+// Largest difference of any channel (alpha included) between two images of the same size, within region.
+inline int largestChannelDifference (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> region)
+{
+    region = region.getIntersection (a.getBounds()).getIntersection (b.getBounds());
+    int largest = 0;
+
+    for (int y = region.getY(); y < region.getBottom(); ++y)
+        for (int x = region.getX(); x < region.getRight(); ++x)
+        {
+            const auto pa = a.getPixelAt (x, y), pb = b.getPixelAt (x, y);
+            for (const auto d : { pa.getAlpha() - pb.getAlpha(), pa.getRed() - pb.getRed(),
+                                  pa.getGreen() - pb.getGreen(), pa.getBlue() - pb.getBlue() })
+                largest = juce::jmax (largest, std::abs (d));
+        }
+
+    return largest;
+}
+
 inline bool imagesIdentical (const juce::Image& a, const juce::Image& b)
 {
     return a.getBounds() == b.getBounds() && countDifferentPixels (a, b, a.getBounds()) == 0;

@@ -14,6 +14,13 @@
 #include <sys/resource.h>
 #include <thread>
 
+namespace juce
+{
+// JUCE's own step of the message loop (defined in its Linux messaging code, declared there only):
+// dispatches one event, waiting for one unless told to return when none is pending.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace
 {
 juce::String editorBundle;
@@ -48,9 +55,20 @@ void installXErrorHandler()
     juce::ignoreUnused (installed);
 }
 
+// Runs the message loop for a while the way a host's main loop does: waiting in the event loop
+// until something arrives. JUCE's runDispatchLoopUntil instead sleeps a millisecond between empty
+// polls, waking the host's main thread a thousand times a second, which a CPU measurement would
+// charge to the plug-in. A message posted for the end time wakes the wait when nothing else does.
 void pump (int ms)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    const auto end = juce::Time::getMillisecondCounterHiRes() + ms;
+    if (ms > 0)
+        juce::Timer::callAfterDelay (ms, [] {});
+
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        juce::dispatchNextMessageOnSystemQueue (false);
+
+    while (juce::dispatchNextMessageOnSystemQueue (true)) {}
 }
 
 class EditorHost : public ::testing::Test
@@ -428,6 +446,20 @@ TEST_F (EditorHost, CpuWithTheEditorOpen)
 
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
+
+    // What the host and the audio cost without the editor: the floor under the figures below.
+    for (bool bassLine : { false, true })
+    {
+        PacedAudio audio (*plugin, bassLine);
+        pump (2000);
+
+        const double before = cpuSeconds();
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        pump (seconds * 1000);
+        const double wall = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+        std::printf ("no editor, audio in real time, %s: %.1f %% of one core over %.1f s\n",
+                     bassLine ? "bass line" : "silence", 100.0 * (cpuSeconds() - before) / wall, wall);
+    }
 
     for (bool maximum : { false, true })
     for (bool bassLine : { false, true })

@@ -62,7 +62,16 @@ public:
             || childReturn == 0)
             return true;
 
-        const auto topLevel = topLevelAncestor ((Window) (juce::pointer_sized_uint) nativeWindow, root);
+        // The top-level window found last time answers without walking the tree again when it is
+        // the one under the pointer; otherwise the window may have moved to another frame, so the
+        // walk decides.
+        const auto window = (Window) (juce::pointer_sized_uint) nativeWindow;
+        if (window == knownWindow && knownTopLevel != 0 && knownTopLevel == childReturn)
+            return true;
+
+        const auto topLevel = topLevelAncestor (window, root);
+        knownWindow = window;
+        knownTopLevel = topLevel;
         return topLevel == 0 || topLevel == childReturn;
 #else
         juce::ignoreUnused (nativeWindow);
@@ -159,6 +168,7 @@ private:
     Status (*queryTree) (Display*, Window, Window*, Window*, Window**, unsigned int*) = nullptr;
     int (*freeData) (void*) = nullptr;
     Window (*defaultRoot) (Display*) = nullptr;
+    Window knownWindow = 0, knownTopLevel = 0;
     bool triedToOpen = false;
 #endif
 };
@@ -209,12 +219,19 @@ bool WindowVisibility::isTopMostUnderPointer() const
 
 bool WindowVisibility::isViewable() const
 {
-    if (! component.isShowing())
-        return false;
-
     auto* peer = component.getPeer();
     const int state = peer != nullptr ? x->mapState (peer->getNativeHandle()) : -1;
-    return state < 0 || state == XConnection::viewable;
+
+    if (state < 0)
+        return component.isShowing();
+
+    // What isShowing() asks besides the visible flags, whether the window is minimised, costs a
+    // round trip of its own; the map state has already answered it: a minimised window is unmapped.
+    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+        if (! c->isVisible())
+            return false;
+
+    return state == XConnection::viewable;
 }
 
 void WindowVisibility::holdPaints (bool hold)

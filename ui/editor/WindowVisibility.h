@@ -32,15 +32,17 @@ public:
     explicit WindowVisibility (juce::Component& watched);
     ~WindowVisibility() override;
 
-    // True while the component shows (JUCE's isShowing) in a window the X server displays: mapped,
-    // with every ancestor mapped. With no X window to ask about (no display, or a window without a
-    // native handle) JUCE's isShowing alone decides. One X round trip; cheap enough for every tick.
+    // True while the component and its parents are visible in a window the X server displays:
+    // mapped, with every ancestor mapped (a minimised window is unmapped). With no X window to ask
+    // about (no display, or a window without a native handle) JUCE's isShowing alone decides. One X
+    // round trip; cheap enough for every tick.
     bool isViewable() const;
 
     // False while a top-level window of any application lies over the component's window under the
-    // mouse pointer, so the user sees that window there and not the component. Round trips to the X
-    // server, one for the pointer and one for each level from the component's window up to its
-    // top-level window: ask only when it matters. True when there is no X window to ask about.
+    // mouse pointer, so the user sees that window there and not the component. A round trip to the
+    // X server for the pointer, and while the answer is no, one for each level from the component's
+    // window up to its top-level window: ask only when it matters. True when there is no X window to
+    // ask about.
     bool isTopMostUnderPointer() const;
 
     // Holds back every paint of the component and its children (true), or lets them through again

@@ -351,8 +351,11 @@ BassVisionComponent::Shown BassVisionComponent::nowShowing (const Layout& l) con
         row.peakX = static_cast<int> (std::trunc (meter.getX() + juce::jlimit (0.0f, 1.0f, meterPeaks[b]) * meter.getWidth()));
     }
 
+    // Each point's height in 1/64 px: a curve that moves by less draws the same pixels within a
+    // level or two of its antialiased edge, so it is not painted again for that.
+    const auto plotHeight = spectrumPlot (l.contentX, l.contentW, l.specTop, l.specH, l.metrics.scale).getHeight();
     for (int i = 0; i < numSpectrumPoints; ++i)
-        now.spectrum[i] = displaySpectrum[i];
+        now.spectrum[i] = juce::roundToInt (plotHeight * juce::jlimit (0.0f, 1.0f, displaySpectrum[i]) * 64.0f);
 
     now.silent = ! (zvvell::panels::loadSane (processorRef.inputLevelDb, zvvell::panels::lowestDb, zvvell::panels::highestDb,
                                               zvvell::panels::silentDb) > -72.0f);
@@ -467,14 +470,18 @@ void BassVisionComponent::paintSpectrumWell (juce::Graphics& g, float contentX, 
     }
 }
 
+// Where the spectrum curve runs: its left, its width, the top of a full bin and the floor.
+juce::Rectangle<float> BassVisionComponent::spectrumPlot (float contentX, float contentW, float specTop, float specH, float s) noexcept
+{
+    const auto tm = juce::jmin (juce::jmax (0.0f, specH - 16.0f * s), 12.0f * s);
+    return { contentX + 8.0f * s, specTop + 8.0f * s + tm,
+             juce::jmax (0.0f, contentW - 16.0f * s), juce::jmax (0.0f, specH - 16.0f * s) - tm };
+}
+
 void BassVisionComponent::paintSpectrum (juce::Graphics& g, float contentX, float contentW, float specTop, float specH, float s)
 {
-    const auto px = contentX + 8.0f * s;
-    const auto pw = juce::jmax (0.0f, contentW - 16.0f * s);
-    const auto tm = juce::jmin (juce::jmax (0.0f, specH - 16.0f * s), 12.0f * s);
-    const auto pt = specTop + 8.0f * s + tm;
-    const auto ph = juce::jmax (0.0f, specH - 16.0f * s) - tm;
-    const auto pb = pt + ph;
+    const auto plot = spectrumPlot (contentX, contentW, specTop, specH, s);
+    const auto px = plot.getX(), pw = plot.getWidth(), pt = plot.getY(), ph = plot.getHeight(), pb = plot.getBottom();
 
     juce::Path curve;
 

@@ -78,7 +78,7 @@ private:
         };
 
         Row rows[numBands];
-        float spectrum[numSpectrumPoints] {};
+        int spectrum[numSpectrumPoints] {}; // each point's height above the floor, in 1/64 px
         bool silent = false;
         bool painted = false;
     };
@@ -90,6 +90,7 @@ private:
     void paintRow (juce::Graphics& g, int band, const RowLayout& row, float s);
     void paintSpectrumWell (juce::Graphics& g, float contentX, float contentW, float specTop, float specH, float s);
     void paintSpectrum (juce::Graphics& g, float contentX, float contentW, float specTop, float specH, float s);
+    static juce::Rectangle<float> spectrumPlot (float contentX, float contentW, float specTop, float specH, float s) noexcept;
 
     ZVVellAudioProcessor& processorRef;
     float meterLevels[numBands] {};
