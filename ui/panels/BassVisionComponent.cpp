@@ -179,17 +179,46 @@ void BassVisionComponent::advanceMeters()
     const auto l = layout();
     const auto now = nowShowing (l);
 
-    // A row's icon, name and range never change: repaint from just left of its meter (the lit
-    // segments' glow and the peak mark stay right of that) to the row's right end.
+    // A row's icon, name and range never change. What moves is repainted part by part: the meter
+    // (from just left of it, where its lit segments' glow and the peak mark begin, to the state
+    // column), the state badge at the top of that column and the reading in dB below it.
     for (int b = 0; b < numBands; ++b)
-        if (! (now.rows[b] == shown.rows[b]))
-        {
-            const auto left = static_cast<int> (std::floor (l.rows[b].meter.getX())) - 3;
-            repaint (rowBounds[b].withLeft (juce::jlimit (rowBounds[b].getX(), rowBounds[b].getRight(), left)));
-        }
+    {
+        const auto& was = shown.rows[b];
+        const auto& is = now.rows[b];
+        if (is == was)
+            continue;
+
+        const auto parts = rowParts (l.rows[b], rowBounds[b]);
+
+        if (is.lit != was.lit || is.peakX != was.peakX || is.state != was.state)
+            repaint (parts.meter);
+        if (is.state != was.state)
+            repaint (parts.badge);
+        if (is.tenthsDb != was.tenthsDb)
+            repaint (parts.reading);
+    }
 
     if (now.silent != shown.silent || ! std::equal (std::begin (now.spectrum), std::end (now.spectrum), std::begin (shown.spectrum)))
         repaint (spectrumBounds);
+}
+
+// A row's moving parts as whole pixels within the row: the meter, and the state column split at the
+// line between the badge and the reading (the badge's outline stays above it).
+BassVisionComponent::RowParts BassVisionComponent::rowParts (const RowLayout& r, juce::Rectangle<int> row) noexcept
+{
+    const auto clampX = [&row] (float x) { return juce::jlimit (row.getX(), row.getRight(), static_cast<int> (std::floor (x))); };
+    const auto clampY = [&row] (float y) { return juce::jlimit (row.getY(), row.getBottom(), static_cast<int> (std::floor (y))); };
+
+    const auto meterLeft = clampX (r.meter.getX() - 3.0f);
+    const auto columnLeft = juce::jmax (meterLeft, clampX (r.cl));
+    const auto split = clampY (r.innerY + 0.52f * r.M);
+
+    RowParts parts;
+    parts.meter = row.withLeft (meterLeft).withRight (columnLeft);
+    parts.badge = row.withLeft (columnLeft).withBottom (split);
+    parts.reading = row.withLeft (columnLeft).withTop (split);
+    return parts;
 }
 
 bool BassVisionComponent::isHot (float level) noexcept { return level > 0.84f; }

@@ -83,6 +83,12 @@ private:
         bool painted = false;
     };
 
+    struct RowParts
+    {
+        juce::Rectangle<int> meter, badge, reading;
+    };
+    static RowParts rowParts (const RowLayout& row, juce::Rectangle<int> rowBounds) noexcept;
+
     Layout layout() const;
     Shown nowShowing (const Layout& l) const noexcept;
     void paintStaticParts (juce::Graphics& g, const Layout& l);
