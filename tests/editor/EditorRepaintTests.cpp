@@ -16,23 +16,6 @@ namespace
 using zvvell::testing::feedSilence;
 using RecordedEditor = zvvell::testing::OnRecordingDesktop<ZVVellAudioProcessorEditor>;
 
-// The largest difference of one colour channel between the two images within region.
-int largestChannelDifference (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> region)
-{
-    int largest = 0;
-
-    for (int y = region.getY(); y < region.getBottom(); ++y)
-        for (int x = region.getX(); x < region.getRight(); ++x)
-        {
-            const auto pa = a.getPixelAt (x, y), pb = b.getPixelAt (x, y);
-            for (const auto d : { pa.getRed() - pb.getRed(), pa.getGreen() - pb.getGreen(),
-                                  pa.getBlue() - pb.getBlue(), pa.getAlpha() - pb.getAlpha() })
-                largest = std::max (largest, std::abs (d));
-        }
-
-    return largest;
-}
-
 // An editor in a window that records what each tick asks to repaint, with its window image kept up
 // to date the way the window keeps it: a full paint once, then only the repainted regions.
 struct WindowedEditor
@@ -180,7 +163,7 @@ TEST (EditorRepaints, WindowPaintedTickByTickMatchesAFullPaint)
 
         // The knobs may keep a glow that differs from the exact one by less than shows.
         for (int k = 0; k < 6; ++k)
-            EXPECT_LE (largestChannelDifference (w.window, full, p.knob (k).getBoundsInParent()), 2)
+            EXPECT_LE (zvvell::test::largestChannelDifference (w.window, full, p.knob (k).getBoundsInParent()), 2)
                 << "step " << i << " knob " << k;
 
         w.window = full;
@@ -233,7 +216,7 @@ TEST (EditorRepaints, PanelsThatKeepTheBackgroundUnderTheirPlatesLookAsWhenTheBa
         for (auto* panel : panelsOnTheBackground (p))
         {
             // Only the plates' rims may differ, by the rounding of one blend less.
-            EXPECT_LE (largestChannelDifference (standing, seeThrough, panel->getBoundsInParent()), 2)
+            EXPECT_LE (zvvell::test::largestChannelDifference (standing, seeThrough, panel->getBoundsInParent()), 2)
                 << size.toString() << " " << panel->getBoundsInParent().toString();
             EXPECT_EQ (zvvell::test::countDifferentPixels (window, standing, panel->getBoundsInParent()), 0)
                 << size.toString() << " " << panel->getBoundsInParent().toString();

@@ -34,18 +34,6 @@ juce::Path ring (juce::Rectangle<float> square, float width)
     return path;
 }
 
-int largestChannelDifference (const juce::Image& a, const juce::Image& b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            largest = std::max ({ largest, zvvell::test::channelDistance (p, q), std::abs (p.getAlpha() - q.getAlpha()) });
-        }
-    return largest;
-}
-
 const juce::Rectangle<float> square (30.3f, 29.7f, 100.4f, 100.4f);
 } // namespace
 
@@ -94,7 +82,7 @@ TEST (CoreRingPixels, SolidRingsMatchTheirPathFills)
             pixels.draw (g);
         }
 
-        EXPECT_LE (largestChannelDifference (filled, drawn), 2);
+        EXPECT_LE (zvvell::test::largestChannelDifference (filled, drawn, filled.getBounds()), 2);
     }
 
     // A single ring: no overlap, so every pixel is the same.

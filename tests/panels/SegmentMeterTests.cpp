@@ -1,3 +1,4 @@
+#include "support/ImageProbes.h"
 #include "ui/look/VisualTheme.h"
 #include "ui/panels/SegmentMeter.h"
 
@@ -11,22 +12,6 @@ using zvvell::visual::Palette;
 
 namespace
 {
-// The largest difference of one channel between two images of one size.
-int largestDifference (const juce::Image& a, const juce::Image& b)
-{
-    int largest = 0;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            largest = juce::jmax (largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()));
-            largest = juce::jmax (largest, std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()));
-        }
-
-    return largest;
-}
-
 // A meter over the opaque recessed well, drawn segment by segment or from the cache, at a pixel scale.
 juce::Image meterImage (const SegmentMeterGeometry& meter, int lit, bool hot, float pixelScale, SegmentMeterCache* cache)
 {
@@ -78,7 +63,7 @@ TEST (SegmentMeter, CacheDrawsWhatEverySegmentDraws)
                     SCOPED_TRACE (box.toString() + " scale " + juce::String (scale) + " lit " + juce::String (lit));
                     const auto direct = meterImage (meter, lit, hot, scale, nullptr);
                     const auto cached = meterImage (meter, lit, hot, scale, &cache);
-                    const auto difference = largestDifference (direct, cached);
+                    const auto difference = zvvell::test::largestChannelDifference (direct, cached, direct.getBounds());
                     // At two device pixels per unit a few edge pixels still round differently.
                     EXPECT_LE (difference, scale == 2.0f ? 10 : 2);
                     largest = juce::jmax (largest, difference);
