@@ -447,18 +447,36 @@ TEST_F (EditorHost, CpuWithTheEditorOpen)
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
 
-    // What the host and the audio cost without the editor: the floor under the figures below.
+    // What the host and the audio cost without the editor: the floor under the figures below. The
+    // host's own window (a JUCE window here, with its own display timer) is measured empty too.
+    for (bool hostWindow : { false, true })
     for (bool bassLine : { false, true })
     {
         PacedAudio audio (*plugin, bassLine);
+        std::unique_ptr<juce::DocumentWindow> empty;
+        juce::Component nothing;
+
+        if (hostWindow)
+        {
+            nothing.setSize (1380, 900);
+            empty = std::make_unique<juce::DocumentWindow> ("ZV_VELL", juce::Colours::black, 0, true);
+            empty->setUsingNativeTitleBar (true);
+            empty->setContentNonOwned (&nothing, true);
+            empty->setVisible (true);
+        }
+
         pump (2000);
 
         const double before = cpuSeconds();
         const auto start = juce::Time::getMillisecondCounterHiRes();
         pump (seconds * 1000);
         const double wall = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
-        std::printf ("no editor, audio in real time, %s: %.1f %% of one core over %.1f s\n",
-                     bassLine ? "bass line" : "silence", 100.0 * (cpuSeconds() - before) / wall, wall);
+        std::printf ("%s, audio in real time, %s: %.1f %% of one core over %.1f s\n",
+                     hostWindow ? "empty host window" : "no window", bassLine ? "bass line" : "silence",
+                     100.0 * (cpuSeconds() - before) / wall, wall);
+
+        if (empty != nullptr)
+            empty->clearContentComponent();
     }
 
     for (bool maximum : { false, true })
