@@ -67,8 +67,6 @@ void pump (int ms)
 
     while (juce::Time::getMillisecondCounterHiRes() < end)
         juce::dispatchNextMessageOnSystemQueue (false);
-
-    while (juce::dispatchNextMessageOnSystemQueue (true)) {}
 }
 
 class EditorHost : public ::testing::Test
