@@ -2,6 +2,7 @@
 // the built bundle, resized to its limits and beyond, closed and reopened while another thread
 // processes audio, and two instances open at once. Needs a display (run under Xvfb).
 #include "EditorChecks.h"
+#include "HostSupport.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -14,15 +15,10 @@
 #include <sys/resource.h>
 #include <thread>
 
-namespace juce
-{
-// JUCE's own step of the message loop (defined in its Linux messaging code, declared there only):
-// dispatches one event, waiting for one unless told to return when none is pending.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
+using namespace zvvell::hostcheck;
+
 juce::String editorBundle;
 
 bool haveDisplay()
@@ -55,20 +51,6 @@ void installXErrorHandler()
     juce::ignoreUnused (installed);
 }
 
-// Runs the message loop for a while the way a host's main loop does: waiting in the event loop
-// until something arrives. JUCE's runDispatchLoopUntil instead sleeps a millisecond between empty
-// polls, waking the host's main thread a thousand times a second, which a CPU measurement would
-// charge to the plug-in. A message posted for the end time wakes the wait when nothing else does.
-void pump (int ms)
-{
-    const auto end = juce::Time::getMillisecondCounterHiRes() + ms;
-    if (ms > 0)
-        juce::Timer::callAfterDelay (ms, [] {});
-
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-        juce::dispatchNextMessageOnSystemQueue (false);
-}
-
 class EditorHost : public ::testing::Test
 {
 protected:
@@ -95,33 +77,6 @@ protected:
 
     juce::VST3PluginFormat format;
     juce::PluginDescription description;
-};
-
-// A host's plug-in window: the editor as the content of a top-level window of its own.
-struct HostWindow
-{
-    explicit HostWindow (juce::AudioPluginInstance& plugin)
-    {
-        editor.reset (plugin.createEditorIfNeeded());
-        if (editor == nullptr)
-            return;
-
-        window = std::make_unique<juce::DocumentWindow> ("ZV_VELL", juce::Colours::black, 0, true);
-        window->setUsingNativeTitleBar (true);
-        window->setContentNonOwned (editor.get(), true);
-        window->setVisible (true);
-    }
-
-    ~HostWindow()
-    {
-        if (window != nullptr)
-            window->clearContentComponent();
-        window.reset();
-        editor.reset();
-    }
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-    std::unique_ptr<juce::DocumentWindow> window;
 };
 
 // Processes audio on its own thread until stopped, as a host's audio thread does.
@@ -269,51 +224,7 @@ struct HostDisplay
     int (*sync) (void*, int) = nullptr;
 };
 
-// The editor's paints as the plug-in reports them to a test: with ZVVELL_PAINT_LOG naming a file,
-// each paint appends a line.
-struct PaintLog
-{
-    PaintLog()
-    {
-        file.deleteFile();
-        setenv ("ZVVELL_PAINT_LOG", file.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~PaintLog()
-    {
-        unsetenv ("ZVVELL_PAINT_LOG");
-        file.deleteFile();
-    }
-
-    int count() const
-    {
-        juce::StringArray lines;
-        lines.addLines (file.loadFileAsString());
-        lines.removeEmptyStrings();
-        return lines.size();
-    }
-
-    juce::File file { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getChildFile ("zvvell-paints-" + juce::String (juce::Time::currentTimeMillis()) + ".log") };
-};
-
 constexpr int tickMs = 33;
-
-// Pumps the message loop until `done` or the time runs out; returns the milliseconds it took, or
-// -1 when the time ran out.
-double pumpUntil (const std::function<bool()>& done, int timeoutMs)
-{
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounterHiRes() - start > timeoutMs)
-            return -1.0;
-        pump (2);
-    }
-
-    return juce::Time::getMillisecondCounterHiRes() - start;
-}
 
 // The host hides its window (Ardour's close unmaps its top-level window; a window manager unmaps a
 // minimised one): over twenty ticks the editor paints nothing, and shown again it paints at once
@@ -507,6 +418,11 @@ namespace zvvell::hostcheck
 void setEditorCheckBundle (const juce::String& path)
 {
     editorBundle = path;
+}
+
+const juce::String& editorCheckBundle()
+{
+    return editorBundle;
 }
 
 void carryOnAfterXErrors()

@@ -6,6 +6,7 @@
 namespace zvvell::hostcheck
 {
 void setEditorCheckBundle (const juce::String& path);
+const juce::String& editorCheckBundle();
 
 // Installs an X error handler that counts the error and carries on, as a host's does.
 void carryOnAfterXErrors();

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+
+// What the editor checks share: the host's message loop, its plug-in window, and the plug-in's
+// paints as it reports them to a test.
+namespace zvvell::hostcheck
+{
+// Runs the message loop for a while the way a host's main loop does: waiting in the event loop
+// until something arrives. JUCE's runDispatchLoopUntil instead sleeps a millisecond between empty
+// polls, waking the host's main thread a thousand times a second, which a CPU measurement would
+// charge to the plug-in. A message posted for the end time wakes the wait when nothing else does.
+void pump (int ms);
+
+// Pumps the message loop until `done` or the time runs out; returns the milliseconds it took, or
+// -1 when the time ran out.
+double pumpUntil (const std::function<bool()>& done, int timeoutMs);
+
+// Dispatches whatever is waiting (X events on every connection the loop watches, posted
+// messages) without waiting for more; gives up after `maximum` dispatches.
+void dispatchPending (int maximum = 1000);
+
+// A host's plug-in window: the editor as the content of a top-level window of its own.
+struct HostWindow
+{
+    explicit HostWindow (juce::AudioPluginInstance& plugin);
+    ~HostWindow() { close(); }
+
+    // Takes the editor out of the window and deletes both; the window first, as a host does.
+    void close();
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<juce::DocumentWindow> window;
+};
+
+// The editor's paints as the plug-in reports them to a test: with ZVVELL_PAINT_LOG naming a file,
+// each paint appends a line.
+struct PaintLog
+{
+    PaintLog();
+    ~PaintLog();
+
+    int count() const;
+
+    juce::File file { juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getChildFile ("zvvell-paints-" + juce::String (juce::Time::currentTimeMillis()) + ".log") };
+};
+} // namespace zvvell::hostcheck
