@@ -6,17 +6,34 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "ui/editor/XErrorGuard.h"
+#include "ui/editor/WindowVisibility.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 
 #if JUCE_LINUX || JUCE_BSD
 namespace
 {
+using zvvell::editor::WindowVisibility;
+
 // Stands in for a host's handler, which would end the program.
-int hostErrors = 0;
+std::atomic<int> hostErrors { 0 };
 int countHostError (::Display*, XErrorEvent*)
 {
     ++hostErrors;
     return 0;
+}
+
+// Another party in the process (a toolkit, another plug-in): puts its handler in front of whatever
+// it finds, hands every error on to that, and later puts back what it found.
+std::atomic<XErrorHandler> partyFound { nullptr };
+std::atomic<int> partyErrors { 0 };
+int partyHandler (::Display* display, XErrorEvent* error)
+{
+    ++partyErrors;
+    const auto next = partyFound.load();
+    return next != nullptr ? next (display, error) : 0;
 }
 
 // Asks the server about a window that does not exist and waits for the answer, so that the
@@ -33,57 +50,165 @@ void provokeBadWindow (::Display* display)
     x.xSync (display, False);
 }
 
-} // namespace
-
-// An X error on the plug-in's own connections (JUCE's, or one it registered) never reaches the
-// host's handler; an error on any other connection does, and the host's handler is back once the
-// last guard is gone.
-TEST (XErrorGuard, OwnConnectionsErrorsStayInsideAndOthersReachTheHost)
+// What a scenario found wrong, written where the test shows it.
+struct Findings
 {
-    // Made on first use, with its connection to the server.
-    auto* windowSystem = juce::XWindowSystem::getInstance();
-    auto* juceDisplay = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
-    if (juceDisplay == nullptr)
-        GTEST_SKIP() << "no X display";
-
-    auto& x = *juce::X11Symbols::getInstance();
-    auto* ownDisplay = x.xOpenDisplay (nullptr);
-    auto* otherDisplay = x.xOpenDisplay (nullptr);
-    if (ownDisplay == nullptr || otherDisplay == nullptr)
+    void expectHostErrors (int expected, const char* when)
     {
-        for (auto* display : { ownDisplay, otherDisplay })
-            if (display != nullptr)
-                x.xCloseDisplay (display);
-
-        GTEST_SKIP() << "no X display";
+        if (hostErrors.load() != expected)
+        {
+            std::fprintf (stderr, "%s: the host's handler saw %d errors, expected %d\n", when, hostErrors.load(), expected);
+            ++count;
+        }
     }
 
-    const auto before = x.xSetErrorHandler (countHostError);
-    hostErrors = 0;
+    int count = 0;
+};
 
+// The X error handler goes in once per process and stays: each scenario runs in a process of its
+// own (GoogleTest's death test, which starts this program again for the one test), so whatever an
+// earlier test did to the handler cannot show. The scenario passes when that process exits with 0.
+class XErrorGuard : public ::testing::Test
+{
+protected:
+    void SetUp() override
     {
-        zvvell::editor::XErrorGuard outer;
-        zvvell::editor::XErrorGuard inner;
-        zvvell::editor::XErrorGuard::ignoreErrorsOn (ownDisplay);
+        GTEST_FLAG_SET (death_test_style, "threadsafe");
 
-        provokeBadWindow (juceDisplay);
-        provokeBadWindow (ownDisplay);
-        EXPECT_EQ (hostErrors, 0);
-
-        provokeBadWindow (otherDisplay);
-        EXPECT_EQ (hostErrors, 1);
-
-        zvvell::editor::XErrorGuard::stopIgnoring (ownDisplay);
-        provokeBadWindow (ownDisplay);
-        EXPECT_EQ (hostErrors, 2);
+        auto* windowSystem = juce::XWindowSystem::getInstance();
+        if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr)
+            GTEST_SKIP() << "no X display";
     }
 
-    // Every guard gone: the host's own handler takes every error again.
-    provokeBadWindow (juceDisplay);
-    EXPECT_EQ (hostErrors, 3);
-    EXPECT_EQ (x.xSetErrorHandler (before), countHostError);
+    // A connection of the host's own, with the host's handler in place as a host installs it before
+    // it loads any plug-in.
+    static ::Display* startHost()
+    {
+        auto* display = juce::X11Symbols::getInstance()->xOpenDisplay (nullptr);
+        juce::X11Symbols::getInstance()->xSetErrorHandler (countHostError);
+        return display;
+    }
 
-    x.xCloseDisplay (otherDisplay);
-    x.xCloseDisplay (ownDisplay);
+    static ::Display* juceDisplay() { return juce::XWindowSystem::getInstance()->getDisplay(); }
+
+    [[noreturn]] static void finish (const Findings& findings)
+    {
+        std::fflush (nullptr);
+        std::_Exit (findings.count == 0 ? 0 : 1);
+    }
+};
+
+// An editor's watcher stands for the editor: the plug-in's errors (on JUCE's connection) stay
+// inside from the first editor on, also once every editor has closed (JUCE's plug-in side still
+// removes its windows then); the host's errors reach the host's handler exactly once, whatever
+// number of editors is open.
+TEST_F (XErrorGuard, ThePluginsErrorsStayInsideAndTheHostsReachItsHandlerOnce)
+{
+    EXPECT_EXIT (
+        {
+            auto* host = startHost();
+            Findings findings;
+            juce::Component editor;
+
+            {
+                WindowVisibility first (editor);
+                WindowVisibility second (editor);
+                provokeBadWindow (juceDisplay());
+                findings.expectHostErrors (0, "an error on JUCE's connection, two editors open");
+                provokeBadWindow (host);
+                findings.expectHostErrors (1, "the host's error, two editors open");
+            }
+
+            provokeBadWindow (juceDisplay());
+            findings.expectHostErrors (1, "an error on JUCE's connection, every editor closed");
+            provokeBadWindow (host);
+            findings.expectHostErrors (2, "the host's error, every editor closed");
+
+            {
+                WindowVisibility again (editor);
+                provokeBadWindow (host);
+                findings.expectHostErrors (3, "the host's error, an editor open again");
+            }
+
+            finish (findings);
+        },
+        ::testing::ExitedWithCode (0), "");
 }
+
+// A party chains over the plug-in's handler while an editor is open and puts it back after that
+// editor has closed; then another editor opens and closes. The host's errors still reach its
+// handler once each (no handler that calls itself for ever, none lost).
+TEST_F (XErrorGuard, AHandlerChainedOverThePluginsAndPutBackLaterKeepsTheChainWhole)
+{
+    EXPECT_EXIT (
+        {
+            auto* host = startHost();
+            Findings findings;
+            juce::Component editor;
+
+            {
+                WindowVisibility first (editor);
+                partyFound = juce::X11Symbols::getInstance()->xSetErrorHandler (partyHandler);
+                provokeBadWindow (host);
+                findings.expectHostErrors (1, "the party in front, an editor open");
+            }
+
+            provokeBadWindow (juceDisplay());
+            findings.expectHostErrors (1, "an error on JUCE's connection, the party in front, the editor closed");
+            juce::X11Symbols::getInstance()->xSetErrorHandler (partyFound.load());
+
+            for (int i = 0; i < 2; ++i)
+            {
+                {
+                    WindowVisibility next (editor);
+                    provokeBadWindow (host);
+                    findings.expectHostErrors (2 + 2 * i, "the host's error, the party gone, a new editor open");
+                }
+
+                provokeBadWindow (host);
+                findings.expectHostErrors (3 + 2 * i, "the host's error, the party gone, the new editor closed");
+            }
+
+            // The host's first error, and the one on JUCE's connection while the party was in front.
+            if (partyErrors.load() != 2)
+            {
+                std::fprintf (stderr, "the party's handler saw %d errors, expected 2\n", partyErrors.load());
+                ++findings.count;
+            }
+
+            finish (findings);
+        },
+        ::testing::ExitedWithCode (0), "");
+}
+
+// The watcher's own questions about a window that is gone fail without any error reaching the
+// host's handler.
+TEST_F (XErrorGuard, TheWatchersQuestionsAboutAWindowThatIsGoneReachNoHandler)
+{
+    EXPECT_EXIT (
+        {
+            auto* host = startHost();
+            Findings findings;
+            auto& x = *juce::X11Symbols::getInstance();
+
+            juce::Component editor;
+            WindowVisibility visibility (editor);
+            editor.setBounds (0, 0, 200, 100);
+            editor.setVisible (true);
+            editor.addToDesktop (0);
+
+            // The server forgets the window behind JUCE's back.
+            x.xDestroyWindow (host, (::Window) (juce::pointer_sized_uint) editor.getPeer()->getNativeHandle());
+            x.xSync (host, False);
+
+            const int before = hostErrors.load();
+            visibility.isViewable();
+            visibility.isTopMostUnderPointer();
+            findings.expectHostErrors (before, "the watcher's questions about a window that is gone");
+
+            finish (findings);
+        },
+        ::testing::ExitedWithCode (0), "");
+}
+} // namespace
 #endif

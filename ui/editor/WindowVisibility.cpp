@@ -5,8 +5,9 @@
 #include <atomic>
 
 #if JUCE_LINUX || JUCE_BSD
- #include <X11/Xlib.h>
+ #include <cstdlib>
  #include <dlfcn.h>
+ #include <xcb/xcb.h>
 #endif
 
 namespace zvvell::editor
@@ -15,14 +16,42 @@ namespace
 {
 // Paints of every watched component in this process, for the test log.
 std::atomic<std::uint64_t> paintsInProcess { 0 };
+
+#if JUCE_LINUX || JUCE_BSD
+// XCB hands each reply (and each error) over in a block of its own for the caller to free.
+struct FreeReply
+{
+    void operator() (void* block) const noexcept { std::free (block); }
+};
+
+template <typename Reply>
+using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
+#endif
 } // namespace
 
-// A connection of its own to the X server, opened on the first question and closed with the
-// component's watcher. Xlib is looked up in the library JUCE has already loaded, so the plug-in
-// needs no link to it; JUCE's own connection and its lock stay untouched.
+// The plug-in's own connection to the X server, one for every watcher in this copy of the
+// plug-in (an X server takes a few hundred clients in all): opened on the first question, closed
+// with the last watcher. It speaks XCB, where a failed request's error comes back with its reply
+// and never passes through Xlib's process-wide error handler, so the host never sees it. libxcb
+// is looked up in the process, which has it loaded under Xlib for JUCE; the plug-in needs no link
+// to it, and JUCE's own connection and its lock stay untouched.
 class WindowVisibility::XConnection
 {
 public:
+    static std::shared_ptr<XConnection> shared()
+    {
+        static std::weak_ptr<XConnection> current;
+
+        auto connection = current.lock();
+        if (connection == nullptr)
+        {
+            connection = std::make_shared<XConnection>();
+            current = connection;
+        }
+
+        return connection;
+    }
+
     // The X map state of a window, or -1 when it cannot be asked.
     int mapState (void* nativeWindow)
     {
@@ -30,11 +59,11 @@ public:
         if (nativeWindow == nullptr || ! open())
             return -1;
 
-        XWindowAttributes attributes {};
-        if (getAttributes (display, (Window) (juce::pointer_sized_uint) nativeWindow, &attributes) == 0)
-            return -1;
+        const auto window = (xcb_window_t) (juce::pointer_sized_uint) nativeWindow;
+        const ReplyPtr<xcb_get_window_attributes_reply_t> attributes (
+            call (xcb.getAttributesReply, xcb.getAttributes (connection, window)));
 
-        return attributes.map_state;
+        return attributes != nullptr ? (int) attributes->map_state : -1;
 #else
         juce::ignoreUnused (nativeWindow);
         return -1;
@@ -46,33 +75,28 @@ public:
     // that is, whether no other top-level window lies over it there. True when it cannot be asked
     // (no X connection, no window, the pointer on another screen). A compositing manager's overlay
     // takes no input, so the server does not report it as the window under the pointer. A window
-    // gone between two questions makes the request fail (its error is dropped, see XErrorGuard).
+    // gone between two questions makes the request fail: no answer, and the walk gives up.
     bool isTopMostUnderPointer (void* nativeWindow)
     {
 #if JUCE_LINUX || JUCE_BSD
         if (nativeWindow == nullptr || ! open())
             return true;
 
-        const auto root = defaultRoot (display);
-
-        Window rootReturn = 0, childReturn = 0;
-        int rootX = 0, rootY = 0, winX = 0, winY = 0;
-        unsigned int mask = 0;
-        if (queryPointer (display, root, &rootReturn, &childReturn, &rootX, &rootY, &winX, &winY, &mask) == 0
-            || childReturn == 0)
+        const ReplyPtr<xcb_query_pointer_reply_t> pointer (call (xcb.queryPointerReply, xcb.queryPointer (connection, root)));
+        if (pointer == nullptr || pointer->same_screen == 0 || pointer->child == XCB_WINDOW_NONE)
             return true;
 
         // The top-level window found last time answers without walking the tree again when it is
         // the one under the pointer; otherwise the window may have moved to another frame, so the
         // walk decides.
-        const auto window = (Window) (juce::pointer_sized_uint) nativeWindow;
-        if (window == knownWindow && knownTopLevel != 0 && knownTopLevel == childReturn)
+        const auto window = (xcb_window_t) (juce::pointer_sized_uint) nativeWindow;
+        if (window == knownWindow && knownTopLevel != XCB_WINDOW_NONE && knownTopLevel == pointer->child)
             return true;
 
-        const auto topLevel = topLevelAncestor (window, root);
+        const auto topLevel = topLevelAncestor (window);
         knownWindow = window;
         knownTopLevel = topLevel;
-        return topLevel == 0 || topLevel == childReturn;
+        return topLevel == XCB_WINDOW_NONE || topLevel == pointer->child;
 #else
         juce::ignoreUnused (nativeWindow);
         return true;
@@ -81,7 +105,7 @@ public:
 
     static constexpr int viewable =
 #if JUCE_LINUX || JUCE_BSD
-        IsViewable;
+        XCB_MAP_STATE_VIEWABLE;
 #else
         2;
 #endif
@@ -89,22 +113,53 @@ public:
     ~XConnection()
     {
 #if JUCE_LINUX || JUCE_BSD
-        if (display != nullptr && closeDisplay != nullptr)
-        {
-            XErrorGuard::stopIgnoring (display);
-            closeDisplay (display);
-        }
+        if (connection != nullptr)
+            xcb.disconnect (connection);
+
+        if (library != nullptr)
+            dlclose (library);
 #endif
     }
 
 private:
-    // From the editor's first moment, no X error on the plug-in's connections reaches the host.
-    XErrorGuard errorGuard;
-
 #if JUCE_LINUX || JUCE_BSD
+    // The functions of libxcb this needs, all looked up before anything else is done with it.
+    struct Functions
+    {
+        decltype (&xcb_connect) connect = nullptr;
+        decltype (&xcb_connection_has_error) hasError = nullptr;
+        decltype (&xcb_disconnect) disconnect = nullptr;
+        decltype (&xcb_get_setup) getSetup = nullptr;
+        decltype (&xcb_setup_roots_iterator) roots = nullptr;
+        decltype (&xcb_screen_next) nextScreen = nullptr;
+        decltype (&xcb_get_window_attributes) getAttributes = nullptr;
+        decltype (&xcb_get_window_attributes_reply) getAttributesReply = nullptr;
+        decltype (&xcb_query_pointer) queryPointer = nullptr;
+        decltype (&xcb_query_pointer_reply) queryPointerReply = nullptr;
+        decltype (&xcb_query_tree) queryTree = nullptr;
+        decltype (&xcb_query_tree_reply) queryTreeReply = nullptr;
+
+        bool lookUp (void* lib)
+        {
+            const auto find = [lib] (auto& function, const char* name)
+            {
+                function = reinterpret_cast<std::remove_reference_t<decltype (function)>> (dlsym (lib, name));
+                return function != nullptr;
+            };
+
+            return find (connect, "xcb_connect") && find (hasError, "xcb_connection_has_error")
+                && find (disconnect, "xcb_disconnect") && find (getSetup, "xcb_get_setup")
+                && find (roots, "xcb_setup_roots_iterator") && find (nextScreen, "xcb_screen_next")
+                && find (getAttributes, "xcb_get_window_attributes")
+                && find (getAttributesReply, "xcb_get_window_attributes_reply")
+                && find (queryPointer, "xcb_query_pointer") && find (queryPointerReply, "xcb_query_pointer_reply")
+                && find (queryTree, "xcb_query_tree") && find (queryTreeReply, "xcb_query_tree_reply");
+        }
+    };
+
     bool open()
     {
-        if (display != nullptr)
+        if (connection != nullptr)
             return true;
 
         if (triedToOpen)
@@ -112,63 +167,68 @@ private:
 
         triedToOpen = true;
 
-        auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-        if (x11 == nullptr)
+        // The handle keeps libxcb loaded for as long as this connection uses it.
+        library = dlopen ("libxcb.so.1", RTLD_NOW | RTLD_NOLOAD);
+        if (library == nullptr || ! xcb.lookUp (library))
             return false;
 
-        auto openDisplay = reinterpret_cast<Display* (*) (const char*)> (dlsym (x11, "XOpenDisplay"));
-        closeDisplay = reinterpret_cast<int (*) (Display*)> (dlsym (x11, "XCloseDisplay"));
-        getAttributes = reinterpret_cast<int (*) (Display*, Window, XWindowAttributes*)> (dlsym (x11, "XGetWindowAttributes"));
-        // The library stays loaded: JUCE holds it for as long as the process shows windows.
-        dlclose (x11);
-
-        queryPointer = reinterpret_cast<decltype (queryPointer)> (dlsym (x11, "XQueryPointer"));
-        queryTree = reinterpret_cast<decltype (queryTree)> (dlsym (x11, "XQueryTree"));
-        freeData = reinterpret_cast<decltype (freeData)> (dlsym (x11, "XFree"));
-        defaultRoot = reinterpret_cast<decltype (defaultRoot)> (dlsym (x11, "XDefaultRootWindow"));
-
-        if (openDisplay == nullptr || closeDisplay == nullptr || getAttributes == nullptr || queryPointer == nullptr
-            || queryTree == nullptr || freeData == nullptr || defaultRoot == nullptr)
+        int screen = 0;
+        auto* opened = xcb.connect (nullptr, &screen);
+        if (xcb.hasError (opened) != 0)
+        {
+            xcb.disconnect (opened);
             return false;
+        }
 
-        display = openDisplay (nullptr);
-        XErrorGuard::ignoreErrorsOn (display);
-        return display != nullptr;
+        auto screens = xcb.roots (xcb.getSetup (opened));
+        for (int i = 0; i < screen && screens.rem > 0; ++i)
+            xcb.nextScreen (&screens);
+
+        if (screens.rem <= 0 || screens.data == nullptr)
+        {
+            xcb.disconnect (opened);
+            return false;
+        }
+
+        root = screens.data->root;
+        connection = opened;
+        return true;
     }
 
-    // The ancestor of window whose parent is root, or 0 when the tree cannot be read.
-    Window topLevelAncestor (Window window, Window root)
+    // Waits for a request's reply; a failed request gives none (its error is freed here).
+    template <typename Reply, typename Cookie>
+    Reply* call (Reply* (*reply) (xcb_connection_t*, Cookie, xcb_generic_error_t**), Cookie cookie)
+    {
+        xcb_generic_error_t* error = nullptr;
+        auto* answer = reply (connection, cookie, &error);
+        std::free (error);
+        return answer;
+    }
+
+    // The ancestor of window whose parent is the root, or none when the tree cannot be read.
+    xcb_window_t topLevelAncestor (xcb_window_t window)
     {
         for (int depth = 0; depth < 64; ++depth)
         {
-            Window rootReturn = 0, parent = 0;
-            Window* children = nullptr;
-            unsigned int count = 0;
-            const auto status = queryTree (display, window, &rootReturn, &parent, &children, &count);
+            const ReplyPtr<xcb_query_tree_reply_t> tree (call (xcb.queryTreeReply, xcb.queryTree (connection, window)));
 
-            if (children != nullptr)
-                freeData (children);
+            if (tree == nullptr || tree->parent == XCB_WINDOW_NONE)
+                return XCB_WINDOW_NONE;
 
-            if (status == 0 || parent == 0)
-                return 0;
-
-            if (parent == root)
+            if (tree->parent == root)
                 return window;
 
-            window = parent;
+            window = tree->parent;
         }
 
-        return 0;
+        return XCB_WINDOW_NONE;
     }
 
-    Display* display = nullptr;
-    int (*closeDisplay) (Display*) = nullptr;
-    int (*getAttributes) (Display*, Window, XWindowAttributes*) = nullptr;
-    Bool (*queryPointer) (Display*, Window, Window*, Window*, int*, int*, int*, int*, unsigned int*) = nullptr;
-    Status (*queryTree) (Display*, Window, Window*, Window*, Window**, unsigned int*) = nullptr;
-    int (*freeData) (void*) = nullptr;
-    Window (*defaultRoot) (Display*) = nullptr;
-    Window knownWindow = 0, knownTopLevel = 0;
+    Functions xcb;
+    void* library = nullptr;
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = XCB_WINDOW_NONE;
+    xcb_window_t knownWindow = XCB_WINDOW_NONE, knownTopLevel = XCB_WINDOW_NONE;
     bool triedToOpen = false;
 #endif
 };
@@ -196,8 +256,11 @@ private:
 };
 
 WindowVisibility::WindowVisibility (juce::Component& watched)
-    : component (watched), x (std::make_unique<XConnection>())
+    : component (watched), x (XConnection::shared())
 {
+    // From the editor's first moment, no X error on the plug-in's X connection reaches the host.
+    installXErrorGuard();
+
     const auto logPath = juce::SystemStats::getEnvironmentVariable ("ZVVELL_PAINT_LOG", {});
     if (juce::File::isAbsolutePath (logPath))
         paintLog = juce::File (logPath);

@@ -3,8 +3,12 @@
 
 #include "ui/editor/XErrorGuard.h"
 
-#include <algorithm>
-#include <vector>
+#if JUCE_LINUX || JUCE_BSD
+ #include <atomic>
+ #include <dlfcn.h>
+ #include <mutex>
+ #include <thread>
+#endif
 
 namespace zvvell::editor
 {
@@ -13,9 +17,13 @@ namespace
 {
 using ErrorHandler = int (*) (::Display*, XErrorEvent*);
 
-int guards = 0;
-ErrorHandler previousHandler = nullptr;
-std::vector<::Display*> ownDisplays;
+std::mutex installing;
+std::atomic<bool> installed { false };
+std::atomic<bool> previousKnown { false };
+std::atomic<ErrorHandler> previousHandler { nullptr };
+
+// How deep the handler is in its own forwarding on this thread.
+thread_local int forwarding = 0;
 
 ::Display* juceDisplay()
 {
@@ -25,55 +33,65 @@ std::vector<::Display*> ownDisplays;
 
 int dropOwnErrors (::Display* display, XErrorEvent* error)
 {
-    if (display != nullptr && (display == juceDisplay()
-                               || std::find (ownDisplays.begin(), ownDisplays.end(), display) != ownDisplays.end()))
+    if (display != nullptr && display == juceDisplay())
         return 0;
 
-    return previousHandler != nullptr ? previousHandler (display, error) : 0;
+    // Another thread has just put this handler in and is about to store the one it found.
+    while (! previousKnown.load (std::memory_order_acquire))
+        std::this_thread::yield();
+
+    // A chain of handlers that leads back here would call this one for ever: only the outermost
+    // call hands the error on.
+    const auto previous = previousHandler.load (std::memory_order_acquire);
+    if (previous == nullptr || forwarding > 0)
+        return 0;
+
+    ++forwarding;
+    const auto result = previous (display, error);
+    --forwarding;
+    return result;
 }
 
-ErrorHandler setHandler (ErrorHandler handler)
+// Keeps the shared object this code lives in (the plug-in's module) loaded until the process
+// ends, whatever the host unloads. Nothing to do when the code is in the program itself (the
+// standalone program, the tests): then the look-up finds no shared object to hold.
+void keepThisModuleLoaded()
 {
-    return juce::X11Symbols::getInstance()->xSetErrorHandler (handler);
+    Dl_info info {};
+    if (dladdr (reinterpret_cast<void*> (&dropOwnErrors), &info) != 0 && info.dli_fname != nullptr)
+        dlopen (info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 } // namespace
 
-XErrorGuard::XErrorGuard()
+void installXErrorGuard()
 {
-    if (guards++ == 0)
-        previousHandler = setHandler (dropOwnErrors);
-}
-
-XErrorGuard::~XErrorGuard()
-{
-    if (--guards != 0)
+    if (installed.load (std::memory_order_acquire))
         return;
 
-    // Put the host's handler back, unless somebody installed another one after ours: theirs stays
-    // (and it may hand errors on to ours, which then forwards them to the host's).
-    const auto current = setHandler (previousHandler);
-    if (current != dropOwnErrors)
-        setHandler (current);
-    else
-        previousHandler = nullptr;
-}
+    const std::lock_guard<std::mutex> lock (installing);
+    if (installed.load (std::memory_order_relaxed))
+        return;
 
-void XErrorGuard::ignoreErrorsOn (void* display)
-{
-    if (display != nullptr)
-        ownDisplays.push_back (static_cast<::Display*> (display));
-}
+    // Xlib as the process has loaded it (for JUCE, or for the host), held from now on: the handler
+    // lives in its state. Without it there is no X connection to guard.
+    auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (x11 == nullptr)
+        return;
 
-void XErrorGuard::stopIgnoring (void* display)
-{
-    const auto found = std::find (ownDisplays.begin(), ownDisplays.end(), static_cast<::Display*> (display));
-    if (found != ownDisplays.end())
-        ownDisplays.erase (found);
+    auto setHandler = reinterpret_cast<ErrorHandler (*) (ErrorHandler)> (dlsym (x11, "XSetErrorHandler"));
+    if (setHandler == nullptr)
+    {
+        dlclose (x11);
+        return;
+    }
+
+    keepThisModuleLoaded();
+    const auto previous = setHandler (dropOwnErrors);
+    previousHandler.store (previous != dropOwnErrors ? previous : nullptr, std::memory_order_release);
+    previousKnown.store (true, std::memory_order_release);
+    installed.store (true, std::memory_order_release);
 }
 #else
-XErrorGuard::XErrorGuard() = default;
-XErrorGuard::~XErrorGuard() = default;
-void XErrorGuard::ignoreErrorsOn (void*) {}
-void XErrorGuard::stopIgnoring (void*) {}
+void installXErrorGuard() {}
 #endif
 } // namespace zvvell::editor
