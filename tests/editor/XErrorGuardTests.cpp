@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #if JUCE_LINUX || JUCE_BSD
 namespace
@@ -91,8 +92,11 @@ protected:
 
     static ::Display* juceDisplay() { return juce::XWindowSystem::getInstance()->getDisplay(); }
 
-    [[noreturn]] static void finish (const Findings& findings)
+    // Starts the host, runs the scenario and ends the process: 0 when nothing was found wrong.
+    [[noreturn]] static void run (const std::function<void (::Display* host, Findings&)>& scenario)
     {
+        Findings findings;
+        scenario (startHost(), findings);
         std::fflush (nullptr);
         std::_Exit (findings.count == 0 ? 0 : 1);
     }
@@ -104,10 +108,8 @@ protected:
 // number of editors is open.
 TEST_F (XErrorGuard, ThePluginsErrorsStayInsideAndTheHostsReachItsHandlerOnce)
 {
-    EXPECT_EXIT (
+    EXPECT_EXIT (run ([] (::Display* host, Findings& findings)
         {
-            auto* host = startHost();
-            Findings findings;
             juce::Component editor;
 
             {
@@ -129,9 +131,7 @@ TEST_F (XErrorGuard, ThePluginsErrorsStayInsideAndTheHostsReachItsHandlerOnce)
                 provokeBadWindow (host);
                 findings.expectHostErrors (3, "the host's error, an editor open again");
             }
-
-            finish (findings);
-        },
+        }),
         ::testing::ExitedWithCode (0), "");
 }
 
@@ -140,10 +140,8 @@ TEST_F (XErrorGuard, ThePluginsErrorsStayInsideAndTheHostsReachItsHandlerOnce)
 // handler once each (no handler that calls itself for ever, none lost).
 TEST_F (XErrorGuard, AHandlerChainedOverThePluginsAndPutBackLaterKeepsTheChainWhole)
 {
-    EXPECT_EXIT (
+    EXPECT_EXIT (run ([] (::Display* host, Findings& findings)
         {
-            auto* host = startHost();
-            Findings findings;
             juce::Component editor;
 
             {
@@ -175,9 +173,7 @@ TEST_F (XErrorGuard, AHandlerChainedOverThePluginsAndPutBackLaterKeepsTheChainWh
                 std::fprintf (stderr, "the party's handler saw %d errors, expected 2\n", partyErrors.load());
                 ++findings.count;
             }
-
-            finish (findings);
-        },
+        }),
         ::testing::ExitedWithCode (0), "");
 }
 
@@ -185,10 +181,8 @@ TEST_F (XErrorGuard, AHandlerChainedOverThePluginsAndPutBackLaterKeepsTheChainWh
 // host's handler.
 TEST_F (XErrorGuard, TheWatchersQuestionsAboutAWindowThatIsGoneReachNoHandler)
 {
-    EXPECT_EXIT (
+    EXPECT_EXIT (run ([] (::Display* host, Findings& findings)
         {
-            auto* host = startHost();
-            Findings findings;
             auto& x = *juce::X11Symbols::getInstance();
 
             juce::Component editor;
@@ -205,9 +199,7 @@ TEST_F (XErrorGuard, TheWatchersQuestionsAboutAWindowThatIsGoneReachNoHandler)
             visibility.isViewable();
             visibility.isTopMostUnderPointer();
             findings.expectHostErrors (before, "the watcher's questions about a window that is gone");
-
-            finish (findings);
-        },
+        }),
         ::testing::ExitedWithCode (0), "");
 }
 } // namespace

@@ -169,6 +169,22 @@ protected:
         dispatchPending();
     }
 
+    // Opens both editors at once and closes them, the first one first, then the other way round.
+    void openBothAndCloseInEitherOrder (juce::AudioPluginInstance& first, juce::AudioPluginInstance& second)
+    {
+        for (bool firstClosesFirst : { true, false })
+        {
+            SCOPED_TRACE (firstClosesFirst ? "the first closes first" : "the second closes first");
+            auto a = open (first);
+            auto b = open (second);
+            expectTheHostsErrorReachesItsHandlerOnce ("both open");
+            close (firstClosesFirst ? a : b);
+            expectTheHostsErrorReachesItsHandlerOnce ("one closed");
+            close (firstClosesFirst ? b : a);
+            expectTheHostsErrorReachesItsHandlerOnce ("both closed");
+        }
+    }
+
     // JUCE's host side embeds the plug-in's window in a window of its own (an XEmbedComponent in
     // the editor); the plug-in's window is a child of that one.
     bool pluginWindowShows (HostWindow& window)
@@ -259,18 +275,7 @@ TEST_F (XErrorHost, TwoInstancesOpenAtOnceClosedInEitherOrder)
     auto second = load();
     ASSERT_NE (first, nullptr);
     ASSERT_NE (second, nullptr);
-
-    for (bool firstClosesFirst : { true, false })
-    {
-        SCOPED_TRACE (firstClosesFirst ? "the first closes first" : "the second closes first");
-        auto a = open (*first);
-        auto b = open (*second);
-        expectTheHostsErrorReachesItsHandlerOnce ("both open");
-        close (firstClosesFirst ? a : b);
-        expectTheHostsErrorReachesItsHandlerOnce ("one closed");
-        close (firstClosesFirst ? b : a);
-        expectTheHostsErrorReachesItsHandlerOnce ("both closed");
-    }
+    openBothAndCloseInEitherOrder (*first, *second);
 }
 
 // Two installed versions of the plug-in: two copies of the module, each with its own handler.
@@ -287,17 +292,7 @@ TEST_F (XErrorHost, TwoCopiesOfTheBundleSideBySide)
         ASSERT_NE (first, nullptr);
         ASSERT_NE (second, nullptr);
         EXPECT_EQ (mappedPluginModules(), 2);
-
-        for (bool firstClosesFirst : { true, false })
-        {
-            SCOPED_TRACE (firstClosesFirst ? "the first copy closes first" : "the second copy closes first");
-            auto a = open (*first);
-            auto b = open (*second);
-            expectTheHostsErrorReachesItsHandlerOnce ("both copies open");
-            close (firstClosesFirst ? a : b);
-            close (firstClosesFirst ? b : a);
-            expectTheHostsErrorReachesItsHandlerOnce ("both copies closed");
-        }
+        openBothAndCloseInEitherOrder (*first, *second);
 
         for (auto* plugin : { first.get(), second.get(), first.get() })
         {
