@@ -26,137 +26,40 @@ struct FreeReply
 
 template <typename Reply>
 using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
-#endif
-} // namespace
 
 // The plug-in's own connection to the X server, one for every watcher in this copy of the
 // plug-in (an X server takes a few hundred clients in all): opened on the first question, closed
 // with the last watcher. It speaks XCB, where a failed request's error comes back with its reply
 // and never passes through Xlib's process-wide error handler, so the host never sees it. libxcb
 // is looked up in the process, which has it loaded under Xlib for JUCE; the plug-in needs no link
-// to it, and JUCE's own connection and its lock stay untouched.
-class WindowVisibility::XConnection
+// to it, and JUCE's own connection and its lock stay untouched. Message thread only.
+class SharedXConnection
 {
 public:
-    static std::shared_ptr<XConnection> shared()
+    static std::shared_ptr<SharedXConnection> get()
     {
-        static std::weak_ptr<XConnection> current;
+        static std::weak_ptr<SharedXConnection> current;
 
-        auto connection = current.lock();
-        if (connection == nullptr)
+        auto shared = current.lock();
+        if (shared == nullptr)
         {
-            connection = std::make_shared<XConnection>();
-            current = connection;
+            shared = std::make_shared<SharedXConnection>();
+            current = shared;
         }
 
-        return connection;
+        return shared;
     }
 
-    // The X map state of a window, or -1 when it cannot be asked.
-    int mapState (void* nativeWindow)
+    ~SharedXConnection()
     {
-#if JUCE_LINUX || JUCE_BSD
-        if (nativeWindow == nullptr || ! open())
-            return -1;
-
-        const auto window = (xcb_window_t) (juce::pointer_sized_uint) nativeWindow;
-        const ReplyPtr<xcb_get_window_attributes_reply_t> attributes (
-            call (xcb.getAttributesReply, xcb.getAttributes (connection, window)));
-
-        return attributes != nullptr ? (int) attributes->map_state : -1;
-#else
-        juce::ignoreUnused (nativeWindow);
-        return -1;
-#endif
-    }
-
-    // Whether nativeWindow's top-level window (its ancestor whose parent is the root: the window
-    // manager's frame, or the window itself with no manager) is the root's child under the pointer,
-    // that is, whether no other top-level window lies over it there. True when it cannot be asked
-    // (no X connection, no window, the pointer on another screen). A compositing manager's overlay
-    // takes no input, so the server does not report it as the window under the pointer. A window
-    // gone between two questions makes the request fail: no answer, and the walk gives up.
-    bool isTopMostUnderPointer (void* nativeWindow)
-    {
-#if JUCE_LINUX || JUCE_BSD
-        if (nativeWindow == nullptr || ! open())
-            return true;
-
-        const ReplyPtr<xcb_query_pointer_reply_t> pointer (call (xcb.queryPointerReply, xcb.queryPointer (connection, root)));
-        if (pointer == nullptr || pointer->same_screen == 0 || pointer->child == XCB_WINDOW_NONE)
-            return true;
-
-        // The top-level window found last time answers without walking the tree again when it is
-        // the one under the pointer; otherwise the window may have moved to another frame, so the
-        // walk decides.
-        const auto window = (xcb_window_t) (juce::pointer_sized_uint) nativeWindow;
-        if (window == knownWindow && knownTopLevel != XCB_WINDOW_NONE && knownTopLevel == pointer->child)
-            return true;
-
-        const auto topLevel = topLevelAncestor (window);
-        knownWindow = window;
-        knownTopLevel = topLevel;
-        return topLevel == XCB_WINDOW_NONE || topLevel == pointer->child;
-#else
-        juce::ignoreUnused (nativeWindow);
-        return true;
-#endif
-    }
-
-    static constexpr int viewable =
-#if JUCE_LINUX || JUCE_BSD
-        XCB_MAP_STATE_VIEWABLE;
-#else
-        2;
-#endif
-
-    ~XConnection()
-    {
-#if JUCE_LINUX || JUCE_BSD
         if (connection != nullptr)
             xcb.disconnect (connection);
 
         if (library != nullptr)
             dlclose (library);
-#endif
     }
 
-private:
-#if JUCE_LINUX || JUCE_BSD
-    // The functions of libxcb this needs, all looked up before anything else is done with it.
-    struct Functions
-    {
-        decltype (&xcb_connect) connect = nullptr;
-        decltype (&xcb_connection_has_error) hasError = nullptr;
-        decltype (&xcb_disconnect) disconnect = nullptr;
-        decltype (&xcb_get_setup) getSetup = nullptr;
-        decltype (&xcb_setup_roots_iterator) roots = nullptr;
-        decltype (&xcb_screen_next) nextScreen = nullptr;
-        decltype (&xcb_get_window_attributes) getAttributes = nullptr;
-        decltype (&xcb_get_window_attributes_reply) getAttributesReply = nullptr;
-        decltype (&xcb_query_pointer) queryPointer = nullptr;
-        decltype (&xcb_query_pointer_reply) queryPointerReply = nullptr;
-        decltype (&xcb_query_tree) queryTree = nullptr;
-        decltype (&xcb_query_tree_reply) queryTreeReply = nullptr;
-
-        bool lookUp (void* lib)
-        {
-            const auto find = [lib] (auto& function, const char* name)
-            {
-                function = reinterpret_cast<std::remove_reference_t<decltype (function)>> (dlsym (lib, name));
-                return function != nullptr;
-            };
-
-            return find (connect, "xcb_connect") && find (hasError, "xcb_connection_has_error")
-                && find (disconnect, "xcb_disconnect") && find (getSetup, "xcb_get_setup")
-                && find (roots, "xcb_setup_roots_iterator") && find (nextScreen, "xcb_screen_next")
-                && find (getAttributes, "xcb_get_window_attributes")
-                && find (getAttributesReply, "xcb_get_window_attributes_reply")
-                && find (queryPointer, "xcb_query_pointer") && find (queryPointerReply, "xcb_query_pointer_reply")
-                && find (queryTree, "xcb_query_tree") && find (queryTreeReply, "xcb_query_tree_reply");
-        }
-    };
-
+    // Whether the connection is there to ask on; the first call opens it.
     bool open()
     {
         if (connection != nullptr)
@@ -205,17 +108,127 @@ private:
         return answer;
     }
 
+    // The functions of libxcb this needs, all looked up before anything else is done with it.
+    struct Functions
+    {
+        decltype (&xcb_connect) connect = nullptr;
+        decltype (&xcb_connection_has_error) hasError = nullptr;
+        decltype (&xcb_disconnect) disconnect = nullptr;
+        decltype (&xcb_get_setup) getSetup = nullptr;
+        decltype (&xcb_setup_roots_iterator) roots = nullptr;
+        decltype (&xcb_screen_next) nextScreen = nullptr;
+        decltype (&xcb_get_window_attributes) getAttributes = nullptr;
+        decltype (&xcb_get_window_attributes_reply) getAttributesReply = nullptr;
+        decltype (&xcb_query_pointer) queryPointer = nullptr;
+        decltype (&xcb_query_pointer_reply) queryPointerReply = nullptr;
+        decltype (&xcb_query_tree) queryTree = nullptr;
+        decltype (&xcb_query_tree_reply) queryTreeReply = nullptr;
+
+        bool lookUp (void* lib)
+        {
+            const auto find = [lib] (auto& function, const char* name)
+            {
+                function = reinterpret_cast<std::remove_reference_t<decltype (function)>> (dlsym (lib, name));
+                return function != nullptr;
+            };
+
+            return find (connect, "xcb_connect") && find (hasError, "xcb_connection_has_error")
+                && find (disconnect, "xcb_disconnect") && find (getSetup, "xcb_get_setup")
+                && find (roots, "xcb_setup_roots_iterator") && find (nextScreen, "xcb_screen_next")
+                && find (getAttributes, "xcb_get_window_attributes")
+                && find (getAttributesReply, "xcb_get_window_attributes_reply")
+                && find (queryPointer, "xcb_query_pointer") && find (queryPointerReply, "xcb_query_pointer_reply")
+                && find (queryTree, "xcb_query_tree") && find (queryTreeReply, "xcb_query_tree_reply");
+        }
+    };
+
+    Functions xcb;
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = XCB_WINDOW_NONE;
+
+private:
+    void* library = nullptr;
+    bool triedToOpen = false;
+};
+#endif
+} // namespace
+
+// One watcher's questions to the X server, asked on the connection every watcher shares.
+class WindowVisibility::XConnection
+{
+public:
+    // The X map state of a window, or -1 when it cannot be asked.
+    int mapState (void* nativeWindow)
+    {
+#if JUCE_LINUX || JUCE_BSD
+        if (nativeWindow == nullptr || ! x->open())
+            return -1;
+
+        const auto window = (xcb_window_t) (juce::pointer_sized_uint) nativeWindow;
+        const ReplyPtr<xcb_get_window_attributes_reply_t> attributes (
+            x->call (x->xcb.getAttributesReply, x->xcb.getAttributes (x->connection, window)));
+
+        return attributes != nullptr ? (int) attributes->map_state : -1;
+#else
+        juce::ignoreUnused (nativeWindow);
+        return -1;
+#endif
+    }
+
+    // Whether nativeWindow's top-level window (its ancestor whose parent is the root: the window
+    // manager's frame, or the window itself with no manager) is the root's child under the pointer,
+    // that is, whether no other top-level window lies over it there. True when it cannot be asked
+    // (no X connection, no window, the pointer on another screen). A compositing manager's overlay
+    // takes no input, so the server does not report it as the window under the pointer. A window
+    // gone between two questions makes the request fail: no answer, and the walk gives up.
+    bool isTopMostUnderPointer (void* nativeWindow)
+    {
+#if JUCE_LINUX || JUCE_BSD
+        if (nativeWindow == nullptr || ! x->open())
+            return true;
+
+        const ReplyPtr<xcb_query_pointer_reply_t> pointer (
+            x->call (x->xcb.queryPointerReply, x->xcb.queryPointer (x->connection, x->root)));
+        if (pointer == nullptr || pointer->same_screen == 0 || pointer->child == XCB_WINDOW_NONE)
+            return true;
+
+        // The top-level window found last time answers without walking the tree again when it is
+        // the one under the pointer; otherwise the window may have moved to another frame, so the
+        // walk decides.
+        const auto window = (xcb_window_t) (juce::pointer_sized_uint) nativeWindow;
+        if (window == knownWindow && knownTopLevel != XCB_WINDOW_NONE && knownTopLevel == pointer->child)
+            return true;
+
+        const auto topLevel = topLevelAncestor (window);
+        knownWindow = window;
+        knownTopLevel = topLevel;
+        return topLevel == XCB_WINDOW_NONE || topLevel == pointer->child;
+#else
+        juce::ignoreUnused (nativeWindow);
+        return true;
+#endif
+    }
+
+    static constexpr int viewable =
+#if JUCE_LINUX || JUCE_BSD
+        XCB_MAP_STATE_VIEWABLE;
+#else
+        2;
+#endif
+
+private:
+#if JUCE_LINUX || JUCE_BSD
     // The ancestor of window whose parent is the root, or none when the tree cannot be read.
     xcb_window_t topLevelAncestor (xcb_window_t window)
     {
         for (int depth = 0; depth < 64; ++depth)
         {
-            const ReplyPtr<xcb_query_tree_reply_t> tree (call (xcb.queryTreeReply, xcb.queryTree (connection, window)));
+            const ReplyPtr<xcb_query_tree_reply_t> tree (x->call (x->xcb.queryTreeReply, x->xcb.queryTree (x->connection, window)));
 
             if (tree == nullptr || tree->parent == XCB_WINDOW_NONE)
                 return XCB_WINDOW_NONE;
 
-            if (tree->parent == root)
+            if (tree->parent == x->root)
                 return window;
 
             window = tree->parent;
@@ -224,12 +237,8 @@ private:
         return XCB_WINDOW_NONE;
     }
 
-    Functions xcb;
-    void* library = nullptr;
-    xcb_connection_t* connection = nullptr;
-    xcb_window_t root = XCB_WINDOW_NONE;
+    std::shared_ptr<SharedXConnection> x = SharedXConnection::get();
     xcb_window_t knownWindow = XCB_WINDOW_NONE, knownTopLevel = XCB_WINDOW_NONE;
-    bool triedToOpen = false;
 #endif
 };
 
@@ -256,7 +265,7 @@ private:
 };
 
 WindowVisibility::WindowVisibility (juce::Component& watched)
-    : component (watched), x (XConnection::shared())
+    : component (watched), x (std::make_unique<XConnection>())
 {
     // From the editor's first moment, no X error on the plug-in's X connection reaches the host.
     installXErrorGuard();

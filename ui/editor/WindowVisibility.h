@@ -65,7 +65,7 @@ private:
     bool paintNow();
 
     juce::Component& component;
-    std::shared_ptr<XConnection> x;
+    std::unique_ptr<XConnection> x;
     juce::File paintLog;
     std::uint64_t paints = 0;
     bool held = false;
