@@ -9,8 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <dlfcn.h>
+#include <string>
+#include <unistd.h>
 
 using zvvell::editor::WindowVisibility;
 
@@ -184,6 +189,59 @@ TEST (WindowVisibility, AWindowInsideAnUnmappedHostWindowIsNotViewable)
 
     destroyWindow (display, host);
     closeDisplay (display);
+}
+
+// How many sockets this process has open (its X connections among them).
+int openSockets()
+{
+    int count = 0;
+    if (auto* folder = opendir ("/proc/self/fd"))
+    {
+        while (auto* entry = readdir (folder))
+        {
+            char target[64] {};
+            const auto path = std::string ("/proc/self/fd/") + entry->d_name;
+            if (readlink (path.c_str(), target, sizeof (target) - 1) > 0 && std::strncmp (target, "socket:", 7) == 0)
+                ++count;
+        }
+        closedir (folder);
+    }
+    return count;
+}
+
+// Every watcher in this copy of the plug-in asks on one X connection, however many editors are
+// open (an X server takes a few hundred clients in all), and the last watcher closes it.
+TEST (WindowVisibility, EveryWatcherAsksOnOneConnectionClosedWithTheLast)
+{
+    if (! zvvell::test::haveDisplay())
+        GTEST_SKIP() << "no display";
+    zvvell::test::carryOnAfterXErrors();
+
+    std::array<CountingComponent, 3> editors;
+    for (auto& editor : editors)
+    {
+        editor.setBounds (0, 0, 300, 200);
+        editor.setVisible (true);
+        editor.addToDesktop (0);
+    }
+
+    const int before = openSockets();
+    {
+        std::vector<std::unique_ptr<WindowVisibility>> watchers;
+        for (auto& editor : editors)
+        {
+            watchers.push_back (std::make_unique<WindowVisibility> (editor));
+            watchers.back()->isViewable();
+            watchers.back()->isTopMostUnderPointer();
+        }
+
+        EXPECT_EQ (openSockets() - before, 1) << "connections opened for " << editors.size() << " watchers";
+    }
+
+    EXPECT_EQ (openSockets(), before) << "the connection outlived the last watcher";
+
+    for (auto& editor : editors)
+        editor.removeFromDesktop();
 }
 
 // While the window is out of sight the tick advances no panel and nothing reaches the window, yet
