@@ -333,8 +333,10 @@ TEST_F (XErrorHost, TheModuleReleasedWhileAHandlerForwardsToIt)
         auto plugin = load();
         ASSERT_NE (plugin, nullptr);
         auto window = open (*plugin);
-        close (window);
+
+        // With the plug-in's handler in front: the party forwards to it from now on.
         party.chainIn();
+        close (window);
         window = open (*plugin);
         close (window);
     }
