@@ -125,7 +125,8 @@ TEST_F (PresetMessages, AFailedLoadIsToldInsideTheEditorWithoutHoldingAnythingBa
 TEST_F (PresetMessages, AMessageLeftOpenGoesWithTheEditorAndHoldsBackNoOtherEditor)
 {
     EditorFixture fixture;
-    ASSERT_NE (failLoad (fixture), nullptr);
+    failLoad (fixture);
+    ASSERT_EQ (alertIn (*fixture.editor) != nullptr || alertsOnDesktop() > 0, true) << "the failure was not told";
 
     EditorFixture other;
     expectNothingHeldBack (*other.editor);
