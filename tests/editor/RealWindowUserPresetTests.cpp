@@ -349,3 +349,40 @@ TEST_F (RealWindowUserPresets, AMessageLeftOpenGoesWithTheWindowAndTheNextWindow
     ASSERT_TRUE (clickOn (tips));
     EXPECT_TRUE (pumpUntil ([&] { return tips.getToggleState() != tipsBefore; })) << "the reopened window ignored the click";
 }
+
+// The editor's question takes the keyboard when it shows: Escape cancels, Return replaces, both
+// as X key events sent to the editor's window.
+TEST_F (RealWindowUserPresets, TheQuestionInTheWindowIsAnsweredWithTheKeyboard)
+{
+    auto probe = window.probe();
+    const auto target = folder.getChildFile ("live set.zvvellpreset");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (target.replaceWithText ("old preset"));
+    const auto old = bytesOf (target);
+
+    struct Case { const char* key; bool replaces; };
+    for (const auto& c : { Case { "Escape", false }, Case { "Return", true } })
+    {
+        SCOPED_TRACE (c.key);
+        auto* dialog = openDialog (probe.saveButton(), "Save ZV. VELL preset");
+        ASSERT_NE (dialog, nullptr);
+        chooseName (*dialog, "live set", "Save");
+        ASSERT_TRUE (dialogClosed());
+
+        auto* question = waitForAlert ("Replace the preset \"live set.zvvellpreset\"?");
+        ASSERT_NE (question, nullptr);
+        ASSERT_EQ (question->getParentComponent(), &window.editor());
+        ASSERT_TRUE (pumpUntil ([question] { return question->hasKeyboardFocus (true); })) << "the question did not take the keyboard";
+
+        ASSERT_TRUE (sendKeys (window.editor(), { c.key }));
+        ASSERT_TRUE (pumpUntil ([&] { return ! anyAlert(); })) << "the key did not answer the question";
+        pumpMessages (50);
+
+        if (c.replaces)
+            EXPECT_EQ (bytesOf (target), stateOf (window.processor()));
+        else
+            EXPECT_EQ (bytesOf (target), old);
+    }
+
+    EXPECT_TRUE (window.editor().hasKeyboardFocus (true)) << "the window keeps the keyboard after the answer";
+}
