@@ -39,13 +39,15 @@ void InWindowMessage::show (const juce::MessageBoxOptions& options, std::functio
         if (auto* button = dynamic_cast<juce::TextButton*> (child))
             button->onClick = [this, number = button->getCommandID()] { answer (number); };
 
-    // Made a child, it leaves the desktop (JUCE built it as a window of its own) and is drawn in
-    // the owner's window with the owner's look and feel. Its rounded box lets the owner show
-    // through the corners, and it casts no shadow of its own.
-    owner.addAndMakeVisible (*alert);
+    // Made a child, it leaves the desktop (JUCE built it as a window of its own, not yet shown)
+    // and is drawn in the owner's window with the owner's look and feel; it is made visible only
+    // then, so no window of its own ever appears. Its rounded box lets the owner show through the
+    // corners, and it casts no shadow of its own.
+    owner.addChildComponent (*alert);
     alert->setDropShadowEnabled (false);
     alert->setOpaque (false);
     alert->setAlwaysOnTop (true);
+    alert->setVisible (true);
 
     shown = std::move (alert);
     answerHandler = std::move (onAnswer);
