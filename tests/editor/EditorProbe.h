@@ -36,6 +36,9 @@ struct EditorProbe
     juce::Component* hoverComponent() { return e.hoverComponent.get(); }
     void timerTick()           { e.timerCallback(); }
     auto& windowVisibility()   { return e.windowVisibility; }
+    auto& presetMessage()      { return e.presetMessage; }
+    void saveToChosenFile (const juce::File& chosen) { e.saveToChosenFile (chosen); }
+    void loadChosenFile (const juce::File& chosen)   { e.loadChosenFile (chosen); }
 };
 
 // A processor with one editor, made the way a host makes it.

@@ -161,6 +161,13 @@ struct ScopedHome
     bool hadPrevious = false;
 };
 
+// Clicks the left mouse button with the real pointer at the centre of a component on the screen.
+inline bool clickOn (juce::Component& component)
+{
+    const auto centre = component.getScreenBounds().getCentre();
+    return xdotool ({ "mousemove", "--sync", juce::String (centre.x), juce::String (centre.y), "click", "1" });
+}
+
 // A processor with its editor as a top-level window of its own on the display, keyboard focus
 // given to it as a window manager gives it to a window the user clicks.
 struct EditorInWindow
@@ -168,20 +175,29 @@ struct EditorInWindow
     EditorInWindow()
     {
         carryOnAfterXErrors();
-        auto& editor = *fixture.editor;
-        editor.setTopLeftPosition (20, 20);
-        editor.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-        editor.setVisible (true);
-        editor.toFront (true);
-        shown = pumpUntil ([&editor] { return editor.isShowing() && editor.getPeer() != nullptr; });
-        editor.grabKeyboardFocus();
-        pumpMessages (20);
+        shown = showEditor();
     }
 
     ~EditorInWindow()
     {
+        closeEditor();
+    }
+
+    // Closes the editor's window as a host does, then opens a new editor for the same processor.
+    bool reopen()
+    {
+        closeEditor();
+        fixture.editor.reset (static_cast<ZVVellAudioProcessorEditor*> (fixture.processor->createEditor()));
+        fixture.editor->setVisible (true);
+        return showEditor();
+    }
+
+    void closeEditor()
+    {
         if (fixture.editor != nullptr)
             fixture.editor->removeFromDesktop();
+
+        fixture.editor.reset();
     }
 
     ZVVellAudioProcessorEditor& editor() { return *fixture.editor; }
@@ -190,5 +206,19 @@ struct EditorInWindow
 
     EditorFixture fixture;
     bool shown = false;
+
+private:
+    bool showEditor()
+    {
+        auto& editor = *fixture.editor;
+        editor.setTopLeftPosition (20, 20);
+        editor.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+        editor.setVisible (true);
+        editor.toFront (true);
+        const auto showing = pumpUntil ([&editor] { return editor.isShowing() && editor.getPeer() != nullptr; });
+        editor.grabKeyboardFocus();
+        pumpMessages (20);
+        return showing;
+    }
 };
 } // namespace zvvell::test

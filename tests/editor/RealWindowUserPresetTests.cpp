@@ -21,13 +21,6 @@ juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
     return block;
 }
 
-juce::MemoryBlock bytesOf (const juce::File& file)
-{
-    juce::MemoryBlock block;
-    file.loadFileAsData (block);
-    return block;
-}
-
 void setRaw (ZVVellAudioProcessor& processor, const char* id, float raw)
 {
     auto* parameter = processor.parameters.getParameter (id);
@@ -52,17 +45,6 @@ protected:
             GTEST_SKIP() << "a desktop file dialog program is installed; these tests drive JUCE's own dialog";
 
         ASSERT_TRUE (window.shown);
-    }
-
-    void TearDown() override
-    {
-        // Nothing of one test may stay open for the next: a question left open is dismissed (the
-        // editor's end closes its file dialog).
-        for (int i = 0; i < 10 && findTopLevel<juce::AlertWindow>() != nullptr; ++i)
-        {
-            findTopLevel<juce::AlertWindow>()->exitModalState (0);
-            pumpMessages (20);
-        }
     }
 
     // The open file dialog (with the title given, when one is given).
@@ -117,25 +99,36 @@ protected:
 
     static bool dialogClosed() { return pumpUntil ([] { return chooserDialog() == nullptr; }); }
 
-    // The alert window whose message holds `text`, once it shows (an alert window's description is
-    // its title and message).
-    static juce::AlertWindow* waitForAlert (const juce::String& text)
+    // An alert box holding `text` in its title or message (an alert box's description is both),
+    // once it shows: the editor's own, inside its window, or the file dialog's, a window of its own.
+    juce::AlertWindow* waitForAlert (const juce::String& text)
     {
         juce::AlertWindow* alert = nullptr;
         pumpUntil ([&]
         {
-            alert = findTopLevel<juce::AlertWindow> ([&text] (juce::AlertWindow& a) { return a.getDescription().contains (text); });
+            const std::function<bool (juce::AlertWindow&)> holdsText = [&text] (juce::AlertWindow& a)
+            {
+                return a.isShowing() && a.getDescription().contains (text);
+            };
+
+            alert = findChild<juce::AlertWindow> (window.editor(), holdsText);
+
+            if (alert == nullptr)
+                alert = findTopLevel<juce::AlertWindow> (holdsText);
+
             return alert != nullptr;
         });
         return alert;
     }
 
-    static void answer (juce::AlertWindow& alert, const juce::String& buttonText)
+    bool anyAlert() { return findTopLevel<juce::AlertWindow>() != nullptr || findChild<juce::AlertWindow> (window.editor()) != nullptr; }
+
+    void answer (juce::AlertWindow& alert, const juce::String& buttonText)
     {
         auto* button = findButton (alert, buttonText);
         ASSERT_NE (button, nullptr) << buttonText;
         button->triggerClick();
-        ASSERT_TRUE (pumpUntil ([&] { return findTopLevel<juce::AlertWindow>() == nullptr; }));
+        ASSERT_TRUE (pumpUntil ([&] { return ! anyAlert(); }));
         pumpMessages (50); // the answer's callback runs after the window has gone
     }
 
@@ -182,12 +175,13 @@ TEST_F (RealWindowUserPresets, SavingOverAnExistingPresetAsksAndOnlyYesReplacesI
     ASSERT_TRUE (dialogClosed());
     ASSERT_TRUE (pumpUntil ([&] { return target.existsAsFile(); }));
 
-    struct Case { const char* typed; const char* question; const char* answer; bool replaces; };
+    // The editor's own question shows inside its window; the file dialog's is the dialog's.
+    struct Case { const char* typed; const char* question; const char* answer; bool replaces; bool askedByEditor; };
     const Case cases[] {
-        { "live set", "Replace the preset \"live set.zvvellpreset\"?", "CANCEL", false },
-        { "live set", "Replace the preset \"live set.zvvellpreset\"?", "REPLACE", true },
-        { "live set.zvvellpreset", "Are you sure you want to overwrite it?", "Cancel", false },
-        { "live set.zvvellpreset", "Are you sure you want to overwrite it?", "Overwrite", true },
+        { "live set", "Replace the preset \"live set.zvvellpreset\"?", "CANCEL", false, true },
+        { "live set", "Replace the preset \"live set.zvvellpreset\"?", "REPLACE", true, true },
+        { "live set.zvvellpreset", "Are you sure you want to overwrite it?", "Cancel", false, false },
+        { "live set.zvvellpreset", "Are you sure you want to overwrite it?", "Overwrite", true, false },
     };
 
     float engine = 0.0f;
@@ -205,6 +199,7 @@ TEST_F (RealWindowUserPresets, SavingOverAnExistingPresetAsksAndOnlyYesReplacesI
 
         auto* alert = waitForAlert (c.question);
         ASSERT_NE (alert, nullptr) << "no question before replacing";
+        EXPECT_EQ (alert->getParentComponent() == &window.editor(), c.askedByEditor);
         EXPECT_EQ (bytesOf (target), onDisk) << "written before the answer";
         answer (*alert, c.answer);
 
@@ -220,7 +215,7 @@ TEST_F (RealWindowUserPresets, SavingOverAnExistingPresetAsksAndOnlyYesReplacesI
             EXPECT_EQ (bytesOf (target), onDisk);
 
         // One question only: no second one follows the dialog's own.
-        EXPECT_EQ (findTopLevel<juce::AlertWindow>(), nullptr);
+        EXPECT_FALSE (anyAlert());
     }
 
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles), 1);
@@ -302,7 +297,7 @@ TEST_F (RealWindowUserPresets, LoadHandsTheFileToTheProcessorAndTheWindowShowsIt
 }
 
 // A file that is not a preset of this plug-in changes nothing, and the window says so, naming the
-// file and its folder, in a message the player closes.
+// file and its folder, in a message inside the window that the player closes.
 TEST_F (RealWindowUserPresets, LoadingAnotherProgramsFileSaysSoAndChangesNothing)
 {
     auto probe = window.probe();
@@ -318,10 +313,76 @@ TEST_F (RealWindowUserPresets, LoadingAnotherProgramsFileSaysSoAndChangesNothing
 
     auto* alert = waitForAlert ("is not a ZV. VELL preset");
     ASSERT_NE (alert, nullptr) << "the refused file was not reported";
+    EXPECT_EQ (alert->getParentComponent(), &window.editor()) << "the message is not inside the editor's window";
+    EXPECT_FALSE (alert->isOnDesktop());
     EXPECT_TRUE (alert->getDescription().contains ("\"other program.zvvellpreset\""));
     EXPECT_TRUE (alert->getDescription().contains (folder.getFullPathName()));
     EXPECT_EQ (stateOf (window.processor()), before);
 
     answer (*alert, "OK");
     EXPECT_EQ (stateOf (window.processor()), before);
+}
+
+// The message left open when the host closes the window goes with it: the window opened next
+// takes a real click at once, and nothing of the message stays on the screen.
+TEST_F (RealWindowUserPresets, AMessageLeftOpenGoesWithTheWindowAndTheNextWindowTakesClicks)
+{
+    auto probe = window.probe();
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("other program.zvvellpreset").replaceWithText ("<?xml version=\"1.0\"?><SOMETHINGELSE/>"));
+
+    auto* dialog = openDialog (probe.loadButton(), "Load ZV. VELL preset");
+    ASSERT_NE (dialog, nullptr);
+    chooseName (*dialog, "other program.zvvellpreset", "Open");
+    ASSERT_TRUE (dialogClosed());
+    ASSERT_NE (waitForAlert ("is not a ZV. VELL preset"), nullptr);
+
+    ASSERT_TRUE (window.reopen());
+    pumpMessages (50);
+    EXPECT_EQ (findTopLevel<juce::AlertWindow>(), nullptr) << "the message outlived its window";
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+
+    auto reopened = window.probe();
+    auto& tips = reopened.tipsButton();
+    const auto tipsBefore = tips.getToggleState();
+    ASSERT_TRUE (pumpUntil ([&] { return tips.isShowing(); }));
+    ASSERT_TRUE (clickOn (tips));
+    EXPECT_TRUE (pumpUntil ([&] { return tips.getToggleState() != tipsBefore; })) << "the reopened window ignored the click";
+}
+
+// The editor's question takes the keyboard when it shows: Escape cancels, Return replaces, both
+// as X key events sent to the editor's window.
+TEST_F (RealWindowUserPresets, TheQuestionInTheWindowIsAnsweredWithTheKeyboard)
+{
+    auto probe = window.probe();
+    const auto target = folder.getChildFile ("live set.zvvellpreset");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (target.replaceWithText ("old preset"));
+    const auto old = bytesOf (target);
+
+    struct Case { const char* key; bool replaces; };
+    for (const auto& c : { Case { "Escape", false }, Case { "Return", true } })
+    {
+        SCOPED_TRACE (c.key);
+        auto* dialog = openDialog (probe.saveButton(), "Save ZV. VELL preset");
+        ASSERT_NE (dialog, nullptr);
+        chooseName (*dialog, "live set", "Save");
+        ASSERT_TRUE (dialogClosed());
+
+        auto* question = waitForAlert ("Replace the preset \"live set.zvvellpreset\"?");
+        ASSERT_NE (question, nullptr);
+        ASSERT_EQ (question->getParentComponent(), &window.editor());
+        ASSERT_TRUE (pumpUntil ([question] { return question->hasKeyboardFocus (true); })) << "the question did not take the keyboard";
+
+        ASSERT_TRUE (sendKeys (window.editor(), { c.key }));
+        ASSERT_TRUE (pumpUntil ([&] { return ! anyAlert(); })) << "the key did not answer the question";
+        pumpMessages (50);
+
+        if (c.replaces)
+            EXPECT_EQ (bytesOf (target), stateOf (window.processor()));
+        else
+            EXPECT_EQ (bytesOf (target), old);
+    }
+
+    EXPECT_TRUE (window.editor().hasKeyboardFocus (true)) << "the window keeps the keyboard after the answer";
 }

@@ -50,13 +50,6 @@ namespace
         bool active = false;
     };
 
-    juce::MemoryBlock bytesOf (const juce::File& file)
-    {
-        juce::MemoryBlock block;
-        file.loadFileAsData (block);
-        return block;
-    }
-
     void writeBytes (const juce::File& file, const juce::MemoryBlock& block)
     {
         ASSERT_TRUE (file.replaceWithData (block.getData(), block.getSize()));

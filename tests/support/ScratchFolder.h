@@ -46,4 +46,12 @@ struct ScratchFolder
 
     const juce::File folder;
 };
+
+// The whole content of a file (empty when it cannot be read).
+inline juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
 } // namespace zvvell::test

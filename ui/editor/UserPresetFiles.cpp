@@ -5,11 +5,15 @@
 #include "ui/text/Language.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <new>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace zvvell::presets
 {
@@ -87,29 +91,67 @@ namespace zvvell::presets
             }
         }
 
+        // The folder part of an absolute path as text ("/" for a file at the root).
+        std::string folderOf (const std::string& path)
+        {
+            const auto slash = path.find_last_of ('/');
+            return slash == 0 || slash == std::string::npos ? std::string ("/") : path.substr (0, slash);
+        }
+
+        // The most symbolic links one path lookup follows on Linux.
+        constexpr int maximumLinkHops = 40;
+
+        // The path a save writes to: `target` itself, or, when it is a symbolic link, the end of
+        // its chain of links, which need not exist yet (a dangling link's target is created). The
+        // links are followed as the system follows them: a relative link is read from the folder
+        // that holds it, and the path is kept as text, never tidied, because ".." after a linked
+        // folder is not the folder named before it. Empty when a link cannot be read or the chain
+        // goes round in a loop.
+        std::string pathBehindLinks (const juce::File& target)
+        {
+            auto path = target.getFullPathName().toStdString();
+            std::vector<char> text (PATH_MAX + 1);
+
+            for (int hop = 0; hop <= maximumLinkHops; ++hop)
+            {
+                struct stat info {};
+
+                if (::lstat (path.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
+                    return path;
+
+                const auto length = ::readlink (path.c_str(), text.data(), text.size());
+
+                if (length <= 0 || (size_t) length >= text.size())
+                    return {};
+
+                const std::string linked (text.data(), (size_t) length);
+                path = linked.front() == '/' ? linked : folderOf (path) + "/" + linked;
+            }
+
+            return {};
+        }
+
         // The rename is durable only once the folder's entry is on disk; a failure here changes
         // nothing the user can see, so its result is not part of the save's outcome.
-        void syncFolder (const juce::File& folder)
+        void syncFolder (const std::string& folder)
         {
-            const Descriptor dir (::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            const Descriptor dir (::open (folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 
             if (dir.fd >= 0)
                 ::fsync (dir.fd);
         }
 
-        // A new, hidden file beside the target with a short name of fixed length, created
-        // exclusively so nothing else is clobbered. Returns its descriptor (or -1) and the file.
-        int createTemporaryBeside (const juce::File& target, juce::File& temporary)
+        // A new, hidden file in `folder` with a short name of fixed length, created exclusively so
+        // nothing else is clobbered. Returns its descriptor (or -1) and its path.
+        int createTemporaryIn (const std::string& folder, std::string& temporary)
         {
-            const auto folder = target.getParentDirectory();
-
             for (int attempt = 0; attempt < 16; ++attempt)
             {
                 const auto suffix = juce::String::toHexString ((juce::uint32) juce::Random::getSystemRandom().nextInt())
                                         .paddedLeft ('0', 8);
-                temporary = folder.getChildFile (".zvvell-" + suffix + ".tmp");
+                temporary = folder + "/.zvvell-" + suffix.toStdString() + ".tmp";
 
-                const auto fd = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                const auto fd = ::open (temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 
                 if (fd >= 0 || errno != EEXIST)
                     return fd;
@@ -120,11 +162,11 @@ namespace zvvell::presets
 
         // Gives the new file the permission bits of the preset it replaces; a new preset keeps
         // the ones it was created with.
-        bool keepPermissionsOf (const juce::File& target, int fd)
+        bool keepPermissionsOf (const std::string& target, int fd)
         {
             struct stat info {};
 
-            if (::stat (target.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+            if (::stat (target.c_str(), &info) != 0 || ! S_ISREG (info.st_mode))
                 return true;
 
             return ::fchmod (fd, info.st_mode & 07777) == 0;
@@ -228,16 +270,24 @@ namespace zvvell::presets
         if (data.isEmpty())
             return SaveResult::emptyState;
 
-        juce::File temporary;
-        Descriptor out (createTemporaryBeside (target, temporary));
+        // Over a symbolic link the preset the link names is replaced, in its own folder, and the
+        // link stays a link.
+        const auto destination = pathBehindLinks (target);
+
+        if (destination.empty())
+            return SaveResult::cannotReplace;
+
+        const auto folder = folderOf (destination);
+        std::string temporary;
+        Descriptor out (createTemporaryIn (folder, temporary));
 
         if (out.fd < 0)
             return SaveResult::cannotCreateTemporary;
 
-        const auto removeTemporary = [&temporary] { ::unlink (temporary.getFullPathName().toRawUTF8()); };
+        const auto removeTemporary = [&temporary] { ::unlink (temporary.c_str()); };
 
         if (! writeAll (out.fd, static_cast<const char*> (data.getData()), data.getSize())
-            || ! keepPermissionsOf (target, out.fd)
+            || ! keepPermissionsOf (destination, out.fd)
             || ::fsync (out.fd) != 0
             || ! out.close())
         {
@@ -246,14 +296,14 @@ namespace zvvell::presets
         }
 
         // One rename replaces the old preset with the complete new one, never with a part of it.
-        if (::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+        if (::rename (temporary.c_str(), destination.c_str()) != 0)
         {
             const auto error = errno;
             removeTemporary();
             return error == ENAMETOOLONG ? SaveResult::nameTooLong : SaveResult::cannotReplace;
         }
 
-        syncFolder (target.getParentDirectory());
+        syncFolder (folder);
         return SaveResult::saved;
     }
 
@@ -280,18 +330,44 @@ namespace zvvell::presets
 
     namespace
     {
-        // A text with "%name%" and "%folder%" filled in from the file (the folder in quotes, as a
-        // path may hold spaces).
+        // A text with "%name%" and "%folder%" filled in (the folder in quotes, as a path may hold
+        // spaces).
+        juce::String aboutFile (const juce::String& text, const juce::String& name, const juce::String& folder)
+        {
+            return text.replace ("%name%", name).replace ("%folder%", folder.quoted());
+        }
+
         juce::String aboutFile (const juce::String& text, const juce::File& file)
         {
-            return text.replace ("%name%", file.getFileName())
-                       .replace ("%folder%", file.getParentDirectory().getFullPathName().quoted());
+            return aboutFile (text, file.getFileName(), file.getParentDirectory().getFullPathName());
+        }
+
+        // The folder a save of `target` writes into: the target's own folder, or, when the target
+        // is a symbolic link, the folder of the preset it names (as the system finds it).
+        juce::String folderWrittenBy (const juce::File& target)
+        {
+            const auto destination = pathBehindLinks (target);
+
+            if (destination.empty() || destination == target.getFullPathName().toStdString())
+                return target.getParentDirectory().getFullPathName();
+
+            const auto folder = folderOf (destination);
+            std::vector<char> resolved (PATH_MAX + 1);
+
+            if (::realpath (folder.c_str(), resolved.data()) != nullptr)
+                return juce::String::fromUTF8 (resolved.data());
+
+            return juce::String::fromUTF8 (folder.c_str());
         }
     }
 
     juce::String saveOutcomeMessage (SaveResult result, const juce::File& target)
     {
         using locale::tr;
+
+        // Over a symbolic link the folder named is the one the preset would have been written in.
+        const auto name = target.getFileName();
+        const auto folder = folderWrittenBy (target);
 
         switch (result)
         {
@@ -301,23 +377,23 @@ namespace zvvell::presets
             case SaveResult::emptyState:
                 return aboutFile (tr ("The preset \"%name%\" was not saved in the folder %folder%: the plug-in gave no state to write.",
                                       "O preset \"%name%\" n\xc3\xa3o foi salvo na pasta %folder%: o plug-in n\xc3\xa3o forneceu estado para gravar."),
-                                  target);
+                                  name, folder);
             case SaveResult::cannotCreateTemporary:
                 return aboutFile (tr ("The preset \"%name%\" was not saved: the folder %folder% cannot be written to.",
                                       "O preset \"%name%\" n\xc3\xa3o foi salvo: n\xc3\xa3o \xc3\xa9 poss\xc3\xadvel gravar na pasta %folder%."),
-                                  target);
+                                  name, folder);
             case SaveResult::writeFailed:
                 return aboutFile (tr ("The preset \"%name%\" was not saved: writing it to the folder %folder% failed (the disk may be full).",
                                       "O preset \"%name%\" n\xc3\xa3o foi salvo: a grava\xc3\xa7\xc3\xa3o na pasta %folder% falhou (o disco pode estar cheio)."),
-                                  target);
+                                  name, folder);
             case SaveResult::nameTooLong:
                 return aboutFile (tr ("The preset \"%name%\" was not saved: the name is too long for the folder %folder%.",
                                       "O preset \"%name%\" n\xc3\xa3o foi salvo: o nome \xc3\xa9 longo demais para a pasta %folder%."),
-                                  target);
+                                  name, folder);
             case SaveResult::cannotReplace:
                 return aboutFile (tr ("The preset \"%name%\" was not saved: what the folder %folder% holds under that name cannot be replaced.",
                                       "O preset \"%name%\" n\xc3\xa3o foi salvo: o que a pasta %folder% guarda com esse nome n\xc3\xa3o pode ser substitu\xc3\xad" "do."),
-                                  target);
+                                  name, folder);
         }
 
         return {};

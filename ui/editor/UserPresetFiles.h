@@ -52,7 +52,7 @@ namespace zvvell::presets
         saved,                 // the target now holds exactly the state block
         noTarget,              // an empty file was passed
         emptyState,            // the processor gave no bytes: nothing is written, nothing deleted
-        cannotCreateTemporary, // no temporary file could be created beside the target
+        cannotCreateTemporary, // no temporary file could be created beside the target (behind its links)
         writeFailed,           // writing, flushing or closing the temporary file failed
         nameTooLong,           // the target's name is longer than its folder allows
         cannotReplace          // the temporary file could not take the target's place
@@ -61,8 +61,11 @@ namespace zvvell::presets
     /** Writes `data` to a temporary file beside `target`, checks every step, and only then puts
         it in the target's place with one rename. The temporary file has a short name of fixed
         length, so any name the folder accepts can be saved; when the target exists, the new file
-        gets its permission bits. On any failure the temporary file is removed and the target, if
-        it existed, is left exactly as it was. */
+        gets its permission bits. When `target` is a symbolic link (or a chain of them), the file
+        it names is the one replaced, beside it in its own folder, and the link stays as it was; a
+        dangling link gets the file it names; a loop of links is not written through
+        (cannotReplace). On any failure the temporary file is removed and the target, if it
+        existed, is left exactly as it was. */
     SaveResult writePresetData (const juce::MemoryBlock& data, const juce::File& target);
 
     /** Asks the processor for its saved state block and writes it to `target` as
@@ -92,8 +95,9 @@ namespace zvvell::presets
     }
 
     /** What the editor tells the player after a save or a load, in the current language: why
-        nothing was saved or loaded, naming the file and its folder. Empty when the save or load
-        went through, and when no file was chosen (a cancelled dialog says nothing). */
+        nothing was saved or loaded, naming the file and its folder (for a save over a symbolic
+        link, the folder of the file the link names, where the save writes). Empty when the save
+        or load went through, and when no file was chosen (a cancelled dialog says nothing). */
     juce::String saveOutcomeMessage (SaveResult result, const juce::File& target);
     juce::String loadOutcomeMessage (LoadResult result, const juce::File& file);
 }

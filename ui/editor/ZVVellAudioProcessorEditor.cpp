@@ -86,6 +86,7 @@ ZVVellAudioProcessorEditor::ZVVellAudioProcessorEditor (ZVVellAudioProcessor& p)
 ZVVellAudioProcessorEditor::~ZVVellAudioProcessorEditor()
 {
     stopTimer();
+    presetMessage.dismiss();
     setLookAndFeel (nullptr);
 }
 
@@ -183,6 +184,7 @@ void ZVVellAudioProcessorEditor::resized()
         dnaLab.toFront (isShowing());
 
     tooltipOverlay.toFront (false);
+    presetMessage.placeInOwner();
 }
 
 void ZVVellAudioProcessorEditor::applyLayout (const zvvell::editor::EditorLayout& l)

@@ -7,6 +7,7 @@
 #include "ui/editor/EngineSelectorComponent.h"
 #include "ui/editor/FooterStatusComponent.h"
 #include "ui/editor/HoverTooltip.h"
+#include "ui/editor/InWindowMessage.h"
 #include "ui/editor/PremiumSectionComponent.h"
 #include "ui/editor/TopNavigationComponent.h"
 #include "ui/editor/WindowVisibility.h"
@@ -91,6 +92,12 @@ private:
     void applyLayout (const zvvell::editor::EditorLayout& layout);
     void notifyHostOfPreferenceChange();
 
+    // What the file dialogs' answers do with the file chosen (an empty file when cancelled).
+    void saveToChosenFile (const juce::File& chosen);
+    void loadChosenFile (const juce::File& chosen);
+    void saveAndReport (const juce::File& target);
+    void reportPresetOutcome (const juce::String& title, const juce::String& message);
+
     ZVVellAudioProcessor& processorRef;
     ZVVellLookAndFeel vellLookAndFeel;
     ZVVellTooltipOverlay tooltipOverlay;
@@ -116,6 +123,7 @@ private:
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> macroAttachments;
     juce::Image backgroundImage;
     std::unique_ptr<juce::FileChooser> fileChooser;
+    InWindowMessage presetMessage { *this };   // a save's question, a failed save's or load's message
     bool advancedVisible = false;
     bool tipsEnabled = true;
     double lastTickMs = 0.0;
