@@ -226,6 +226,26 @@ struct HostDisplay
 
 constexpr int tickMs = 33;
 
+// Pumps until no paint has come for ten of the editor's ticks (at most 5 s): the tick that notices
+// a hidden window, however late a busy machine runs it, and any paint already under way are over.
+bool waitUntilPaintsStop (const PaintLog& paints)
+{
+    int last = paints.count();
+    auto quietSince = juce::Time::getMillisecondCounterHiRes();
+
+    return pumpUntil ([&]
+    {
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+        if (const int count = paints.count(); count != last)
+        {
+            last = count;
+            quietSince = now;
+        }
+
+        return now - quietSince >= 10.0 * tickMs;
+    }, 5000) >= 0.0;
+}
+
 // The host hides its window (Ardour's close unmaps its top-level window; a window manager unmaps a
 // minimised one): over twenty ticks the editor paints nothing, and shown again it paints at once
 // and goes on animating.
@@ -258,7 +278,7 @@ TEST_F (EditorHost, PaintsNothingWhileTheHostHidesItsWindow)
     {
         SCOPED_TRACE (how);
         hide();
-        pump (3 * tickMs);   // the tick that notices, and any paint already under way
+        ASSERT_TRUE (waitUntilPaintsStop (paints)) << "paints went on after the window was hidden";
 
         const int hidden = paints.count();
         pump (20 * tickMs);
