@@ -2,9 +2,12 @@
 // lab, and the keyboard focus it hands back must sit where Return and Space change nothing (a
 // focused slot button would recall its scene over every parameter on Return).
 #include "editor/RealWindow.h"
+#include "editor/XTraffic.h"
 #include "support/LanguageScope.h"
 
 #include <gtest/gtest.h>
+
+#include <X11/keysym.h>
 
 #include <vector>
 
@@ -78,4 +81,27 @@ TEST (RealWindowDnaLabFocus, ClosingTheLabLeavesFocusWhereReturnAndSpaceChangeNo
 
     ASSERT_TRUE (sendKeys (window.editor(), { "Escape" }));
     EXPECT_TRUE (pumpUntil ([&] { return ! probe.advancedVisible(); }));
+}
+
+// The X server may send a key while JUCE's connection waits for the answer to a question (the
+// pointer, a window property): Xlib then reads the key into its queue, where the message loop
+// does not look until the server sends something more. With the lab open and the window at rest
+// nothing more comes, and the Escape must still close the lab.
+TEST (RealWindowDnaLabFocus, EscapeReadAheadWhileTheWindowRestsStillClosesTheLab)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+
+    zvvell::testing::LanguageScope english (zvvell::locale::English);
+    EditorInWindow window;
+    ASSERT_TRUE (window.shown);
+    auto probe = window.probe();
+
+    // Open, painted and at rest: nothing of the window's is on its way from the server.
+    window.editor().showAdvanced (true);
+    ASSERT_TRUE (probe.advancedVisible());
+    ASSERT_TRUE (pumpUntil ([&] { return paintsSettled (window.editor()); })) << "the window's paints never settled";
+
+    ASSERT_GT (readKeysAhead (window.editor(), { XK_Escape }), 0) << "no event waits in Xlib's queue";
+    EXPECT_TRUE (pumpUntil ([&] { return ! probe.advancedVisible(); })) << "the Escape stayed in Xlib's queue";
 }
