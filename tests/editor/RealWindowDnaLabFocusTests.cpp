@@ -43,7 +43,7 @@ TEST (RealWindowDnaLabFocus, ClosingTheLabLeavesFocusWhereReturnAndSpaceChangeNo
     int index = 0;
     for (auto* parameter : window.processor().getParameters())
         parameter->setValueNotifyingHost ((float) (++index % 7) / 7.0f + 0.05f);
-    pumpMessages (50);
+    ASSERT_TRUE (pumpPostedMessages());
 
     const auto before = parameterValues (window.processor());
     const auto activeBefore = window.processor().getActiveCognitiveSnapshot();
@@ -68,10 +68,11 @@ TEST (RealWindowDnaLabFocus, ClosingTheLabLeavesFocusWhereReturnAndSpaceChangeNo
             EXPECT_FALSE (probe.snapshots().slotButton (slot).hasKeyboardFocus (true)) << "slot " << slot;
 
         // Return and Space, then Ctrl+D: once the lab is open again, the two keys before it have
-        // been handled too (the window's events arrive in order).
+        // been handled too (the window's events arrive in order), and so has what they posted (a
+        // button's click is posted).
         ASSERT_TRUE (sendKeys (window.editor(), { "Return", "space", "ctrl+d" }));
         ASSERT_TRUE (pumpUntil ([&] { return probe.advancedVisible(); })) << "the keys did not reach the window";
-        pumpMessages (50);
+        ASSERT_TRUE (pumpPostedMessages());
 
         EXPECT_EQ (parameterValues (window.processor()), before);
         EXPECT_EQ (notifications.parameterChanges, 0);
