@@ -1,8 +1,10 @@
 #pragma once
 
 #include "editor/EditorProbe.h"
+#include "editor/XTraffic.h"
 #include "support/MessagePump.h"
 #include "support/ScratchFolder.h"
+#include "ui/editor/XEventWake.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <functional>
+#include <memory>
 
 // The editor in a real top-level window on the X display (run under Xvfb), driven the way a user
 // drives it: X key events sent to its window with xdotool, and the message loop pumped until what
@@ -52,6 +55,46 @@ inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 20000)
     }
 
     return true;
+}
+
+// Waits until every message posted so far has been delivered (an asynchronous click, a
+// component's async update): JUCE delivers posted messages in order, so once one posted now has
+// run, every earlier one has too.
+inline bool pumpPostedMessages()
+{
+    auto delivered = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+    return pumpUntil ([delivered] { return *delivered; });
+}
+
+// Waits until JUCE has handled every X event the server sent it before this call (a focus change,
+// a window mapped): they are read ahead into Xlib's queue, and the message loop is woken until
+// that queue is empty.
+inline bool handleXEventsSentSoFar (juce::Component& window)
+{
+    readEventsAhead();
+    return pumpUntil ([&window]
+    {
+        zvvell::editor::wakeLoopForWaitingXEvents (window);
+        return eventsWaiting() == 0;
+    });
+}
+
+// Gives a window the keyboard focus as a click gives it: the X input focus on its window (asked
+// for again until the server has mapped it), JUCE's focus on `target` inside it, and the focus
+// change the server reports handled by JUCE, which may move JUCE's focus when it handles it (to
+// the window itself, for a window that had no focus before). True once all of that holds.
+inline bool giveKeyboardFocus (juce::Component& window, juce::Component& target)
+{
+    auto* peer = window.getPeer();
+    const auto holdsFocus = [&]
+    {
+        if (! target.hasKeyboardFocus (false))
+            target.grabKeyboardFocus();
+        return peer->isFocused() && target.hasKeyboardFocus (false);
+    };
+
+    return peer != nullptr && pumpUntil (holdsFocus) && handleXEventsSentSoFar (window) && pumpUntil (holdsFocus);
 }
 
 // The X window of a component that is on the desktop, as xdotool names it.
@@ -169,7 +212,8 @@ inline bool clickOn (juce::Component& component)
 }
 
 // A processor with its editor as a top-level window of its own on the display, keyboard focus
-// given to it as a window manager gives it to a window the user clicks.
+// given to it as a window manager gives it to a window the user clicks. `shown` says that the
+// window shows and holds the focus.
 struct EditorInWindow
 {
     EditorInWindow()
@@ -215,10 +259,8 @@ private:
         editor.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
         editor.setVisible (true);
         editor.toFront (true);
-        const auto showing = pumpUntil ([&editor] { return editor.isShowing() && editor.getPeer() != nullptr; });
-        editor.grabKeyboardFocus();
-        pumpMessages (20);
-        return showing;
+        return pumpUntil ([&editor] { return editor.isShowing() && editor.getPeer() != nullptr; })
+               && giveKeyboardFocus (editor, editor);
     }
 };
 } // namespace zvvell::test

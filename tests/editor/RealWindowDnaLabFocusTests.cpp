@@ -2,9 +2,12 @@
 // lab, and the keyboard focus it hands back must sit where Return and Space change nothing (a
 // focused slot button would recall its scene over every parameter on Return).
 #include "editor/RealWindow.h"
+#include "editor/XTraffic.h"
 #include "support/LanguageScope.h"
 
 #include <gtest/gtest.h>
+
+#include <X11/keysym.h>
 
 #include <vector>
 
@@ -40,7 +43,7 @@ TEST (RealWindowDnaLabFocus, ClosingTheLabLeavesFocusWhereReturnAndSpaceChangeNo
     int index = 0;
     for (auto* parameter : window.processor().getParameters())
         parameter->setValueNotifyingHost ((float) (++index % 7) / 7.0f + 0.05f);
-    pumpMessages (50);
+    ASSERT_TRUE (pumpPostedMessages());
 
     const auto before = parameterValues (window.processor());
     const auto activeBefore = window.processor().getActiveCognitiveSnapshot();
@@ -65,10 +68,11 @@ TEST (RealWindowDnaLabFocus, ClosingTheLabLeavesFocusWhereReturnAndSpaceChangeNo
             EXPECT_FALSE (probe.snapshots().slotButton (slot).hasKeyboardFocus (true)) << "slot " << slot;
 
         // Return and Space, then Ctrl+D: once the lab is open again, the two keys before it have
-        // been handled too (the window's events arrive in order).
+        // been handled too (the window's events arrive in order), and so has what they posted (a
+        // button's click is posted).
         ASSERT_TRUE (sendKeys (window.editor(), { "Return", "space", "ctrl+d" }));
         ASSERT_TRUE (pumpUntil ([&] { return probe.advancedVisible(); })) << "the keys did not reach the window";
-        pumpMessages (50);
+        ASSERT_TRUE (pumpPostedMessages());
 
         EXPECT_EQ (parameterValues (window.processor()), before);
         EXPECT_EQ (notifications.parameterChanges, 0);
@@ -78,4 +82,27 @@ TEST (RealWindowDnaLabFocus, ClosingTheLabLeavesFocusWhereReturnAndSpaceChangeNo
 
     ASSERT_TRUE (sendKeys (window.editor(), { "Escape" }));
     EXPECT_TRUE (pumpUntil ([&] { return ! probe.advancedVisible(); }));
+}
+
+// The X server may send a key while JUCE's connection waits for the answer to a question (the
+// pointer, a window property): Xlib then reads the key into its queue, where the message loop
+// does not look until the server sends something more. With the lab open and the window at rest
+// nothing more comes, and the Escape must still close the lab.
+TEST (RealWindowDnaLabFocus, EscapeReadAheadWhileTheWindowRestsStillClosesTheLab)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+
+    zvvell::testing::LanguageScope english (zvvell::locale::English);
+    EditorInWindow window;
+    ASSERT_TRUE (window.shown);
+    auto probe = window.probe();
+
+    // Open, painted and at rest: nothing of the window's is on its way from the server.
+    window.editor().showAdvanced (true);
+    ASSERT_TRUE (probe.advancedVisible());
+    ASSERT_TRUE (pumpUntil ([&] { return paintsSettled (window.editor()); })) << "the window's paints never settled";
+
+    ASSERT_GT (readKeysAhead (window.editor(), { XK_Escape }), 0) << "no event waits in Xlib's queue";
+    EXPECT_TRUE (pumpUntil ([&] { return ! probe.advancedVisible(); })) << "the Escape stayed in Xlib's queue";
 }

@@ -77,17 +77,13 @@ protected:
         auto* nameBox = findChild<juce::TextEditor> (browserOf (dialog));
         ASSERT_NE (nameBox, nullptr);
 
-        // The window's X focus arrives after it opens and gives the focus to the dialog itself;
-        // keys typed before that land on the dialog. So focus the box, type, and once more if
-        // the name did not arrive whole (the typed text replaces what is selected).
-        for (int attempt = 0; attempt < 5 && nameBox->getText() != name; ++attempt)
-        {
-            nameBox->grabKeyboardFocus();
-            nameBox->selectAll();
-            ASSERT_TRUE (pumpUntil ([nameBox] { return nameBox->hasKeyboardFocus (false); }));
-            ASSERT_TRUE (typeText (dialog, name));
-            pumpUntil ([&] { return nameBox->getText() == name; }, 3000);
-        }
+        // The dialog's X focus arrives after it opens, and JUCE gives the focus to the dialog
+        // itself when it handles that; keys typed before then land on the dialog. The box gets the
+        // focus once the dialog holds it, then the name is typed over the selected text.
+        ASSERT_TRUE (giveKeyboardFocus (dialog, *nameBox)) << "the file name box did not get the keyboard focus";
+        nameBox->selectAll();
+        ASSERT_TRUE (typeText (dialog, name));
+        EXPECT_TRUE (pumpUntil ([&] { return nameBox->getText() == name; })) << "typed: " << nameBox->getText();
         ASSERT_EQ (nameBox->getText(), name);
 
         auto* button = findButton (dialog, buttonText);

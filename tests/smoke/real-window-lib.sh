@@ -60,7 +60,7 @@ choose_in_dialog() {
     read -r -a b <<< "$(point dialog "${mode}Button")"
     # JUCE gives the dialog the X focus when it opens and then focuses the dialog itself; once
     # the X focus is there, the click, the keys and the second click follow it in this order.
-    wait_for 10 has_focus "$dialog"
+    wait_for 30 has_focus "$dialog" || fail "the \"$title\" dialog did not get the X focus"
     click_at $((X + n[0])) $((Y + n[1]))
     xdotool type --window "$dialog" --delay 30 "$name"
     click_at $((X + b[0])) $((Y + b[1]))

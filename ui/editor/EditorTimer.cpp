@@ -3,6 +3,7 @@
 #include "engine/state/StateProperties.h"
 
 #include "ui/editor/EditorTexts.h"
+#include "ui/editor/XEventWake.h"
 
 #include <cmath>
 
@@ -13,15 +14,20 @@ void ZVVellAudioProcessorEditor::timerCallback()
     if (! windowVisibility.isViewable())
     {
         keepInStepWhileHidden();
-        return;
+    }
+    else
+    {
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+
+        if (windowVisibility.isHoldingPaints())
+            showAgain (now);
+
+        tick (now, samplePointer());
     }
 
-    const auto now = juce::Time::getMillisecondCounterHiRes();
-
-    if (windowVisibility.isHoldingPaints())
-        showAgain (now);
-
-    tick (now, samplePointer());
+    // The pointer sample (and JUCE's own questions since the last tick) may have read X events
+    // that the message loop will not look at on its own: a key pressed while the window rests.
+    zvvell::editor::wakeLoopForWaitingXEvents (*this);
 }
 
 // Hidden, minimised or on another workspace: no panel advances and nothing paints. What the tick
