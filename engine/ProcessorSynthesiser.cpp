@@ -13,11 +13,11 @@ void ZVVellAudioProcessor::prepareSynthesiser (double sampleRate, int maximumBlo
             voice->prepare (sampleRate, spec);
 }
 
-void ZVVellAudioProcessor::renderSynthesiser (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples)
+void ZVVellAudioProcessor::renderSynthesiser (juce::AudioBuffer<float>& buffer, const VellSynthesiser::MidiEvents& midi, int numSamples)
 {
     // Before the first prepareSynthesiser the voices have no sample rate to play at.
     if (numSamples <= 0 || numSamples > buffer.getNumSamples() || synth.getSampleRate() <= 0.0)
         return;
 
-    synth.renderNextBlock (buffer, midi, 0, numSamples);
+    synth.renderNextBlock (buffer, midi, numSamples);
 }

@@ -88,9 +88,9 @@ public:
 
     // The MIDI synthesiser's two hooks into the block: its sample rate and voices are set up by
     // prepareSynthesiser (processing stopped), and renderSynthesiser adds the voices for the
-    // block's MIDI into the buffer (audio thread; the MIDI buffer is left as it came).
+    // block's MIDI events into the buffer (audio thread; the MIDI buffer is left as it came).
     void prepareSynthesiser (double sampleRate, int maximumBlockSize);
-    void renderSynthesiser (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples);
+    void renderSynthesiser (juce::AudioBuffer<float>& buffer, const VellSynthesiser::MidiEvents& midi, int numSamples);
 
     // The parameter's current raw value (its own units), read without a lock.
     float rawParameter (zvvell::params::Index index) const noexcept
@@ -209,13 +209,7 @@ private:
     std::array<std::atomic<float>*, zvvell::params::numParameters> rawParameterValues {};
 
     // The chain for a block that fits the scratch buffers (processBlock steps 3 to 17).
-    void processSlice (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
-
-    // The MIDI events of one slice of a block longer than the scratch buffers, rebased to the
-    // slice's start. Its storage is reserved by prepareToPlay for far more events than a slice of
-    // played MIDI holds (a note event takes 9 bytes), so the audio thread does not allocate.
-    static constexpr int sliceMidiBytes = 64 * 1024;
-    juce::MidiBuffer sliceMidi;
+    void processSlice (juce::AudioBuffer<float>& buffer, const VellSynthesiser::MidiEvents& midi);
 
     // The learned profile as one record, read or stored whole against the learning sequence.
     struct LearnedProfile
