@@ -209,7 +209,10 @@ void ZVVellAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, const
                                          numSamples, conditioningSettings, conditioning);
     }
 
-    // 8. In "SYNTH" and "HYBRID" the MIDI synthesiser adds its voices; "LIVE" ignores the MIDI.
+    // 8. In "SYNTH" and "HYBRID" the MIDI synthesiser adds its voices; "LIVE" ignores the MIDI
+    // (and silences the voices on the way in).
+    followModeInSynthesiser (mode);
+
     if (mode != 0)
         renderSynthesiser (buffer, midiMessages, numSamples);
 

@@ -21,3 +21,14 @@ void ZVVellAudioProcessor::renderSynthesiser (juce::AudioBuffer<float>& buffer, 
 
     synth.renderNextBlock (buffer, midi, numSamples);
 }
+
+void ZVVellAudioProcessor::followModeInSynthesiser (int mode)
+{
+    // The voices stop without a tail: "LIVE" renders none, so their sound has stopped already.
+    // allNotesOff also releases the sustain pedals; sostenuto and held keys belong to the voices
+    // it frees.
+    if (mode == 0 && synthesiserMode != 0)
+        synth.allNotesOff (0, false);
+
+    synthesiserMode = mode;
+}

@@ -92,6 +92,12 @@ public:
     void prepareSynthesiser (double sampleRate, int maximumBlockSize);
     void renderSynthesiser (juce::AudioBuffer<float>& buffer, const VellSynthesiser::MidiEvents& midi, int numSamples);
 
+    // Told every block's mode ahead of renderSynthesiser (audio thread). "LIVE" hands the
+    // synthesiser no MIDI, so entering it stops every voice at once and forgets the held keys
+    // and the pedals: a note-off or all-notes-off sent while it is on would otherwise be lost,
+    // and the note would sound again when the mode comes back.
+    void followModeInSynthesiser (int mode);
+
     // The parameter's current raw value (its own units), read without a lock.
     float rawParameter (zvvell::params::Index index) const noexcept
     {
@@ -200,6 +206,7 @@ public:
     double currentSampleRate = 44100.0;        // as given to prepareToPlay, unclamped
     zvvell::effects::ConditioningState conditioning; // never reset by prepareToPlay
     zvvell::EngineFrameBuilder engineFrame;    // frame smoothing and the JOKER per-note random values
+    int synthesiserMode = 0;                   // the mode of the last block, as followModeInSynthesiser saw it
 
     // Per-block values for the later stages, computed once the pitch tracker has run.
     bool noteValid = false;   // a held note at a playing level

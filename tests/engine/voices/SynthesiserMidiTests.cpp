@@ -75,4 +75,92 @@ TEST (VellSynthesiser, PlaysARunOfEventsExactlyAsJucePlaysABufferOfThem)
 
     EXPECT_TRUE (sounded);
 }
+
+// A note held in "HYBRID" or "SYNTH" never sounds again after the mode has been "LIVE", whatever
+// MIDI came while "LIVE" was on (which it ignores): its note-off, an all-notes-off, the release of
+// the sustain pedal that held it, or nothing at all (entering "LIVE" forgets the held keys). The
+// mode changes through the parameter or through snapshot recalls (factory slot 0 is "LIVE", slot 1
+// "HYBRID").
+TEST (VellSynthesiser, NoNoteSoundsOnAfterTheModeHasBeenLive)
+{
+    enum class Change { parameter, snapshot };
+
+    const struct
+    {
+        const char* what;
+        int mode; // the mode the note plays in and the mode comes back to
+        Change change;
+        bool pedalHeld; // sustain pedal down before the note, note-off sent before "LIVE"
+        std::vector<juce::MidiMessage> whileLive;
+    } cases[] = {
+        { "note-off in LIVE, back to HYBRID", 2, Change::parameter, false, { juce::MidiMessage::noteOff (1, 40) } },
+        { "note-off in LIVE, back to SYNTH", 1, Change::parameter, false, { juce::MidiMessage::noteOff (1, 40) } },
+        { "all-notes-off in LIVE", 2, Change::parameter, false, { juce::MidiMessage::allNotesOff (1) } },
+        { "pedal released in LIVE", 1, Change::parameter, true, { juce::MidiMessage::controllerEvent (1, 64, 0) } },
+        { "key still held", 2, Change::parameter, false, {} },
+        { "note-off in LIVE, by snapshot recalls", 2, Change::snapshot, false, { juce::MidiMessage::noteOff (1, 40) } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ProcessorHarness h;
+        h.setRaw (params::character, 1.0f);
+
+        const auto setMode = [&] (int mode)
+        {
+            if (c.change == Change::snapshot)
+                h.processor->recallCognitiveSnapshot (mode == 0 ? 0 : 1);
+            else
+                h.setRaw (params::mode, (float) mode);
+        };
+
+        // Plays `blocks` blocks of silent input with `messages` at the start of the first one;
+        // returns the output's peak.
+        std::size_t allocations = 0;
+        const auto play = [&] (int blocks, const std::vector<juce::MidiMessage>& messages)
+        {
+            float peak = 0.0f;
+
+            for (int block = 0; block < blocks; ++block)
+            {
+                juce::AudioBuffer<float> buffer (2, 512);
+                buffer.clear();
+                juce::MidiBuffer midi;
+
+                if (block == 0)
+                    for (const auto& m : messages)
+                        midi.addEvent (m, 0);
+
+                allocations += h.process (buffer, midi);
+                peak = std::max (peak, buffer.getMagnitude (0, 512));
+            }
+
+            return peak;
+        };
+
+        setMode (c.mode);
+        std::vector<juce::MidiMessage> start { juce::MidiMessage::noteOn (1, 40, 0.9f) };
+
+        if (c.pedalHeld)
+            start = { juce::MidiMessage::controllerEvent (1, 64, 127), juce::MidiMessage::noteOn (1, 40, 0.9f) };
+
+        const float playing = play (20, start);
+        ASSERT_GT (playing, 0.05f);
+
+        if (c.pedalHeld)
+            ASSERT_GT (play (20, { juce::MidiMessage::noteOff (1, 40) }), 0.05f) << "the pedal holds the note";
+
+        setMode (0);
+        play (10, c.whileLive);
+        setMode (c.mode);
+
+        play (188, {}); // 2 s for every tail of the chain to fade
+        EXPECT_LT (play (94, {}), playing * 1.0e-3f) << "the note stays silent";
+
+        // The synthesiser plays on as before.
+        EXPECT_GT (play (20, { juce::MidiMessage::noteOn (1, 45, 0.9f) }), 0.05f);
+        EXPECT_EQ (allocations, 0u);
+    }
+}
 } // namespace
