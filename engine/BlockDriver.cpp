@@ -184,9 +184,17 @@ void ZVVellAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, const
         dryInputBuffer.applyGain (0, numSamples, zvvell::effects::decibelsToGainWithFloor (rawParameter (Index::input)));
 
         // A non-finite sample from the host (or one the gain overflowed) is measured and
-        // processed as silence.
-        silenceNonFiniteSamples (dryInputBuffer, 0, numSamples);
-        silenceNonFiniteSamples (dryInputBuffer, 1, numSamples);
+        // processed as silence. A finite sample beyond +60 dBFS means the whole stream is scaled
+        // far past anything an instrument gives (a broken host or plug-in before this one): its
+        // channel is measured and processed as silence for the block, so nothing of it reaches
+        // the chain's filters, delays or analysis to ring on.
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            silenceNonFiniteSamples (dryInputBuffer, ch, numSamples);
+
+            if (! zvvell::effects::inputSamplesUsable (dryInputBuffer.getReadPointer (ch), numSamples))
+                dryInputBuffer.clear (ch, 0, numSamples);
+        }
     }
 
     // 5. Analysis.
@@ -281,6 +289,10 @@ void ZVVellAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, const
 
     // 17. Output gain on every channel.
     buffer.applyGain (0, numSamples, zvvell::effects::decibelsToGainWithFloor (rawParameter (Index::output)));
+
+    // Whatever happened upstream, no sample that is not finite goes back to the host.
+    for (int ch = 0; ch < numChannels; ++ch)
+        silenceNonFiniteSamples (buffer, ch, numSamples);
 }
 
 EngineFrame ZVVellAudioProcessor::buildEngineFrame (int numSamples)
