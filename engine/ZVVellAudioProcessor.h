@@ -38,6 +38,13 @@ public:
     using juce::AudioProcessor::processBlock;
 
     double getTailLengthSeconds() const override;
+
+    // The tail reported to the host: how long the output may go on ringing after the input stops.
+    // The space module's echo rings longest. Measured with tools/tail-length (a tone held for 3 s
+    // and stopped dead; the time until the output stays 60 dB under its playing peak; every
+    // engine, DNA material and rate with space, spaceMix and chaos at 1, and the other settings
+    // that lengthen the echoes), the longest was 3.47 s: JOKER with SILICON at 96 kHz, an E2.
+    static constexpr double tailLengthSeconds = 5.0;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
     bool isMidiEffect() const override;
