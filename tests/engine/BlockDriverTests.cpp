@@ -14,20 +14,8 @@
 namespace
 {
 using zvvell::test::ProcessorHarness;
+using zvvell::test::sameSamples;
 namespace params = zvvell::params;
-
-bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-
-    for (int ch = 0; ch < a.getNumChannels(); ++ch)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            if (a.getSample (ch, i) != b.getSample (ch, i))
-                return false;
-
-    return true;
-}
 
 TEST (BlockDriver, ProcessesBlocksUpToTheScratchSizeAndLongerOnesInSlices)
 {

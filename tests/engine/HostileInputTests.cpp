@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -19,15 +18,6 @@ using zvvell::test::ProcessorHarness;
 namespace params = zvvell::params;
 
 constexpr int blockSize = 512;
-
-bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    for (int ch = 0; ch < a.getNumChannels(); ++ch)
-        if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-
-    return true;
-}
 
 enum class Hostile
 {
@@ -122,7 +112,7 @@ TEST (HostileInput, ABlockNoInstrumentCanGiveSoundsAsSilenceAndLeavesNothingBehi
                     silent.process (b, midiB);
 
                     ASSERT_TRUE (zvvell::test::allFinite (a)) << "block " << block;
-                    ASSERT_TRUE (sameBits (a, b)) << "block " << block;
+                    ASSERT_TRUE (zvvell::test::sameSamples (a, b)) << "block " << block;
                     sounded = sounded || a.getMagnitude (0, blockSize) > 0.01f;
                 }
 
@@ -154,7 +144,9 @@ TEST (HostileInput, RunsOfHostileBlocksStayFinite)
             ASSERT_TRUE (zvvell::test::allFinite (buffer)) << "block " << block;
 
             if (block % 3 == 2)
+            {
                 EXPECT_GT (buffer.getMagnitude (0, blockSize), 0.01f) << "block " << block;
+            }
         }
     }
 }

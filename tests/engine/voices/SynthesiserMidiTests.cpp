@@ -8,17 +8,8 @@
 namespace
 {
 using zvvell::test::ProcessorHarness;
+using zvvell::test::sameSamples;
 namespace params = zvvell::params;
-
-bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    for (int ch = 0; ch < a.getNumChannels(); ++ch)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            if (a.getSample (ch, i) != b.getSample (ch, i))
-                return false;
-
-    return true;
-}
 
 // The processor's synthesiser plays a run of events taken out of a larger buffer, counted from
 // the run's origin, exactly as JUCE's renderNextBlock plays a buffer holding just those events:
@@ -149,7 +140,9 @@ TEST (VellSynthesiser, NoNoteSoundsOnAfterTheModeHasBeenLive)
         ASSERT_GT (playing, 0.05f);
 
         if (c.pedalHeld)
+        {
             ASSERT_GT (play (20, { juce::MidiMessage::noteOff (1, 40) }), 0.05f) << "the pedal holds the note";
+        }
 
         setMode (0);
         play (10, c.whileLive);
