@@ -128,9 +128,9 @@ void worstBlockCases (benchmark::internal::Benchmark* b)
 BENCHMARK (worstBlockAt48k)->ArgNames ({ "block", "mono", "engine" })->Apply (worstBlockCases)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 // A 16384-sample block from a host that announced 512, so it is processed in two slices, with
-// `events` MIDI events (note-on and note-off pairs) in its first 8192 samples, in "HYBRID". The
-// time per block should grow in proportion to the events: "ns_per_event" stays about flat
-// across the cases.
+// `events` MIDI events (note-on and note-off pairs) in its first 8192 samples, in "HYBRID". Past
+// the audio's own cost the time grows in proportion to the events (twice the events, about twice
+// the time above it), so "ns_per_event" settles as the events outweigh the audio.
 void longBlockWithMidiAt48k (benchmark::State& state)
 {
     constexpr int blockSize = 16384;
