@@ -127,6 +127,51 @@ void worstBlockCases (benchmark::internal::Benchmark* b)
 
 BENCHMARK (worstBlockAt48k)->ArgNames ({ "block", "mono", "engine" })->Apply (worstBlockCases)->Iterations (1)->Unit (benchmark::kMillisecond);
 
+// A 16384-sample block from a host that announced 512, so it is processed in two slices, with
+// `events` MIDI events (note-on and note-off pairs) in its first 8192 samples, in "HYBRID". Past
+// the audio's own cost the time grows in proportion to the events (twice the events, about twice
+// the time above it), so "ns_per_event" settles as the events outweigh the audio.
+void longBlockWithMidiAt48k (benchmark::State& state)
+{
+    constexpr int blockSize = 16384;
+    const int events = static_cast<int> (state.range (0));
+    ZVVellAudioProcessor processor;
+    setUp (processor, 512, 0, defaults);
+    processor.setParameterFromRawValue (idOf (mode), 2.0f);
+
+    juce::MidiBuffer midi;
+
+    for (int i = 0; i < events / 2; ++i)
+    {
+        const int note = 30 + i % 40;
+        const int position = (int) ((long long) i * 8190 / (events / 2));
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), position);
+        midi.addEvent (juce::MidiMessage::noteOff (1, note), position + 1);
+    }
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    std::size_t position = 0;
+    std::vector<double> seconds;
+
+    for (auto _ : state)
+    {
+        zvvell::bench::fillNextBlock (buffer, position);
+        const auto start = std::chrono::steady_clock::now();
+        processor.processBlock (buffer, midi);
+        const auto end = std::chrono::steady_clock::now();
+        const double s = std::chrono::duration<double> (end - start).count();
+        state.SetIterationTime (s);
+        seconds.push_back (s);
+    }
+
+    std::sort (seconds.begin(), seconds.end());
+    const double median = seconds[seconds.size() / 2];
+    state.counters["median_ms"] = median * 1.0e3;
+    state.counters["ns_per_event"] = median * 1.0e9 / std::max (events, 1);
+}
+
+BENCHMARK (longBlockWithMidiAt48k)->ArgNames ({ "events" })->Arg (1000)->Arg (4000)->Arg (8000)->Arg (11000)->Arg (14000)->Arg (28000)->UseManualTime()->Unit (benchmark::kMillisecond);
+
 // Two processors take consecutive blocks of the bass line in turn (each its own copy, `firstInput`
 // and `secondInput`), so that a load that moves the figures moves both. The iteration time is the
 // first processor's block; the counters are both medians ("median_us" and `secondMedianName`) and

@@ -85,9 +85,6 @@ void ZVVellAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
         blendDryBuffer.clear();
     }
 
-    // The MIDI of one slice of a block longer than the scratch buffers (see processBlock).
-    sliceMidi.ensureSize (sliceMidiBytes);
-
     // 8. The engine frame's smoothing (the JOKER random generator runs on).
     engineFrame.reset();
 
@@ -123,13 +120,15 @@ void ZVVellAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     if (numSamples <= scratchSize)
     {
-        processSlice (buffer, midiMessages);
+        processSlice (buffer, VellSynthesiser::MidiEvents::of (midiMessages));
         return;
     }
 
     // A block longer than the scratch buffers is processed in slices that fit them, one after
     // another as if the host had sent them so, each with the MIDI events that fall inside it.
+    // The events are read where they are, in one pass over the buffer: nothing is copied.
     const bool cleared = buffer.hasBeenCleared();
+    auto nextEvent = midiMessages.findNextSamplePosition (0);
 
     for (int start = 0; start < numSamples; start += scratchSize)
     {
@@ -140,16 +139,20 @@ void ZVVellAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
             slice.clear();
 
         // Events past the block's end go with the last slice, as they would with the block.
-        const bool last = start + length == numSamples;
-        sliceMidi.clear();
-        sliceMidi.addEvents (midiMessages, start, last ? -1 : length, -start);
-        processSlice (slice, sliceMidi);
-    }
+        auto endEvent = nextEvent;
 
-    sliceMidi.clear();
+        if (start + length == numSamples)
+            endEvent = midiMessages.cend();
+        else
+            while (endEvent != midiMessages.cend() && (*endEvent).samplePosition < start + length)
+                ++endEvent;
+
+        processSlice (slice, { nextEvent, endEvent, start });
+        nextEvent = endEvent;
+    }
 }
 
-void ZVVellAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+void ZVVellAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, const VellSynthesiser::MidiEvents& midiMessages)
 {
     const int numSamples = buffer.getNumSamples();
     const int numChannels = buffer.getNumChannels();
@@ -181,9 +184,17 @@ void ZVVellAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, juce:
         dryInputBuffer.applyGain (0, numSamples, zvvell::effects::decibelsToGainWithFloor (rawParameter (Index::input)));
 
         // A non-finite sample from the host (or one the gain overflowed) is measured and
-        // processed as silence.
-        silenceNonFiniteSamples (dryInputBuffer, 0, numSamples);
-        silenceNonFiniteSamples (dryInputBuffer, 1, numSamples);
+        // processed as silence. A finite sample beyond +60 dBFS means the whole stream is scaled
+        // far past anything an instrument gives (a broken host or plug-in before this one): its
+        // channel is measured and processed as silence for the block, so nothing of it reaches
+        // the chain's filters, delays or analysis to ring on.
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            silenceNonFiniteSamples (dryInputBuffer, ch, numSamples);
+
+            if (! zvvell::effects::inputSamplesUsable (dryInputBuffer.getReadPointer (ch), numSamples))
+                dryInputBuffer.clear (ch, 0, numSamples);
+        }
     }
 
     // 5. Analysis.
@@ -206,7 +217,10 @@ void ZVVellAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, juce:
                                          numSamples, conditioningSettings, conditioning);
     }
 
-    // 8. In "SYNTH" and "HYBRID" the MIDI synthesiser adds its voices; "LIVE" ignores the MIDI.
+    // 8. In "SYNTH" and "HYBRID" the MIDI synthesiser adds its voices; "LIVE" ignores the MIDI
+    // (and silences the voices on the way in).
+    followModeInSynthesiser (mode);
+
     if (mode != 0)
         renderSynthesiser (buffer, midiMessages, numSamples);
 
@@ -275,6 +289,10 @@ void ZVVellAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, juce:
 
     // 17. Output gain on every channel.
     buffer.applyGain (0, numSamples, zvvell::effects::decibelsToGainWithFloor (rawParameter (Index::output)));
+
+    // Whatever happened upstream, no sample that is not finite goes back to the host.
+    for (int ch = 0; ch < numChannels; ++ch)
+        silenceNonFiniteSamples (buffer, ch, numSamples);
 }
 
 EngineFrame ZVVellAudioProcessor::buildEngineFrame (int numSamples)

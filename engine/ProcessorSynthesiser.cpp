@@ -13,11 +13,22 @@ void ZVVellAudioProcessor::prepareSynthesiser (double sampleRate, int maximumBlo
             voice->prepare (sampleRate, spec);
 }
 
-void ZVVellAudioProcessor::renderSynthesiser (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples)
+void ZVVellAudioProcessor::renderSynthesiser (juce::AudioBuffer<float>& buffer, const VellSynthesiser::MidiEvents& midi, int numSamples)
 {
     // Before the first prepareSynthesiser the voices have no sample rate to play at.
     if (numSamples <= 0 || numSamples > buffer.getNumSamples() || synth.getSampleRate() <= 0.0)
         return;
 
-    synth.renderNextBlock (buffer, midi, 0, numSamples);
+    synth.renderNextBlock (buffer, midi, numSamples);
+}
+
+void ZVVellAudioProcessor::followModeInSynthesiser (int mode)
+{
+    // The voices stop without a tail: "LIVE" renders none, so their sound has stopped already.
+    // allNotesOff also releases the sustain pedals; sostenuto and held keys belong to the voices
+    // it frees.
+    if (mode == 0 && synthesiserMode != 0)
+        synth.allNotesOff (0, false);
+
+    synthesiserMode = mode;
 }

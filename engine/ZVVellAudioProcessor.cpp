@@ -31,7 +31,7 @@ const juce::String ZVVellAudioProcessor::getName() const { return "ZV_VELL"; }
 
 void ZVVellAudioProcessor::releaseResources() {}
 
-double ZVVellAudioProcessor::getTailLengthSeconds() const { return 0.5; }
+double ZVVellAudioProcessor::getTailLengthSeconds() const { return tailLengthSeconds; }
 bool ZVVellAudioProcessor::acceptsMidi() const { return true; }
 bool ZVVellAudioProcessor::producesMidi() const { return false; }
 bool ZVVellAudioProcessor::isMidiEffect() const { return false; }

@@ -38,6 +38,13 @@ public:
     using juce::AudioProcessor::processBlock;
 
     double getTailLengthSeconds() const override;
+
+    // The tail reported to the host: how long the output may go on ringing after the input stops.
+    // The space module's echo rings longest. Measured with tools/tail-length (a tone held for 3 s
+    // and stopped dead; the time until the output stays 60 dB under its playing peak; every
+    // engine, DNA material and rate with space, spaceMix and chaos at 1, and the other settings
+    // that lengthen the echoes), the longest was 3.47 s: JOKER with SILICON at 96 kHz, an E2.
+    static constexpr double tailLengthSeconds = 5.0;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
     bool isMidiEffect() const override;
@@ -88,9 +95,15 @@ public:
 
     // The MIDI synthesiser's two hooks into the block: its sample rate and voices are set up by
     // prepareSynthesiser (processing stopped), and renderSynthesiser adds the voices for the
-    // block's MIDI into the buffer (audio thread; the MIDI buffer is left as it came).
+    // block's MIDI events into the buffer (audio thread; the MIDI buffer is left as it came).
     void prepareSynthesiser (double sampleRate, int maximumBlockSize);
-    void renderSynthesiser (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples);
+    void renderSynthesiser (juce::AudioBuffer<float>& buffer, const VellSynthesiser::MidiEvents& midi, int numSamples);
+
+    // Told every block's mode ahead of renderSynthesiser (audio thread). "LIVE" hands the
+    // synthesiser no MIDI, so entering it stops every voice at once and forgets the held keys
+    // and the pedals: a note-off or all-notes-off sent while it is on would otherwise be lost,
+    // and the note would sound again when the mode comes back.
+    void followModeInSynthesiser (int mode);
 
     // The parameter's current raw value (its own units), read without a lock.
     float rawParameter (zvvell::params::Index index) const noexcept
@@ -200,6 +213,7 @@ public:
     double currentSampleRate = 44100.0;        // as given to prepareToPlay, unclamped
     zvvell::effects::ConditioningState conditioning; // never reset by prepareToPlay
     zvvell::EngineFrameBuilder engineFrame;    // frame smoothing and the JOKER per-note random values
+    int synthesiserMode = 0;                   // the mode of the last block, as followModeInSynthesiser saw it
 
     // Per-block values for the later stages, computed once the pitch tracker has run.
     bool noteValid = false;   // a held note at a playing level
@@ -209,13 +223,7 @@ private:
     std::array<std::atomic<float>*, zvvell::params::numParameters> rawParameterValues {};
 
     // The chain for a block that fits the scratch buffers (processBlock steps 3 to 17).
-    void processSlice (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
-
-    // The MIDI events of one slice of a block longer than the scratch buffers, rebased to the
-    // slice's start. Its storage is reserved by prepareToPlay for far more events than a slice of
-    // played MIDI holds (a note event takes 9 bytes), so the audio thread does not allocate.
-    static constexpr int sliceMidiBytes = 64 * 1024;
-    juce::MidiBuffer sliceMidi;
+    void processSlice (juce::AudioBuffer<float>& buffer, const VellSynthesiser::MidiEvents& midi);
 
     // The learned profile as one record, read or stored whole against the learning sequence.
     struct LearnedProfile

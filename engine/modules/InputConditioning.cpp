@@ -13,6 +13,26 @@ float decibelsToGainWithFloor (float decibels) noexcept
     return decibels <= -100.0f ? 0.0f : std::pow (10.0f, decibels / 20.0f);
 }
 
+bool inputSamplesUsable (const float* samples, int numSamples) noexcept
+{
+    // Four lanes at a time: a lane's comparison is false for a sample beyond the limit and for a
+    // NaN (an infinity is beyond the limit).
+    const FloatLanes limit = splatLanes (inputSampleLimit);
+    const FloatLanes signBit = splatLanes (-0.0f);
+    IntLanes usable = { -1, -1, -1, -1 };
+    const int whole = numSamples - numSamples % floatLaneCount;
+
+    for (int i = 0; i < whole; i += floatLaneCount)
+        usable &= (IntLanes) (_mm_andnot_ps (signBit, loadLanes (samples + i)) <= limit);
+
+    bool result = (usable[0] & usable[1] & usable[2] & usable[3]) != 0;
+
+    for (int i = whole; i < numSamples; ++i)
+        result = result && std::abs (samples[i]) <= inputSampleLimit;
+
+    return result;
+}
+
 ConditioningSettings ConditioningSettings::fromParameters (float gateDb, float grit, float power, float attackKeep) noexcept
 {
     ConditioningSettings s;

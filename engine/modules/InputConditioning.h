@@ -7,6 +7,14 @@ namespace zvvell::effects
 // Linear gain of a level in dB; a level at or below -100 dB is silence.
 float decibelsToGainWithFloor (float decibels) noexcept;
 
+// The largest magnitude a sample of the input may have once the Input gain has scaled it: 1000
+// (+60 dBFS), far above anything an instrument can give even at the gain's +18 dB. A sample
+// beyond it, or one that is not finite, can only come from a broken source.
+inline constexpr float inputSampleLimit = 1000.0f;
+
+// True when each of the first numSamples samples is finite and within +-inputSampleLimit.
+bool inputSamplesUsable (const float* samples, int numSamples) noexcept;
+
 // The conditioning's recursive state. It lives as long as the processor: a new prepareToPlay does
 // not reset it.
 struct ConditioningState

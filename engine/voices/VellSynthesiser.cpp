@@ -6,6 +6,66 @@
 #include <typeinfo>
 #include <utility>
 
+void VellSynthesiser::renderNextBlock (juce::AudioBuffer<float>& output, const MidiEvents& events, int numSamples)
+{
+    // The steps of JUCE's Synthesiser::processNextBlock, on a run of events in place of a buffer.
+    const bool hasChannels = output.getNumChannels() > 0;
+    int startSample = 0;
+    bool firstEvent = true;
+    auto event = events.begin;
+
+    const juce::ScopedLock sl (lock);
+
+    for (; numSamples > 0; ++event)
+    {
+        if (event == events.end)
+        {
+            if (hasChannels)
+                renderVoices (output, startSample, numSamples);
+
+            return;
+        }
+
+        const auto metadata = *event;
+        const int samplesToNextEvent = metadata.samplePosition - events.origin - startSample;
+
+        if (samplesToNextEvent >= numSamples)
+        {
+            if (hasChannels)
+                renderVoices (output, startSample, numSamples);
+
+            break;
+        }
+
+        // Events closer together than the shortest sub-block are played without rendering
+        // between them (the first one of the block may fall anywhere, unless strict).
+        if (samplesToNextEvent < ((firstEvent && ! subBlockSubdivisionIsStrict) ? 1 : minimumSubBlockSize))
+        {
+            handleMidiEvent (metadata.getMessage());
+            continue;
+        }
+
+        firstEvent = false;
+
+        if (hasChannels)
+            renderVoices (output, startSample, samplesToNextEvent);
+
+        handleMidiEvent (metadata.getMessage());
+        startSample += samplesToNextEvent;
+        numSamples -= samplesToNextEvent;
+    }
+
+    for (; event != events.end; ++event)
+        handleMidiEvent ((*event).getMessage());
+}
+
+void VellSynthesiser::setMinimumRenderingSubdivisionSize (int numSamples, bool shouldBeStrict) noexcept
+{
+    juce::Synthesiser::setMinimumRenderingSubdivisionSize (numSamples, shouldBeStrict);
+    minimumSubBlockSize = numSamples;
+    subBlockSubdivisionIsStrict = shouldBeStrict;
+}
+
 void VellSynthesiser::renderVoices (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples)
 {
     // Only a list of plain VellVoices renders together (a type check per voice, no cast search);

@@ -15,6 +15,31 @@ class VellSynthesiser : public juce::Synthesiser
 public:
     static constexpr int maxVoices = 32;
 
+    // A run of consecutive events of one MIDI buffer, [begin, end), whose positions count from
+    // `origin`: an event at position p belongs to sample p - origin of the audio it goes with.
+    struct MidiEvents
+    {
+        juce::MidiBufferIterator begin, end;
+        int origin = 0;
+
+        // The events of the whole buffer from position 0 on, as they are.
+        static MidiEvents of (const juce::MidiBuffer& midi) noexcept
+        {
+            return { midi.findNextSamplePosition (0), midi.cend(), 0 };
+        }
+    };
+
+    // Renders numSamples samples of the voices into `output` from sample 0, playing `events` at
+    // their places as JUCE's renderNextBlock (output, midi, 0, numSamples) plays a buffer's events
+    // (the same sub-blocks between them). Events at or past the end are played after the last
+    // sub-block, each once. Takes the synthesiser's lock; reads the events without copying them,
+    // so any number of them costs no allocation and time in proportion to their count.
+    void renderNextBlock (juce::AudioBuffer<float>& output, const MidiEvents& events, int numSamples);
+    using juce::Synthesiser::renderNextBlock;
+
+    // As the base class's, remembered for renderNextBlock above.
+    void setMinimumRenderingSubdivisionSize (int numSamples, bool shouldBeStrict = false) noexcept;
+
 protected:
     void renderVoices (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples) override;
     using juce::Synthesiser::renderVoices;
@@ -24,4 +49,9 @@ protected:
     juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int midiChannel,
                                               int midiNoteNumber) const override;
 #endif
+
+private:
+    // JUCE's defaults, which the base class keeps private.
+    int minimumSubBlockSize = 32;
+    bool subBlockSubdivisionIsStrict = false;
 };

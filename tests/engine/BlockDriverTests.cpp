@@ -14,20 +14,8 @@
 namespace
 {
 using zvvell::test::ProcessorHarness;
+using zvvell::test::sameSamples;
 namespace params = zvvell::params;
-
-bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-
-    for (int ch = 0; ch < a.getNumChannels(); ++ch)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            if (a.getSample (ch, i) != b.getSample (ch, i))
-                return false;
-
-    return true;
-}
 
 TEST (BlockDriver, ProcessesBlocksUpToTheScratchSizeAndLongerOnesInSlices)
 {
@@ -135,6 +123,43 @@ TEST (BlockDriver, ALongBlockSoundsExactlyLikeTheSameAudioInBlocksThatFitTheScra
         whole.play (nextA, {}, { 512 });
         sliced.play (nextB, {}, { 512 });
         EXPECT_TRUE (sameSamples (nextA, nextB));
+    }
+}
+
+// However much MIDI a long block holds, its slices read it where it is: 14,000 events in the
+// first 8192 samples of a 16384-sample block are played without allocating, exactly as in blocks
+// that fit the scratch.
+TEST (BlockDriver, ALongBlockPlaysThousandsOfEventsWithoutAllocating)
+{
+    constexpr int total = 16384;
+    constexpr int pairs = 7000;
+    juce::MidiBuffer midi;
+
+    for (int i = 0; i < pairs; ++i)
+    {
+        const int note = 30 + i % 40;
+        const int position = i * 8190 / pairs;
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), position);
+        midi.addEvent (juce::MidiMessage::noteOff (1, note), position + 1);
+    }
+
+    midi.addEvent (juce::MidiMessage::noteOn (1, 45, 0.9f), 8191); // held into the second slice
+    ASSERT_GT (midi.getNumEvents(), 14000);
+
+    for (int mode : { 1, 2 })
+    {
+        SCOPED_TRACE (mode);
+        LongBlockRun whole (mode), sliced (mode);
+        juce::AudioBuffer<float> a (2, total), b (2, total);
+        zvvell::test::fillSine (a, 55.0, 48000.0, 0.3f);
+        zvvell::test::fillSine (b, 55.0, 48000.0, 0.3f);
+
+        EXPECT_EQ (whole.play (a, midi, { total }), 0u);
+        sliced.play (b, midi, { 8192, 8192 });
+
+        EXPECT_TRUE (sameSamples (a, b));
+        EXPECT_TRUE (zvvell::test::allFinite (a));
+        EXPECT_GT (a.getMagnitude (0, 12000, 4000), 0.01f) << "the last note sounds on";
     }
 }
 

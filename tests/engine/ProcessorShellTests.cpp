@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
 #include <vector>
 
 namespace
@@ -12,7 +15,6 @@ TEST (ProcessorShell, FixedAnswersToTheHost)
 {
     ZVVellAudioProcessor processor;
     EXPECT_EQ (processor.getName(), juce::String ("ZV_VELL"));
-    EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 0.5);
     EXPECT_TRUE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_FALSE (processor.isMidiEffect());
@@ -195,6 +197,60 @@ TEST (ProcessorShell, ProcessBlockDoesNotAllocate)
 
         for (int block = 0; block < 8; ++block)
             EXPECT_EQ (harness.process (buffer, midi), 0u) << "block " << block;
+    }
+}
+
+// The tail the host is told covers the echo: with the settings that ring longest, a sustained E2
+// stopped dead has fallen 60 dB under its playing peak once the reported tail of silence has
+// passed, for the engines with the longest echoes.
+TEST (ProcessorShell, TheReportedTailCoversTheLongestEcho)
+{
+    namespace params = zvvell::params;
+
+    const struct
+    {
+        int engine;
+        int dna;
+        double rate;
+    } cases[] = { { 2, 3, 96000.0 }, { 3, 7, 96000.0 }, { 4, 9, 44100.0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "engine " << c.engine << ", dna " << c.dna << ", " << c.rate << " Hz");
+        ProcessorHarness harness (c.rate, 512);
+
+        for (auto [index, value] : { std::pair { params::engine, (float) c.engine }, { params::dnaType, (float) c.dna },
+                                     { params::space, 1.0f }, { params::spaceMix, 1.0f }, { params::chaos, 1.0f },
+                                     { params::blend, 1.0f }, { params::texture, 1.0f }, { params::weight, 1.0f },
+                                     { params::motion, 1.0f } })
+            harness.setRaw (index, value);
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        float playing = 0.0f;
+        const int toneBlocks = (int) (3.0 * c.rate) / 512;
+
+        for (int block = 0; block < toneBlocks; ++block)
+        {
+            zvvell::test::fillSine (buffer, 82.41, c.rate, 0.5f, (long long) block * 512);
+            harness.process (buffer);
+            playing = std::max (playing, buffer.getMagnitude (0, 512));
+        }
+
+        // The reported tail of silence, then one more second that must stay quiet.
+        const int tailBlocks = (int) std::ceil (harness.processor->getTailLengthSeconds() * c.rate / 512.0);
+        float after = 0.0f;
+
+        for (int block = 0; block < tailBlocks + (int) c.rate / 512; ++block)
+        {
+            buffer.clear();
+            harness.process (buffer);
+
+            if (block >= tailBlocks)
+                after = std::max ({ after, buffer.getMagnitude (0, 0, 512), buffer.getMagnitude (1, 0, 512) });
+        }
+
+        EXPECT_GT (playing, 0.1f);
+        EXPECT_LT (after, playing * 1.0e-3f);
     }
 }
 } // namespace

@@ -58,6 +58,20 @@ inline bool allFinite (const juce::AudioBuffer<float>& buffer)
     return true;
 }
 
+// True when the two buffers have the same shape and every sample compares equal.
+inline bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (a.getSample (ch, i) != b.getSample (ch, i))
+                return false;
+
+    return true;
+}
+
 // Fills every channel with a sine of the given frequency and peak amplitude, starting at phase 0
 // at sample `offset` of a continuous signal.
 inline void fillSine (juce::AudioBuffer<float>& buffer, double frequency, double sampleRate, float amplitude, long long offset = 0)

@@ -65,7 +65,7 @@ TEST_F (Vst3Host, Identity)
     EXPECT_FALSE (plugin->producesMidi());
     // JUCE's VST3 wrapper publishes a program list only for more than one program.
     EXPECT_LE (plugin->getNumPrograms(), 1);
-    EXPECT_NEAR (plugin->getTailLengthSeconds(), 0.5, 1.0e-6);
+    EXPECT_NEAR (plugin->getTailLengthSeconds(), 5.0, 1.0e-6); // the longest echo, with a margin
     EXPECT_TRUE (plugin->hasEditor());
 }
 

@@ -137,16 +137,6 @@ std::vector<juce::AudioBuffer<float>> blocks (int count, int noisyBlocks, juce::
     return result;
 }
 
-bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            if (a.getSample (c, i) != b.getSample (c, i))
-                return false;
-
-    return true;
-}
-
 class EveryModule : public ::testing::TestWithParam<NamedModule>
 {
 };
