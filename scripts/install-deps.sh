@@ -11,7 +11,7 @@ packages=(
     libexpat1-dev
     libgtest-dev libbenchmark-dev
     clang-16 libclang-rt-16-dev
-    xvfb xauth xdotool x11-apps x11-utils openbox wmctrl
+    xvfb xauth xdotool x11-apps x11-utils openbox wmctrl stress-ng
     ardour
 )
 
