@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
 
 #include <atomic>
 #include <dlfcn.h>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <sys/resource.h>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -180,6 +182,81 @@ TEST_F (EditorHost, TwoInstancesOpenAtOnce)
     pump (500);
     EXPECT_TRUE (a.editor->isShowing());
     EXPECT_TRUE (b.editor->isShowing());
+}
+
+// How many descriptors the host's event loop watches: its own X connection and message queue, and
+// those a plug-in hands it through the run loop the host gives the plug-in's windows.
+size_t descriptorsTheHostWatches()
+{
+    return juce::LinuxEventLoopInternal::getRegisteredFds().size();
+}
+
+// A host that gives every plug-in window one run loop, as Ardour and JUCE's own hosting do. Closing
+// any editor of the module leaves every other one served by that loop (it repaints when the host
+// changes one of its parameters), in every order; once the last one is closed the plug-in leaves
+// nothing in the host's loop.
+TEST_F (EditorHost, ClosingOneEditorLeavesTheOthersRunning)
+{
+    PaintLog paints;
+    constexpr int outputParameter = 7;
+
+    // The host's own window first: its X connection is then among what the loop watches.
+    juce::Component nothing;
+    nothing.setSize (200, 100);
+    juce::DocumentWindow own ("host", juce::Colours::black, 0, true);
+    own.setContentNonOwned (&nothing, true);
+    own.setVisible (true);
+    pump (100);
+    const auto hostOnly = descriptorsTheHostWatches();
+
+    const std::vector<std::vector<size_t>> closingOrders { { 0, 1 }, { 1, 0 }, { 1, 0, 2 }, { 2, 0, 1 }, { 0, 2, 1 } };
+    float value = 0.2f;
+
+    for (const auto& order : closingOrders)
+    {
+        juce::String orderText;
+        for (auto i : order)
+            orderText << (int) i << " ";
+        SCOPED_TRACE ("closing order " + orderText.toStdString());
+
+        std::vector<std::unique_ptr<juce::AudioPluginInstance>> plugins;
+        std::vector<std::unique_ptr<HostWindow>> windows;
+        for (size_t i = 0; i < order.size(); ++i)
+        {
+            plugins.push_back (load());
+            ASSERT_NE (plugins.back(), nullptr);
+            windows.push_back (std::make_unique<HostWindow> (*plugins.back()));
+            ASSERT_NE (windows.back()->editor, nullptr);
+        }
+
+        const int firstPaints = paints.count();
+        ASSERT_GE (pumpUntil ([&] { return paints.count() > firstPaints; }, 5000), 0.0) << "the editors never painted";
+        EXPECT_GT (descriptorsTheHostWatches(), hostOnly) << "the plug-in handed the host's loop nothing";
+
+        for (size_t step = 0; step + 1 < order.size(); ++step)
+        {
+            windows[order[step]]->close();
+            pump (50);
+            EXPECT_GT (descriptorsTheHostWatches(), hostOnly)
+                << "the plug-in left the host's loop with editors still open, after closing editor " << order[step];
+
+            for (size_t k = step + 1; k < order.size(); ++k)
+            {
+                const auto open = order[k];
+                value = value > 0.5f ? 0.2f : 0.8f;
+                const int before = paints.count();
+                plugins[open]->getParameters()[outputParameter]->setValueNotifyingHost (value);
+                EXPECT_GE (pumpUntil ([&] { return paints.count() > before; }, 5000), 0.0)
+                    << "editor " << open << " painted nothing after editor " << order[step] << " was closed";
+            }
+        }
+
+        windows[order.back()]->close();
+        pumpUntil ([&] { return descriptorsTheHostWatches() == hostOnly; }, 3000);
+        EXPECT_EQ (descriptorsTheHostWatches(), hostOnly) << "the plug-in left descriptors in the host's loop after its last editor closed";
+    }
+
+    own.clearContentComponent();
 }
 
 // The host's side of the X display: its own connection, used the way a host or a window manager

@@ -9,9 +9,13 @@
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wnon-virtual-dtor", "-Wshadow", "-Wunused-parameter", "-Wextra-semi")
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+#include <pluginterfaces/vst/ivstmidicontrollers.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include <cmath>
+#include <dlfcn.h>
 #include <vector>
 
 namespace
@@ -320,6 +324,87 @@ INSTANTIATE_TEST_SUITE_P (Ardour7, Vst3HostSequence,
                           ::testing::Values (HostTrack { "MonoTrack", Steinberg::Vst::SpeakerArr::kMono, false },
                                              HostTrack { "StereoTrack", Steinberg::Vst::SpeakerArr::kStereo, true }),
                           [] (const auto& info) { return std::string (info.param.what); });
+
+//==============================================================================
+// A host asks the edit controller which parameter stands for a MIDI controller on a channel, with
+// numbers of its own choosing: Steinberg's validator asks controller 130 (one past the last) on
+// every channel. Numbers out of range are refused, never looked up.
+TEST_F (Vst3Host, MidiControllerQuestionsOutOfRangeAreRefused)
+{
+    using namespace Steinberg;
+    using namespace Steinberg::Vst;
+
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    auto* component = componentOf (*plugin);
+    ASSERT_NE (component, nullptr);
+
+    // An edit controller of the module's own, connected to the loaded component as a host does.
+    const auto library = juce::File (bundlePath).getChildFile ("Contents/x86_64-linux/ZV_VELL.so");
+    auto* module = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE (module, nullptr) << library.getFullPathName();
+    auto getFactory = reinterpret_cast<IPluginFactory* (*)()> (dlsym (module, "GetPluginFactory"));
+    ASSERT_NE (getFactory, nullptr);
+    auto* factory = getFactory();
+    ASSERT_NE (factory, nullptr);
+
+    TUID controllerId {};
+    ASSERT_EQ (component->getControllerClassId (controllerId), kResultTrue);
+    IEditController* controller = nullptr;
+    ASSERT_EQ (factory->createInstance (controllerId, IEditController::iid, (void**) &controller), kResultOk);
+    ASSERT_NE (controller, nullptr);
+    ASSERT_EQ (controller->initialize (nullptr), kResultTrue);
+
+    IConnectionPoint* controllerPoint = nullptr;
+    IConnectionPoint* componentPoint = nullptr;
+    ASSERT_EQ (controller->queryInterface (IConnectionPoint::iid, (void**) &controllerPoint), kResultOk);
+    ASSERT_EQ (component->queryInterface (IConnectionPoint::iid, (void**) &componentPoint), kResultOk);
+    EXPECT_EQ (controllerPoint->connect (componentPoint), kResultTrue);
+
+    IMidiMapping* mapping = nullptr;
+    ASSERT_EQ (controller->queryInterface (IMidiMapping::iid, (void**) &mapping), kResultOk);
+    ASSERT_NE (mapping, nullptr);
+
+    struct Question { int16 channel; CtrlNumber controllerNumber; bool known; };
+    const Question questions[] {
+        { 0, 0, true }, { 0, 7, true }, { 15, 127, true }, { 15, kPitchBend, true },
+        { 0, kCountCtrlNumber, false }, { 15, kCountCtrlNumber, false }, { 15, 1000, false },
+        { 16, 0, false }, { 16, 7, false }, { -1, 7, false }, { 0, -1, false },
+        { -32768, -32768, false }, { 32767, 32767, false }, { 32767, 0, false },
+    };
+
+    for (const auto& q : questions)
+    {
+        ParamID id = 0x5a5a5a5a;
+        const auto answer = mapping->getMidiControllerAssignment (0, q.channel, q.controllerNumber, id);
+
+        if (q.known)
+        {
+            EXPECT_EQ (answer, kResultTrue) << "channel " << q.channel << ", controller " << q.controllerNumber;
+            bool found = false;
+            for (int32 i = 0; i < controller->getParameterCount() && ! found; ++i)
+            {
+                ParameterInfo info {};
+                found = controller->getParameterInfo (i, info) == kResultTrue && info.id == id;
+            }
+            EXPECT_TRUE (found) << "channel " << q.channel << ", controller " << q.controllerNumber << ": no parameter " << id;
+        }
+        else
+        {
+            EXPECT_EQ (answer, kResultFalse) << "channel " << q.channel << ", controller " << q.controllerNumber;
+            EXPECT_EQ (id, (ParamID) 0x5a5a5a5a) << "channel " << q.channel << ", controller " << q.controllerNumber;
+        }
+    }
+
+    mapping->release();
+    controllerPoint->disconnect (componentPoint);
+    controllerPoint->release();
+    componentPoint->release();
+    controller->terminate();
+    controller->release();
+    factory->release();
+    dlclose (module);
+}
 } // namespace
 
 int main (int argc, char** argv)
