@@ -2,6 +2,7 @@
 # made for and that file's SHA-256: "patch|file|sha256".
 set(ZVVELL_JUCE_PATCHES
     "vst3-wrapper.patch|juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp|394b2e7f715833b8400e08b500cc1ccaf41dc1e780ab72c00e100a2c18fb4fc9"
+    "vst3-common.patch|juce_audio_processors/format_types/juce_VST3Common.h|bd22209c331dda6a1bc7eab610a440a581bf24058db16fab9312563893bb80ac"
     "xembed-component.patch|juce_gui_extra/native/juce_linux_XEmbedComponent.cpp|9efc733bd14574f4a007e1aa6872325eb15cb34976c965abe36ab473257186df")
 
 # zvvell_patch_juce_source(<JUCE modules folder> <module-relative path> <SHA-256 of JUCE's file>

@@ -13,6 +13,11 @@
 #       registration only.
 #     - The host's MIDI-controller questions indexed the controller table with the host's numbers
 #       unchecked; a channel or controller out of range is now answered kResultFalse.
+#   vst3-common.patch        juce_audio_processors/format_types/juce_VST3Common.h (the VST3 module)
+#     - Every system exclusive event a host sent was made into a MidiMessage before the plug-in saw
+#       it, which allocates on the audio thread; the plug-in plays none, so they are passed over.
+#     - Every block copied each input bus's channel mapping, which allocates on the audio thread;
+#       it is read in place.
 #   xembed-component.patch   juce_gui_extra/native/juce_linux_XEmbedComponent.cpp (the VST3 host
 #                            check only)
 #     - A configure event of the embedded window queued a call on the component that embeds it,
@@ -27,11 +32,15 @@ endif()
 
 include("${CMAKE_CURRENT_LIST_DIR}/JucePatchSource.cmake")
 
-# One JUCE file, patched into build/juce-patched/; configuring runs again when JUCE's file or the
-# patch changes.
+# One JUCE file, patched into build/juce-patched/ (or the folder given after the out var);
+# configuring runs again when JUCE's file or the patch changes.
 function(zvvell_patch_juce patch_name out_var)
+    set(output_dir "${CMAKE_BINARY_DIR}/juce-patched")
+    if(ARGC GREATER 2)
+        set(output_dir "${ARGV2}")
+    endif()
     zvvell_apply_juce_patch("${ZVVELL_JUCE_MODULES_DIR}" "${ZVVELL_JUCE_PATCH_DIR}" "${patch_name}"
-        "${CMAKE_BINARY_DIR}/juce-patched" patched relative_path)
+        "${output_dir}" patched relative_path)
     set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
         "${ZVVELL_JUCE_MODULES_DIR}/${relative_path}" "${ZVVELL_JUCE_PATCH_DIR}/${patch_name}")
     set(${out_var} "${patched}" PARENT_SCOPE)
@@ -40,8 +49,13 @@ endfunction()
 # The VST3 module's wrapper: JUCE's one-line translation unit that includes the wrapper is left
 # out of the target and a unit of ours includes the patched copy instead. The copy's own relative
 # includes ("../utility/...") find JUCE's files through the wrapper's folder on the include path.
+# The header the wrapper includes as <juce_audio_processors/format_types/juce_VST3Common.h> is
+# found patched first, in a folder of its own at the front of the target's include path (only the
+# wrapper includes it in this target).
 function(zvvell_use_patched_vst3_wrapper target)
     zvvell_patch_juce(vst3-wrapper.patch patched_wrapper)
+    zvvell_patch_juce(vst3-common.patch patched_common "${CMAKE_BINARY_DIR}/juce-patched-headers")
+    target_include_directories(${target} BEFORE PRIVATE "${CMAKE_BINARY_DIR}/juce-patched-headers")
 
     set(unit "${CMAKE_BINARY_DIR}/juce-patched/juce_audio_plugin_client_VST3.cpp")
     file(CONFIGURE OUTPUT "${unit}" CONTENT "#include \"@patched_wrapper@\"\n" @ONLY)
@@ -52,7 +66,7 @@ function(zvvell_use_patched_vst3_wrapper target)
     target_sources(${target} PRIVATE "${unit}")
     set_source_files_properties("${unit}" DIRECTORY "${target_dir}" PROPERTIES
         INCLUDE_DIRECTORIES "${ZVVELL_JUCE_MODULES_DIR}/juce_audio_plugin_client/VST3"
-        OBJECT_DEPENDS "${patched_wrapper}")
+        OBJECT_DEPENDS "${patched_wrapper};${patched_common}")
 endfunction()
 
 # JUCE's XEmbedComponent, for a target that hosts plug-ins: juce_gui_extra's translation unit is

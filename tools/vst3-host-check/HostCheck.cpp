@@ -2,6 +2,7 @@
 // what a host sees: identity, buses and layouts, parameters, processing and state.
 #include "EditorChecks.h"
 #include "HoldEditor.h"
+#include "support/AllocationDetector.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -10,6 +11,7 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wnon-virtual-dtor", "-Wshadow", "-Wunused
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstevents.h>
 #include <pluginterfaces/vst/ivstmessage.h>
 #include <pluginterfaces/vst/ivstmidicontrollers.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
@@ -314,6 +316,120 @@ TEST_P (Vst3HostSequence, ATrackFedOnItsFirstInputSoundsAndTheInputStaysStereo)
 
     EXPECT_TRUE (finite);
     EXPECT_GT (peak, 0.01f) << "the output is silent";
+
+    processor->setProcessing (false);
+    component->setActive (false);
+    processor->release();
+}
+
+// The host's MIDI events as a host hands them to process().
+struct HostEvents final : Steinberg::Vst::IEventList
+{
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    Steinberg::int32 PLUGIN_API getEventCount() override { return (Steinberg::int32) events.size(); }
+    Steinberg::tresult PLUGIN_API getEvent (Steinberg::int32 index, Steinberg::Vst::Event& e) override
+    {
+        if (index < 0 || index >= getEventCount())
+            return Steinberg::kInvalidArgument;
+        e = events[(size_t) index];
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API addEvent (Steinberg::Vst::Event& e) override
+    {
+        events.push_back (e);
+        return Steinberg::kResultOk;
+    }
+
+    std::vector<Steinberg::Vst::Event> events;
+};
+
+// A host's process() call allocates nothing once the plug-in runs, the VST3 wrapper's work
+// included: with notes, and with the system exclusive of any length a host forwards from its MIDI
+// controllers among them.
+TEST_P (Vst3HostSequence, ABlockAllocatesNothingWithNotesOrSystemExclusive)
+{
+    using namespace Steinberg::Vst;
+    auto plugin = load (sampleRate, blockSize);
+    ASSERT_NE (plugin, nullptr);
+    auto* component = componentOf (*plugin);
+    ASSERT_NE (component, nullptr);
+    IAudioProcessor* processor = nullptr;
+    ASSERT_EQ (component->queryInterface (IAudioProcessor::iid, (void**) &processor), Steinberg::kResultOk);
+    component->activateBus (kEvent, kInput, 0, true);
+    setUpAsArdourDoes (*component, *processor, GetParam().announcedInput);
+
+    std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize), outLeft ((size_t) blockSize), outRight ((size_t) blockSize);
+    float* inputs[] = { left.data(), right.data() };
+    float* outputs[] = { outLeft.data(), outRight.data() };
+    AudioBusBuffers inputBus;
+    inputBus.numChannels = 2;
+    inputBus.channelBuffers32 = inputs;
+    AudioBusBuffers outputBus;
+    outputBus.numChannels = 2;
+    outputBus.channelBuffers32 = outputs;
+
+    std::vector<Steinberg::uint8> sysex (65529, 0x11);
+    const auto dataEvent = [&] (int offset, int size)
+    {
+        Event e {};
+        e.type = Event::kDataEvent;
+        e.sampleOffset = offset;
+        e.data.type = DataEvent::kMidiSysEx;
+        e.data.size = (Steinberg::uint32) size;
+        e.data.bytes = sysex.data();
+        return e;
+    };
+    const auto noteEvent = [] (int offset, bool on)
+    {
+        Event e {};
+        e.type = on ? Event::kNoteOnEvent : Event::kNoteOffEvent;
+        e.sampleOffset = offset;
+        if (on)
+            e.noteOn = { 0, 40, 0.0f, 0.8f, 0, -1 };
+        else
+            e.noteOff = { 0, 40, 0.5f, -1, 0.0f };
+        return e;
+    };
+
+    HostEvents notesOnly, withSysex;
+    notesOnly.events = { noteEvent (0, true), noteEvent (400, false) };
+    withSysex.events = { noteEvent (0, true), dataEvent (10, 20), dataEvent (100, 20), dataEvent (200, 300),
+                         dataEvent (300, (int) sysex.size()), noteEvent (400, false), dataEvent (450, 7) };
+
+    const auto allocationsOver = [&] (HostEvents& events)
+    {
+        ProcessData data;
+        data.processMode = kRealtime;
+        data.symbolicSampleSize = kSample32;
+        data.numSamples = blockSize;
+        data.numInputs = 1;
+        data.numOutputs = 1;
+        data.inputs = &inputBus;
+        data.outputs = &outputBus;
+        data.inputEvents = &events;
+
+        std::size_t allocations = 0;
+        for (int block = 0; block < 40; ++block)
+        {
+            for (int i = 0; i < blockSize; ++i)
+                left[(size_t) i] = right[(size_t) i] = 0.3f * (float) std::sin (0.01 * (block * blockSize + i));
+
+            zvvell::test::ScopedAllocationCheck check;
+            EXPECT_EQ (processor->process (data), Steinberg::kResultOk);
+            if (block >= 20) // the first blocks may set things up
+                allocations += check.allocations();
+        }
+        return allocations;
+    };
+
+    EXPECT_EQ (allocationsOver (notesOnly), 0u) << "notes alone";
+    EXPECT_EQ (allocationsOver (withSysex), 0u) << "notes with system exclusive of 20, 20, 300, 65529 and 7 bytes";
 
     processor->setProcessing (false);
     component->setActive (false);
