@@ -27,6 +27,10 @@ void VellSynthesiser::renderNextBlock (juce::AudioBuffer<float>& output, const M
         }
 
         const auto metadata = *event;
+
+        if (channelMessageLength (metadata) == 0)
+            continue;
+
         const int samplesToNextEvent = metadata.samplePosition - events.origin - startSample;
 
         if (samplesToNextEvent >= numSamples)
@@ -41,7 +45,7 @@ void VellSynthesiser::renderNextBlock (juce::AudioBuffer<float>& output, const M
         // between them (the first one of the block may fall anywhere, unless strict).
         if (samplesToNextEvent < ((firstEvent && ! subBlockSubdivisionIsStrict) ? 1 : minimumSubBlockSize))
         {
-            handleMidiEvent (metadata.getMessage());
+            playChannelMessage (metadata);
             continue;
         }
 
@@ -50,13 +54,34 @@ void VellSynthesiser::renderNextBlock (juce::AudioBuffer<float>& output, const M
         if (hasChannels)
             renderVoices (output, startSample, samplesToNextEvent);
 
-        handleMidiEvent (metadata.getMessage());
+        playChannelMessage (metadata);
         startSample += samplesToNextEvent;
         numSamples -= samplesToNextEvent;
     }
 
     for (; event != events.end; ++event)
-        handleMidiEvent ((*event).getMessage());
+        playChannelMessage (*event);
+}
+
+int VellSynthesiser::channelMessageLength (const juce::MidiMessageMetadata& event) noexcept
+{
+    if (event.numBytes <= 0)
+        return 0;
+
+    const auto status = event.data[0];
+
+    if (status < 0x80 || status >= 0xf0)
+        return 0;
+
+    const int length = juce::MidiMessage::getMessageLengthFromFirstByte (status);
+    return event.numBytes >= length ? length : 0;
+}
+
+void VellSynthesiser::playChannelMessage (const juce::MidiMessageMetadata& event)
+{
+    // At most 3 bytes: the message keeps them inside itself, off the heap.
+    if (const int length = channelMessageLength (event))
+        handleMidiEvent (juce::MidiMessage (event.data, length, event.samplePosition));
 }
 
 void VellSynthesiser::setMinimumRenderingSubdivisionSize (int numSamples, bool shouldBeStrict) noexcept

@@ -34,6 +34,12 @@ public:
     // (the same sub-blocks between them). Events at or past the end are played after the last
     // sub-block, each once. Takes the synthesiser's lock; reads the events without copying them,
     // so any number of them costs no allocation and time in proportion to their count.
+    //
+    // Only whole channel messages (notes, pressure, controllers, programs, pitch wheel: all that
+    // JUCE's handleMidiEvent acts on) are played. Anything else (system exclusive of any length,
+    // other system and meta messages, a channel message cut short, an event of no bytes) is passed
+    // over as if it were not there: it ends no sub-block, and no message is built for it (one of
+    // more than 8 bytes would take the heap).
     void renderNextBlock (juce::AudioBuffer<float>& output, const MidiEvents& events, int numSamples);
     using juce::Synthesiser::renderNextBlock;
 
@@ -51,6 +57,13 @@ protected:
 #endif
 
 private:
+    // The length of the whole channel message an event holds (2 or 3 bytes, told by its status
+    // byte, never past the event's own bytes), or 0 for an event to pass over.
+    static int channelMessageLength (const juce::MidiMessageMetadata& event) noexcept;
+
+    // Plays the channel message of an event through handleMidiEvent; passes over anything else.
+    void playChannelMessage (const juce::MidiMessageMetadata& event);
+
     // JUCE's defaults, which the base class keeps private.
     int minimumSubBlockSize = 32;
     bool subBlockSubdivisionIsStrict = false;

@@ -1,6 +1,5 @@
 #include "support/ProcessorHarness.h"
 #include "support/Signals.h"
-#include "engine/voices/VellVoice.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +12,7 @@
 
 namespace
 {
+using zvvell::test::LongBlockRun;
 using zvvell::test::ProcessorHarness;
 using zvvell::test::sameSamples;
 namespace params = zvvell::params;
@@ -46,41 +46,6 @@ TEST (BlockDriver, ProcessesBlocksUpToTheScratchSizeAndLongerOnesInSlices)
         EXPECT_NE (harness.processor->inputLevelDb.load(), levelBefore) << "and analysed";
     }
 }
-
-// A long block and the same audio sent as blocks of the scratch size, with the same MIDI, played
-// into two processors that start alike (the voices' noise seeded the same).
-struct LongBlockRun
-{
-    explicit LongBlockRun (int mode)
-    {
-        harness.setRaw (params::mode, (float) mode);
-
-        for (int i = 0; i < harness.processor->synth.getNumVoices(); ++i)
-            if (auto* voice = dynamic_cast<VellVoice*> (harness.processor->synth.getVoice (i)))
-                voice->setNoiseSeed (500 + i);
-    }
-
-    // Processes `audio` (and `midi`) as consecutive blocks of the given lengths, in place; returns
-    // the allocations processBlock made.
-    std::size_t play (juce::AudioBuffer<float>& audio, const juce::MidiBuffer& midi, const std::vector<int>& blockLengths)
-    {
-        std::size_t allocations = 0;
-        int start = 0;
-
-        for (const int length : blockLengths)
-        {
-            juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), audio.getNumChannels(), start, length);
-            juce::MidiBuffer blockMidi;
-            blockMidi.addEvents (midi, start, length, -start);
-            allocations += harness.process (block, blockMidi);
-            start += length;
-        }
-
-        return allocations;
-    }
-
-    ProcessorHarness harness { 48000.0, 512 };
-};
 
 TEST (BlockDriver, ALongBlockSoundsExactlyLikeTheSameAudioInBlocksThatFitTheScratch)
 {

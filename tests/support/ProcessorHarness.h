@@ -1,11 +1,13 @@
 #pragma once
 
 #include "engine/ZVVellAudioProcessor.h"
+#include "engine/voices/VellVoice.h"
 #include "support/AllocationDetector.h"
 
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace zvvell::test
 {
@@ -46,6 +48,49 @@ struct ProcessorHarness
     }
 
     std::unique_ptr<ZVVellAudioProcessor> processor = std::make_unique<ZVVellAudioProcessor>();
+};
+
+// Audio and MIDI played into a processor in a given mode as consecutive blocks of chosen lengths.
+// Two runs start alike (the voices' noise seeded the same), so the same input gives the same
+// output sample for sample.
+struct LongBlockRun
+{
+    explicit LongBlockRun (int mode)
+    {
+        harness.setRaw (zvvell::params::mode, (float) mode);
+
+        for (int i = 0; i < harness.processor->synth.getNumVoices(); ++i)
+            if (auto* voice = dynamic_cast<VellVoice*> (harness.processor->synth.getVoice (i)))
+                voice->setNoiseSeed (500 + i);
+    }
+
+    // Processes `audio` (and the events of `midi` that fall in each block, counted from the
+    // block's start) as consecutive blocks of the given lengths, in place; returns the allocations
+    // processBlock made. `editBlockMidi`, when given, changes each block's MIDI before it plays (it is
+    // told the block's start and length).
+    std::size_t play (juce::AudioBuffer<float>& audio, const juce::MidiBuffer& midi, const std::vector<int>& blockLengths,
+                      const std::function<void (juce::MidiBuffer&, int start, int length)>& editBlockMidi = {})
+    {
+        std::size_t allocations = 0;
+        int start = 0;
+
+        for (const int length : blockLengths)
+        {
+            juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), audio.getNumChannels(), start, length);
+            juce::MidiBuffer blockMidi;
+            blockMidi.addEvents (midi, start, length, -start);
+
+            if (editBlockMidi)
+                editBlockMidi (blockMidi, start, length);
+
+            allocations += harness.process (block, blockMidi);
+            start += length;
+        }
+
+        return allocations;
+    }
+
+    ProcessorHarness harness { 48000.0, 512 };
 };
 
 inline bool allFinite (const juce::AudioBuffer<float>& buffer)
