@@ -14,6 +14,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <dlfcn.h>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 
@@ -242,6 +243,70 @@ TEST (WindowVisibility, EveryWatcherAsksOnOneConnectionClosedWithTheLast)
 
     for (auto& editor : editors)
         editor.removeFromDesktop();
+}
+
+// The server sends every client a MappingNotify on each change of the keyboard map, also to the
+// watchers' connection, which asks for no events. Answered questions read them in; they are
+// dropped, so the process's heap stays as it was however many changes come.
+TEST (WindowVisibility, EventsNobodyAskedForDoNotPileUpOnTheWatchersConnection)
+{
+    if (! zvvell::test::haveDisplay())
+        GTEST_SKIP() << "no display";
+    zvvell::test::carryOnAfterXErrors();
+
+    auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+    ASSERT_NE (x11, nullptr);
+    using Display = void;
+    const auto openDisplay = reinterpret_cast<Display* (*) (const char*)> (dlsym (x11, "XOpenDisplay"));
+    const auto closeDisplay = reinterpret_cast<int (*) (Display*)> (dlsym (x11, "XCloseDisplay"));
+    const auto keycodes = reinterpret_cast<int (*) (Display*, int*, int*)> (dlsym (x11, "XDisplayKeycodes"));
+    const auto getMapping = reinterpret_cast<unsigned long* (*) (Display*, unsigned char, int, int*)> (dlsym (x11, "XGetKeyboardMapping"));
+    const auto changeMapping = reinterpret_cast<int (*) (Display*, int, int, unsigned long*, int)> (dlsym (x11, "XChangeKeyboardMapping"));
+    const auto freeData = reinterpret_cast<int (*) (void*)> (dlsym (x11, "XFree"));
+    const auto sync = reinterpret_cast<int (*) (Display*, int)> (dlsym (x11, "XSync"));
+    ASSERT_TRUE (openDisplay && closeDisplay && keycodes && getMapping && changeMapping && freeData && sync);
+
+    auto* display = openDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+
+    // The last keycode's map set again as it is: every client is told, and no key changes. This
+    // connection's own copy of the news is dropped by its round trip.
+    int first = 0, last = 0, symbolsPerCode = 0;
+    keycodes (display, &first, &last);
+    auto* symbols = getMapping (display, (unsigned char) last, 1, &symbolsPerCode);
+    ASSERT_NE (symbols, nullptr);
+    const auto changeTheKeyboardMap = [&] { changeMapping (display, last, symbolsPerCode, symbols, 1); sync (display, 1); };
+
+    CountingComponent editor;
+    editor.setBounds (0, 0, 300, 200);
+    editor.setVisible (true);
+    editor.addToDesktop (0);
+
+    {
+        WindowVisibility visibility (editor);
+        for (int i = 0; i < 50; ++i)
+        {
+            changeTheKeyboardMap();
+            visibility.isViewable();
+        }
+
+        const auto before = mallinfo2().uordblks;
+        constexpr int changes = 1000;
+        for (int i = 0; i < changes; ++i)
+        {
+            changeTheKeyboardMap();
+            visibility.isViewable();
+        }
+
+        // A queued event takes about 80 bytes; what else moves on the heap meanwhile is far less
+        // than a quarter of that for each change.
+        const auto grown = (long long) mallinfo2().uordblks - (long long) before;
+        EXPECT_LT (grown, changes * 20LL) << "bytes the heap grew by over " << changes << " changes of the keyboard map";
+    }
+
+    editor.removeFromDesktop();
+    freeData (symbols);
+    closeDisplay (display);
 }
 
 // While the window is out of sight the tick advances no panel and nothing reaches the window, yet
