@@ -55,6 +55,17 @@ struct Scene
     juce::Image image { juce::Image::ARGB, 200, 100, true };
 };
 
+// A function of Xlib, looked up in the library JUCE has loaded (the tests do not link it), or null.
+template <typename Function>
+Function xlib (const char* name)
+{
+    static void* const library = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+    return library != nullptr ? reinterpret_cast<Function> (dlsym (library, name)) : nullptr;
+}
+
+using XDisplay = void;
+using XWindow = unsigned long;
+
 juce::StringArray linesOf (const juce::File& file)
 {
     juce::StringArray lines;
@@ -147,18 +158,15 @@ TEST (WindowVisibility, AWindowInsideAnUnmappedHostWindowIsNotViewable)
         GTEST_SKIP() << "no display";
     zvvell::test::carryOnAfterXErrors();
 
-    auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
-    ASSERT_NE (x11, nullptr);
-    using Display = void;
-    const auto openDisplay = reinterpret_cast<Display* (*) (const char*)> (dlsym (x11, "XOpenDisplay"));
-    const auto closeDisplay = reinterpret_cast<int (*) (Display*)> (dlsym (x11, "XCloseDisplay"));
-    const auto rootWindow = reinterpret_cast<unsigned long (*) (Display*, int)> (dlsym (x11, "XRootWindow"));
-    const auto defaultScreen = reinterpret_cast<int (*) (Display*)> (dlsym (x11, "XDefaultScreen"));
-    const auto createWindow = reinterpret_cast<unsigned long (*) (Display*, unsigned long, int, int, unsigned, unsigned, unsigned, unsigned long, unsigned long)> (dlsym (x11, "XCreateSimpleWindow"));
-    const auto destroyWindow = reinterpret_cast<int (*) (Display*, unsigned long)> (dlsym (x11, "XDestroyWindow"));
-    const auto mapWindow = reinterpret_cast<int (*) (Display*, unsigned long)> (dlsym (x11, "XMapWindow"));
-    const auto unmapWindow = reinterpret_cast<int (*) (Display*, unsigned long)> (dlsym (x11, "XUnmapWindow"));
-    const auto sync = reinterpret_cast<int (*) (Display*, int)> (dlsym (x11, "XSync"));
+    const auto openDisplay = xlib<XDisplay* (*) (const char*)> ("XOpenDisplay");
+    const auto closeDisplay = xlib<int (*) (XDisplay*)> ("XCloseDisplay");
+    const auto rootWindow = xlib<XWindow (*) (XDisplay*, int)> ("XRootWindow");
+    const auto defaultScreen = xlib<int (*) (XDisplay*)> ("XDefaultScreen");
+    const auto createWindow = xlib<XWindow (*) (XDisplay*, XWindow, int, int, unsigned, unsigned, unsigned, unsigned long, unsigned long)> ("XCreateSimpleWindow");
+    const auto destroyWindow = xlib<int (*) (XDisplay*, XWindow)> ("XDestroyWindow");
+    const auto mapWindow = xlib<int (*) (XDisplay*, XWindow)> ("XMapWindow");
+    const auto unmapWindow = xlib<int (*) (XDisplay*, XWindow)> ("XUnmapWindow");
+    const auto sync = xlib<int (*) (XDisplay*, int)> ("XSync");
     ASSERT_TRUE (openDisplay && closeDisplay && rootWindow && defaultScreen && createWindow && destroyWindow && mapWindow && unmapWindow && sync);
 
     auto* display = openDisplay (nullptr);
@@ -254,16 +262,13 @@ TEST (WindowVisibility, EventsNobodyAskedForDoNotPileUpOnTheWatchersConnection)
         GTEST_SKIP() << "no display";
     zvvell::test::carryOnAfterXErrors();
 
-    auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
-    ASSERT_NE (x11, nullptr);
-    using Display = void;
-    const auto openDisplay = reinterpret_cast<Display* (*) (const char*)> (dlsym (x11, "XOpenDisplay"));
-    const auto closeDisplay = reinterpret_cast<int (*) (Display*)> (dlsym (x11, "XCloseDisplay"));
-    const auto keycodes = reinterpret_cast<int (*) (Display*, int*, int*)> (dlsym (x11, "XDisplayKeycodes"));
-    const auto getMapping = reinterpret_cast<unsigned long* (*) (Display*, unsigned char, int, int*)> (dlsym (x11, "XGetKeyboardMapping"));
-    const auto changeMapping = reinterpret_cast<int (*) (Display*, int, int, unsigned long*, int)> (dlsym (x11, "XChangeKeyboardMapping"));
-    const auto freeData = reinterpret_cast<int (*) (void*)> (dlsym (x11, "XFree"));
-    const auto sync = reinterpret_cast<int (*) (Display*, int)> (dlsym (x11, "XSync"));
+    const auto openDisplay = xlib<XDisplay* (*) (const char*)> ("XOpenDisplay");
+    const auto closeDisplay = xlib<int (*) (XDisplay*)> ("XCloseDisplay");
+    const auto keycodes = xlib<int (*) (XDisplay*, int*, int*)> ("XDisplayKeycodes");
+    const auto getMapping = xlib<unsigned long* (*) (XDisplay*, unsigned char, int, int*)> ("XGetKeyboardMapping");
+    const auto changeMapping = xlib<int (*) (XDisplay*, int, int, unsigned long*, int)> ("XChangeKeyboardMapping");
+    const auto freeData = xlib<int (*) (void*)> ("XFree");
+    const auto sync = xlib<int (*) (XDisplay*, int)> ("XSync");
     ASSERT_TRUE (openDisplay && closeDisplay && keycodes && getMapping && changeMapping && freeData && sync);
 
     auto* display = openDisplay (nullptr);

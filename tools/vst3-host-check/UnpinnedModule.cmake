@@ -4,19 +4,26 @@
 # process, so in the usual build the module never unmaps and nothing could tell whether the
 # plug-in keeps itself loaded while its X error handler may still be called. Built as its own
 # bundle (ZV_VELL.vst3 in this target's artefacts folder), never installed.
+# The same plug-in as the one the top-level CMakeLists.txt describes: its settings read back from
+# that target.
+foreach(setting COMPANY_NAME VERSION PLUGIN_MANUFACTURER_CODE PLUGIN_CODE IS_SYNTH NEEDS_MIDI_INPUT
+        NEEDS_MIDI_OUTPUT IS_MIDI_EFFECT EDITOR_WANTS_KEYBOARD_FOCUS VST3_CATEGORIES)
+    get_target_property(zvvell_${setting} ZV_VELL JUCE_${setting})
+endforeach()
+
 juce_add_plugin(ZV_VELL_Unpinned
     PRODUCT_NAME "ZV_VELL"
-    COMPANY_NAME "Vell Audio"
-    VERSION 0.1.0
-    PLUGIN_MANUFACTURER_CODE VlQa
-    PLUGIN_CODE ZvVl
+    COMPANY_NAME "${zvvell_COMPANY_NAME}"
+    VERSION "${zvvell_VERSION}"
+    PLUGIN_MANUFACTURER_CODE "${zvvell_PLUGIN_MANUFACTURER_CODE}"
+    PLUGIN_CODE "${zvvell_PLUGIN_CODE}"
     FORMATS VST3
-    IS_SYNTH FALSE
-    NEEDS_MIDI_INPUT TRUE
-    NEEDS_MIDI_OUTPUT FALSE
-    IS_MIDI_EFFECT FALSE
-    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
-    VST3_CATEGORIES Fx
+    IS_SYNTH "${zvvell_IS_SYNTH}"
+    NEEDS_MIDI_INPUT "${zvvell_NEEDS_MIDI_INPUT}"
+    NEEDS_MIDI_OUTPUT "${zvvell_NEEDS_MIDI_OUTPUT}"
+    IS_MIDI_EFFECT "${zvvell_IS_MIDI_EFFECT}"
+    EDITOR_WANTS_KEYBOARD_FOCUS "${zvvell_EDITOR_WANTS_KEYBOARD_FOCUS}"
+    VST3_CATEGORIES ${zvvell_VST3_CATEGORIES}
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
 zvvell_add_sources(ZV_VELL_Unpinned)

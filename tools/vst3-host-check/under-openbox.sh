@@ -12,18 +12,13 @@ for tool in Xvfb openbox wmctrl; do
     command -v "$tool" > /dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
+. "$here/../../scripts/lib/stop-process.sh"
+
 work=$(mktemp -d)
 xvfb="" wm=""
-stop() {
-    local pid=$1
-    [ -n "$pid" ] || return 0
-    kill "$pid" 2> /dev/null || return 0
-    for _ in $(seq 1 50); do kill -0 "$pid" 2> /dev/null || return 0; sleep 0.1; done
-    kill -KILL "$pid" 2> /dev/null || true
-}
 cleanup() {
-    stop "$wm"
-    stop "$xvfb"
+    stop_process "$wm"
+    stop_process "$xvfb"
     rm -rf "$work"
 }
 trap cleanup EXIT
