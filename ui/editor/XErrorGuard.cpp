@@ -167,7 +167,10 @@ void installXErrorGuard()
     const auto found = setErrorHandler (dropOwnErrors);
     const auto* before = chain.load (std::memory_order_relaxed);
 
-    if (found != dropOwnErrors && found != nullptr)
+    // A host that sets the same handler again before every editor changes nothing in the chain.
+    const bool alreadyNewest = before != nullptr && before->size > 0 && before->handlers[0] == found;
+
+    if (found != dropOwnErrors && found != nullptr && ! alreadyNewest)
         chain.store (chainWithNewest (found, before), std::memory_order_release);
 
     settling.store (false, std::memory_order_release);
