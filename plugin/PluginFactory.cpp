@@ -1,9 +1,15 @@
 #include "engine/ZVVellAudioProcessor.h"
+#include "ui/editor/XErrorGuard.h"
 #include "ui/editor/ZVVellAudioProcessorEditor.h"
 
 // Called by JUCE's VST3 client and standalone wrapper to create one plug-in instance.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    // In the VST3 module JUCE's X connection is open by now: the factory starts JUCE's message
+    // thread, which opens it, just before it creates the plug-in; from here on no error on it
+    // reaches the host. The standalone program is no guest: JUCE's own handler, installed before
+    // the connection opens, drops every error until the first editor puts ours in front.
+    zvvell::editor::installXErrorGuard();
     return new ZVVellAudioProcessor();
 }
 
@@ -11,5 +17,8 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 // that the engine needs nothing of the interface.
 juce::AudioProcessorEditor* ZVVellAudioProcessor::createEditor()
 {
+    // Whatever displaced the plug-in's X error handler since, it is in front again before the
+    // editor makes its first request.
+    zvvell::editor::installXErrorGuard();
     return new ZVVellAudioProcessorEditor (*this);
 }

@@ -21,18 +21,12 @@ for tool in ardour Xvfb openbox wmctrl xdotool xwd xwininfo; do
     command -v "$tool" > /dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
+. "$here/../../scripts/lib/stop-process.sh"
 xvfb="" wm="" daw=""
-stop() {
-    local pid=$1
-    [ -n "$pid" ] || return 0
-    kill "$pid" 2> /dev/null || return 0
-    for _ in $(seq 1 50); do kill -0 "$pid" 2> /dev/null || return 0; sleep 0.1; done
-    kill -KILL "$pid" 2> /dev/null || true
-}
 cleanup() {
-    stop "$daw"
-    stop "$wm"
-    stop "$xvfb"
+    stop_process "$daw"
+    stop_process "$wm"
+    stop_process "$xvfb"
 }
 trap cleanup EXIT
 
@@ -145,7 +139,7 @@ sleep 3
 read -r cpu_none gui_none < <(measure_cpu)
 [ "$cpu_none" != gone ] || fail "Ardour ended with no editor open"
 [ "$(paints)" -eq 0 ] || fail "the editor painted although its window was never opened"
-stop "$daw"
+stop_process "$daw"
 daw=""
 
 echo "== Ardour, the editor opened at start"

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <dlfcn.h>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 
@@ -53,6 +54,17 @@ struct Scene
     zvvell::testing::RecordingPeer* peer = nullptr;
     juce::Image image { juce::Image::ARGB, 200, 100, true };
 };
+
+// A function of Xlib, looked up in the library JUCE has loaded (the tests do not link it), or null.
+template <typename Function>
+Function xlib (const char* name)
+{
+    static void* const library = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+    return library != nullptr ? reinterpret_cast<Function> (dlsym (library, name)) : nullptr;
+}
+
+using XDisplay = void;
+using XWindow = unsigned long;
 
 juce::StringArray linesOf (const juce::File& file)
 {
@@ -146,18 +158,15 @@ TEST (WindowVisibility, AWindowInsideAnUnmappedHostWindowIsNotViewable)
         GTEST_SKIP() << "no display";
     zvvell::test::carryOnAfterXErrors();
 
-    auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
-    ASSERT_NE (x11, nullptr);
-    using Display = void;
-    const auto openDisplay = reinterpret_cast<Display* (*) (const char*)> (dlsym (x11, "XOpenDisplay"));
-    const auto closeDisplay = reinterpret_cast<int (*) (Display*)> (dlsym (x11, "XCloseDisplay"));
-    const auto rootWindow = reinterpret_cast<unsigned long (*) (Display*, int)> (dlsym (x11, "XRootWindow"));
-    const auto defaultScreen = reinterpret_cast<int (*) (Display*)> (dlsym (x11, "XDefaultScreen"));
-    const auto createWindow = reinterpret_cast<unsigned long (*) (Display*, unsigned long, int, int, unsigned, unsigned, unsigned, unsigned long, unsigned long)> (dlsym (x11, "XCreateSimpleWindow"));
-    const auto destroyWindow = reinterpret_cast<int (*) (Display*, unsigned long)> (dlsym (x11, "XDestroyWindow"));
-    const auto mapWindow = reinterpret_cast<int (*) (Display*, unsigned long)> (dlsym (x11, "XMapWindow"));
-    const auto unmapWindow = reinterpret_cast<int (*) (Display*, unsigned long)> (dlsym (x11, "XUnmapWindow"));
-    const auto sync = reinterpret_cast<int (*) (Display*, int)> (dlsym (x11, "XSync"));
+    const auto openDisplay = xlib<XDisplay* (*) (const char*)> ("XOpenDisplay");
+    const auto closeDisplay = xlib<int (*) (XDisplay*)> ("XCloseDisplay");
+    const auto rootWindow = xlib<XWindow (*) (XDisplay*, int)> ("XRootWindow");
+    const auto defaultScreen = xlib<int (*) (XDisplay*)> ("XDefaultScreen");
+    const auto createWindow = xlib<XWindow (*) (XDisplay*, XWindow, int, int, unsigned, unsigned, unsigned, unsigned long, unsigned long)> ("XCreateSimpleWindow");
+    const auto destroyWindow = xlib<int (*) (XDisplay*, XWindow)> ("XDestroyWindow");
+    const auto mapWindow = xlib<int (*) (XDisplay*, XWindow)> ("XMapWindow");
+    const auto unmapWindow = xlib<int (*) (XDisplay*, XWindow)> ("XUnmapWindow");
+    const auto sync = xlib<int (*) (XDisplay*, int)> ("XSync");
     ASSERT_TRUE (openDisplay && closeDisplay && rootWindow && defaultScreen && createWindow && destroyWindow && mapWindow && unmapWindow && sync);
 
     auto* display = openDisplay (nullptr);
@@ -242,6 +251,67 @@ TEST (WindowVisibility, EveryWatcherAsksOnOneConnectionClosedWithTheLast)
 
     for (auto& editor : editors)
         editor.removeFromDesktop();
+}
+
+// The server sends every client a MappingNotify on each change of the keyboard map, also to the
+// watchers' connection, which asks for no events. Answered questions read them in; they are
+// dropped, so the process's heap stays as it was however many changes come.
+TEST (WindowVisibility, EventsNobodyAskedForDoNotPileUpOnTheWatchersConnection)
+{
+    if (! zvvell::test::haveDisplay())
+        GTEST_SKIP() << "no display";
+    zvvell::test::carryOnAfterXErrors();
+
+    const auto openDisplay = xlib<XDisplay* (*) (const char*)> ("XOpenDisplay");
+    const auto closeDisplay = xlib<int (*) (XDisplay*)> ("XCloseDisplay");
+    const auto keycodes = xlib<int (*) (XDisplay*, int*, int*)> ("XDisplayKeycodes");
+    const auto getMapping = xlib<unsigned long* (*) (XDisplay*, unsigned char, int, int*)> ("XGetKeyboardMapping");
+    const auto changeMapping = xlib<int (*) (XDisplay*, int, int, unsigned long*, int)> ("XChangeKeyboardMapping");
+    const auto freeData = xlib<int (*) (void*)> ("XFree");
+    const auto sync = xlib<int (*) (XDisplay*, int)> ("XSync");
+    ASSERT_TRUE (openDisplay && closeDisplay && keycodes && getMapping && changeMapping && freeData && sync);
+
+    auto* display = openDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+
+    // The last keycode's map set again as it is: every client is told, and no key changes. This
+    // connection's own copy of the news is dropped by its round trip.
+    int first = 0, last = 0, symbolsPerCode = 0;
+    keycodes (display, &first, &last);
+    auto* symbols = getMapping (display, (unsigned char) last, 1, &symbolsPerCode);
+    ASSERT_NE (symbols, nullptr);
+    const auto changeTheKeyboardMap = [&] { changeMapping (display, last, symbolsPerCode, symbols, 1); sync (display, 1); };
+
+    CountingComponent editor;
+    editor.setBounds (0, 0, 300, 200);
+    editor.setVisible (true);
+    editor.addToDesktop (0);
+
+    {
+        WindowVisibility visibility (editor);
+        for (int i = 0; i < 50; ++i)
+        {
+            changeTheKeyboardMap();
+            visibility.isViewable();
+        }
+
+        const auto before = mallinfo2().uordblks;
+        constexpr int changes = 1000;
+        for (int i = 0; i < changes; ++i)
+        {
+            changeTheKeyboardMap();
+            visibility.isViewable();
+        }
+
+        // A queued event takes about 80 bytes; what else moves on the heap meanwhile is far less
+        // than a quarter of that for each change.
+        const auto grown = (long long) mallinfo2().uordblks - (long long) before;
+        EXPECT_LT (grown, changes * 20LL) << "bytes the heap grew by over " << changes << " changes of the keyboard map";
+    }
+
+    editor.removeFromDesktop();
+    freeData (symbols);
+    closeDisplay (display);
 }
 
 // While the window is out of sight the tick advances no panel and nothing reaches the window, yet

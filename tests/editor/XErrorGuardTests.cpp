@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "ui/editor/WindowVisibility.h"
@@ -12,17 +13,29 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+
+// The plug-in's creation as JUCE's wrappers call it (plugin/PluginFactory.cpp).
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 #if JUCE_LINUX || JUCE_BSD
 namespace
 {
 using zvvell::editor::WindowVisibility;
 
-// Stands in for a host's handler, which would end the program.
+void provokeBadWindow (::Display* display);
+
+// Stands in for a host's handler, which would end the program. With a second connection of the
+// host's named, the handler asks on it about a window that does not exist while it handles the
+// first error it sees, as a host's handler that looks something up may.
 std::atomic<int> hostErrors { 0 };
+std::atomic<::Display*> hostAsksWhileHandling { nullptr };
 int countHostError (::Display*, XErrorEvent*)
 {
-    ++hostErrors;
+    if (++hostErrors == 1)
+        if (auto* second = hostAsksWhileHandling.exchange (nullptr))
+            provokeBadWindow (second);
+
     return 0;
 }
 
@@ -38,7 +51,7 @@ int partyHandler (::Display* display, XErrorEvent* error)
 }
 
 // Asks the server about a window that does not exist and waits for the answer, so that the
-// BadWindow error has gone through the process's handler when this returns.
+// BadWindow error has gone through the process's handlers when this returns.
 void provokeBadWindow (::Display* display)
 {
     auto& x = *juce::X11Symbols::getInstance();
@@ -63,8 +76,49 @@ struct Findings
         }
     }
 
+    void expectPartyErrors (int expected, const char* when)
+    {
+        if (partyErrors.load() != expected)
+        {
+            std::fprintf (stderr, "%s: the party's handler saw %d errors, expected %d\n", when, partyErrors.load(), expected);
+            ++count;
+        }
+    }
+
     int count = 0;
 };
+
+// What displaces the plug-in's handler after the first editor has closed.
+enum class Displacement
+{
+    hostsOwnAgain,   // the host sets its own handler again, without chaining
+    xlibsDefault,    // XSetErrorHandler (nullptr): Xlib's default, which ends the process
+    chainingParty    // a party chains over the plug-in's handler and keeps it as its next
+};
+
+void displace (Displacement displacement)
+{
+    auto& x = *juce::X11Symbols::getInstance();
+
+    switch (displacement)
+    {
+        case Displacement::hostsOwnAgain: x.xSetErrorHandler (countHostError); break;
+        case Displacement::xlibsDefault: x.xSetErrorHandler (nullptr); break;
+        case Displacement::chainingParty: partyFound = x.xSetErrorHandler (partyHandler); break;
+    }
+}
+
+const char* describe (Displacement displacement)
+{
+    switch (displacement)
+    {
+        case Displacement::hostsOwnAgain: return "the host's own handler set again";
+        case Displacement::xlibsDefault: return "Xlib's default handler";
+        case Displacement::chainingParty: return "a party chained over the plug-in's handler";
+    }
+
+    return "";
+}
 
 // The X error handler goes in once per process and stays: each scenario runs in a process of its
 // own (GoogleTest's death test, which starts this program again for the one test), so whatever an
@@ -201,6 +255,87 @@ TEST_F (XErrorGuard, TheWatchersQuestionsAboutAWindowThatIsGoneReachNoHandler)
             findings.expectHostErrors (before, "the watcher's questions about a window that is gone");
         }),
         ::testing::ExitedWithCode (0), "");
+}
+// The plug-in's creation puts the handler in front: JUCE's connection is already open then, and
+// JUCE makes requests on it before any editor exists.
+TEST_F (XErrorGuard, ThePluginsCreationPutsItsHandlerInFront)
+{
+    EXPECT_EXIT (run ([] (::Display* host, Findings& findings)
+        {
+            const std::unique_ptr<juce::AudioProcessor> plugin (createPluginFilter());
+            provokeBadWindow (juceDisplay());
+            findings.expectHostErrors (0, "an error on JUCE's connection, the plug-in made, no editor");
+            provokeBadWindow (host);
+            findings.expectHostErrors (1, "the host's error, the plug-in made, no editor");
+        }),
+        ::testing::ExitedWithCode (0), "");
+}
+
+// After the first editor, something displaces the plug-in's handler; the next editor puts it back
+// in front. Then an error on JUCE's connection reaches no other handler (with Xlib's default in
+// place it would end the process) and the host's error reaches the host's handler once, through
+// the party once where a party chained over the plug-in's (a loop: ours, the party's, ours).
+TEST_F (XErrorGuard, AnEditorPutsThePluginsHandlerBackInFrontOfWhateverDisplacedIt)
+{
+    for (auto displacement : { Displacement::hostsOwnAgain, Displacement::xlibsDefault, Displacement::chainingParty })
+    {
+        SCOPED_TRACE (describe (displacement));
+
+        EXPECT_EXIT (run ([displacement] (::Display* host, Findings& findings)
+            {
+                juce::Component editor;
+                std::make_unique<WindowVisibility> (editor).reset();
+                displace (displacement);
+
+                const bool hostErrs = displacement != Displacement::xlibsDefault;
+                const bool throughTheParty = displacement == Displacement::chainingParty;
+
+                for (int round = 0; round < 2; ++round)
+                {
+                    WindowVisibility next (editor);
+                    provokeBadWindow (juceDisplay());
+                    findings.expectHostErrors (hostErrs ? round : 0, "an error on JUCE's connection, the next editor open");
+                    findings.expectPartyErrors (throughTheParty ? round : 0, "an error on JUCE's connection, the next editor open");
+
+                    if (hostErrs)
+                    {
+                        provokeBadWindow (host);
+                        findings.expectHostErrors (1 + round, "the host's error, the next editor open");
+                        findings.expectPartyErrors (throughTheParty ? 1 + round : 0, "the host's error, the next editor open");
+                    }
+                }
+            }),
+            ::testing::ExitedWithCode (0), "");
+    }
+}
+
+// The host's handler, called through the plug-in's, asks something on another connection of the
+// host's that fails: that new error is the host's too and reaches its handler, directly and through
+// a party that chains over the plug-in's handler and then finds it in front again.
+TEST_F (XErrorGuard, AnErrorTheHostsHandlerMakesWhileHandlingAnotherReachesTheHost)
+{
+    for (bool throughTheParty : { false, true })
+    {
+        SCOPED_TRACE (throughTheParty ? "through the party's handler" : "directly");
+
+        EXPECT_EXIT (run ([throughTheParty] (::Display* host, Findings& findings)
+            {
+                juce::Component editor;
+                WindowVisibility first (editor);
+
+                if (throughTheParty)
+                {
+                    displace (Displacement::chainingParty);
+                    WindowVisibility second (editor);
+                }
+
+                hostAsksWhileHandling = juce::X11Symbols::getInstance()->xOpenDisplay (nullptr);
+                provokeBadWindow (host);
+                findings.expectHostErrors (2, "the host's error and the one its handler made");
+                findings.expectPartyErrors (throughTheParty ? 2 : 0, "the host's error and the one its handler made");
+            }),
+            ::testing::ExitedWithCode (0), "");
+    }
 }
 } // namespace
 #endif

@@ -2,10 +2,13 @@
 // process on any X error it did not trap). The host installs its own Xlib error handler before it
 // loads the bundle and makes requests on a connection of its own; its handler counts the errors
 // on the host's connections and records any other error as one of the plug-in's that reached the
-// host. Each scenario opens and closes the plug-in's editor in real windows and then checks that
-// an error the host makes reaches the host's handler exactly once. Every scenario runs in its own
-// process (CTest runs them one by one, tools/vst3-host-check/CMakeLists.txt): an X error handler
-// is process-wide, and the scenarios differ in what happened to it before. Needs a display.
+// host. Each scenario opens and closes the plug-in's editor in real windows, at least once with
+// the host destroying its window before it removes the plug-in's view (so the plug-in's side makes
+// requests about windows that are gone, with or without a window manager), and checks that an
+// error the host makes reaches the host's handler exactly once. Every scenario runs in its own
+// process (CTest runs them one by one, on a bare X server and under a window manager:
+// tools/vst3-host-check/CMakeLists.txt): an X error handler is process-wide, and the scenarios
+// differ in what happened to it before. Needs a display.
 //
 // GoogleTest comes before JUCE's X11 declarations: X11's macros (None) would break its templates.
 #include <gtest/gtest.h>
@@ -54,13 +57,36 @@ int strictHostHandler (::Display* display, XErrorEvent* error)
     return 0;
 }
 
+// A host that has brought back Xlib's default handler, which ends the process at any error. Its
+// own windows are made with JUCE here, whose requests fail by the hundred when the host destroys
+// its window behind JUCE's back; a host whose toolkit makes no errors is what is modelled, so
+// those stay out of Xlib's handler. Every other error reaches it.
+std::atomic<XErrorHandler> xlibsDefault { nullptr };
+int xlibsDefaultButForTheHostsWindows (::Display* display, XErrorEvent* error)
+{
+    if (display != nullptr && display == hostWindowsDisplay())
+    {
+        ++hostWindowErrors;
+        return 0;
+    }
+
+    return xlibsDefault.load() (display, error);
+}
+
 // Another party in the host's process (another plug-in, a toolkit): puts its handler in front of
-// whatever it finds, hands every error on to that, and later puts back what it found.
+// whatever it finds, hands every error on to that, and later puts back what it found. Counts what
+// it sees: every error, the plug-in's (neither on the host's own connection nor on its windows'),
+// and those on the host's own connection.
 struct OtherParty
 {
     static int handler (::Display* display, XErrorEvent* error)
     {
         ++seen;
+        if (display != nullptr && display == hostConnection.load())
+            ++seenOfTheHost;
+        else if (display != nullptr && display != hostWindowsDisplay())
+            ++seenOfThePlugin;
+
         const auto next = found.load();
         return next != nullptr ? next (display, error) : 0;
     }
@@ -69,7 +95,7 @@ struct OtherParty
     void putBack() { XSetErrorHandler (found.load()); }
 
     static inline std::atomic<XErrorHandler> found { nullptr };
-    static inline std::atomic<int> seen { 0 };
+    static inline std::atomic<int> seen { 0 }, seenOfThePlugin { 0 }, seenOfTheHost { 0 };
 };
 
 // How many copies of the plug-in's module the process has mapped.
@@ -161,6 +187,17 @@ protected:
         settle();
     }
 
+    // Some hosts destroy their window before they remove the plug-in's view from it: every request
+    // the plug-in's side makes about its window from then on fails, a window manager or not.
+    void closeDestroyingTheHostsWindowFirst (std::unique_ptr<HostWindow>& window)
+    {
+        auto* peer = window->window->getPeer();
+        ASSERT_NE (peer, nullptr);
+        XDestroyWindow (host, (::Window) (juce::pointer_sized_uint) peer->getNativeHandle());
+        settle();
+        close (window);
+    }
+
     // The host's round trip, then whatever events wait on the connections the loop watches (the
     // plug-in's among them: JUCE's plug-in side reads its connection from the host's run loop).
     void settle()
@@ -180,8 +217,8 @@ protected:
             expectTheHostsErrorReachesItsHandlerOnce ("both open");
             close (firstClosesFirst ? a : b);
             expectTheHostsErrorReachesItsHandlerOnce ("one closed");
-            close (firstClosesFirst ? b : a);
-            expectTheHostsErrorReachesItsHandlerOnce ("both closed");
+            closeDestroyingTheHostsWindowFirst (firstClosesFirst ? b : a);
+            expectTheHostsErrorReachesItsHandlerOnce ("both closed, the last one's window destroyed first");
         }
     }
 
@@ -219,6 +256,8 @@ protected:
         return false;
     }
 
+    void openTwiceAfterTheHostDisplacedTheHandler (XErrorHandler hosts);
+
     ::Display* host = nullptr;
     juce::VST3PluginFormat format;
 };
@@ -234,7 +273,12 @@ TEST_F (XErrorHost, EditorOpenedAndClosedThenTheHostsErrorsReachItsHandlerOnce)
         auto window = open (*plugin);
         settle();
         expectTheHostsErrorReachesItsHandlerOnce ("with the editor open");
-        close (window);
+
+        if (i == 1)
+            closeDestroyingTheHostsWindowFirst (window);
+        else
+            close (window);
+
         expectTheHostsErrorReachesItsHandlerOnce ("after the editor closed");
     }
 }
@@ -251,7 +295,7 @@ TEST_F (XErrorHost, AnotherPartyChainsOverThePluginsHandlerAndLaterPutsItBack)
         auto window = open (*plugin);
         party.chainIn();
         expectTheHostsErrorReachesItsHandlerOnce ("the party in front, the editor open");
-        close (window);
+        closeDestroyingTheHostsWindowFirst (window);
     }
 
     expectTheHostsErrorReachesItsHandlerOnce ("the party in front, the editor closed");
@@ -262,7 +306,7 @@ TEST_F (XErrorHost, AnotherPartyChainsOverThePluginsHandlerAndLaterPutsItBack)
     {
         auto window = open (*plugin);
         expectTheHostsErrorReachesItsHandlerOnce ("a new editor open");
-        close (window);
+        closeDestroyingTheHostsWindowFirst (window);
         expectTheHostsErrorReachesItsHandlerOnce ("the new editor closed");
     }
 
@@ -297,7 +341,7 @@ TEST_F (XErrorHost, TwoCopiesOfTheBundleSideBySide)
         for (auto* plugin : { first.get(), second.get(), first.get() })
         {
             auto window = open (*plugin);
-            close (window);
+            closeDestroyingTheHostsWindowFirst (window);
             expectTheHostsErrorReachesItsHandlerOnce ("one copy reopened and closed");
         }
     }
@@ -305,8 +349,6 @@ TEST_F (XErrorHost, TwoCopiesOfTheBundleSideBySide)
     folder.deleteRecursively();
 }
 
-// Some hosts destroy their window before they remove the plug-in's view from it: every request
-// the plug-in's side makes about its window from then on fails.
 TEST_F (XErrorHost, TheHostDestroysItsWindowBeforeRemovingTheView)
 {
     auto plugin = load();
@@ -315,35 +357,92 @@ TEST_F (XErrorHost, TheHostDestroysItsWindowBeforeRemovingTheView)
     for (int i = 0; i < 2; ++i)
     {
         auto window = open (*plugin);
-        auto* peer = window->window->getPeer();
-        ASSERT_NE (peer, nullptr);
-        XDestroyWindow (host, (::Window) (juce::pointer_sized_uint) peer->getNativeHandle());
-        settle();
-        close (window);
+        closeDestroyingTheHostsWindowFirst (window);
         expectTheHostsErrorReachesItsHandlerOnce ("after the view was removed from a destroyed window");
     }
 }
 
+// After the first editor the host sets its own handler again, without chaining to the plug-in's
+// (what was there before is nothing to it), or brings back Xlib's default, which ends the process
+// on any error. Each later editor puts the plug-in's handler back in front: none of the plug-in's
+// errors reaches the host, and the process lives on.
+void XErrorHost::openTwiceAfterTheHostDisplacedTheHandler (XErrorHandler hosts)
+{
+    const bool endsTheProcess = hosts == nullptr;
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    {
+        auto window = open (*plugin);
+        close (window);
+    }
+
+    if (endsTheProcess)
+    {
+        XSetErrorHandler (nullptr);
+        xlibsDefault = XSetErrorHandler (xlibsDefaultButForTheHostsWindows);
+    }
+    else
+    {
+        XSetErrorHandler (hosts);
+    }
+
+    for (int i = 0; i < 2; ++i)
+    {
+        auto window = open (*plugin);
+        closeDestroyingTheHostsWindowFirst (window);
+
+        // Xlib's default handler would end the process at the host's own error.
+        if (! endsTheProcess)
+            expectTheHostsErrorReachesItsHandlerOnce ("an editor opened after the host set its handler again, then closed");
+    }
+}
+
+TEST_F (XErrorHost, TheHostSetsItsOwnHandlerAgainAfterTheFirstEditor)
+{
+    openTwiceAfterTheHostDisplacedTheHandler (strictHostHandler);
+}
+
+TEST_F (XErrorHost, TheHostBringsBackXlibsDefaultHandlerAfterTheFirstEditor)
+{
+    openTwiceAfterTheHostDisplacedTheHandler (nullptr);
+}
+
 // The host lets go of the module while a handler that forwards to the plug-in's stays installed.
+// The module is a copy built so that nothing but the plug-in itself keeps it loaded once released
+// (no GNU unique symbols: ZVVELL_UNPINNED_BUNDLE names it). On the way, the party that forwards to
+// the plug-in's handler is found in front when an editor is made, and the plug-in's handler goes in
+// front of it: a chain that leads back to the plug-in's handler, which must hand each error on to
+// every handler once.
 TEST_F (XErrorHost, TheModuleReleasedWhileAHandlerForwardsToIt)
 {
+    const auto bundle = juce::SystemStats::getEnvironmentVariable ("ZVVELL_UNPINNED_BUNDLE", {});
+    ASSERT_TRUE (juce::File::isAbsolutePath (bundle) && juce::File (bundle).isDirectory())
+        << "ZVVELL_UNPINNED_BUNDLE names no bundle: " << bundle;
+
     OtherParty party;
 
     {
-        auto plugin = load();
+        auto plugin = load (describe (bundle));
         ASSERT_NE (plugin, nullptr);
         auto window = open (*plugin);
 
         // With the plug-in's handler in front: the party forwards to it from now on.
         party.chainIn();
-        close (window);
+        closeDestroyingTheHostsWindowFirst (window);
+
+        // The plug-in's handler in front of the party's again, the party's forwarding to it.
         window = open (*plugin);
-        close (window);
+        const int pluginsBefore = OtherParty::seenOfThePlugin.load(), hostsBefore = OtherParty::seenOfTheHost.load();
+        expectTheHostsErrorReachesItsHandlerOnce ("the plug-in's handler in front of the party forwarding to it");
+        EXPECT_EQ (OtherParty::seenOfTheHost.load() - hostsBefore, 1) << "the party's handler, for the host's one error";
+        closeDestroyingTheHostsWindowFirst (window);
+        EXPECT_EQ (OtherParty::seenOfThePlugin.load() - pluginsBefore, 0) << "the plug-in's errors reached the party's handler";
     }
 
     // JUCE's host side keeps every module it loaded until it shuts down.
     juce::DeletedAtShutdown::deleteAll();
-    std::printf ("plug-in modules still mapped after the host released them: %d\n", mappedPluginModules());
+    ASSERT_EQ (mappedPluginModules(), 1) << "the module whose handler the party forwards to was unmapped";
 
     expectTheHostsErrorReachesItsHandlerOnce ("through the party's handler, after the module was released");
     party.putBack();

@@ -105,7 +105,18 @@ public:
         xcb_generic_error_t* error = nullptr;
         auto* answer = reply (connection, cookie, &error);
         std::free (error);
+        dropEvents();
         return answer;
+    }
+
+    // The server sends every client some events it never asked for (a MappingNotify on each change
+    // of the keyboard map), and XCB queues whatever arrived while it waited for a reply. Nobody
+    // reads events here: after each question, whatever has arrived is read and dropped, so none
+    // pile up in this process or in the server's buffer for this client.
+    void dropEvents()
+    {
+        while (auto* event = xcb.pollForEvent (connection))
+            std::free (event);
     }
 
     // The functions of libxcb this needs, all looked up before anything else is done with it.
@@ -123,6 +134,7 @@ public:
         decltype (&xcb_query_pointer_reply) queryPointerReply = nullptr;
         decltype (&xcb_query_tree) queryTree = nullptr;
         decltype (&xcb_query_tree_reply) queryTreeReply = nullptr;
+        decltype (&xcb_poll_for_event) pollForEvent = nullptr;
 
         bool lookUp (void* lib)
         {
@@ -138,7 +150,8 @@ public:
                 && find (getAttributes, "xcb_get_window_attributes")
                 && find (getAttributesReply, "xcb_get_window_attributes_reply")
                 && find (queryPointer, "xcb_query_pointer") && find (queryPointerReply, "xcb_query_pointer_reply")
-                && find (queryTree, "xcb_query_tree") && find (queryTreeReply, "xcb_query_tree_reply");
+                && find (queryTree, "xcb_query_tree") && find (queryTreeReply, "xcb_query_tree_reply")
+                && find (pollForEvent, "xcb_poll_for_event");
         }
     };
 

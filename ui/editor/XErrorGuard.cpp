@@ -17,13 +17,45 @@ namespace
 {
 using ErrorHandler = int (*) (::Display*, XErrorEvent*);
 
-std::mutex installing;
-std::atomic<bool> installed { false };
-std::atomic<bool> previousKnown { false };
-std::atomic<ErrorHandler> previousHandler { nullptr };
+// The handlers ours hands errors on to, the newest first. A published chain never changes: a
+// handler on another thread may be walking it. Each change publishes a new one and the old one
+// stays allocated (one small block for each time another party displaced ours).
+struct Chain
+{
+    static constexpr int capacity = 16;
+    ErrorHandler handlers[capacity] {};
+    int size = 0;
+};
 
-// How deep the handler is in its own forwarding on this thread.
-thread_local int forwarding = 0;
+std::mutex installing;
+ErrorHandler (*setErrorHandler) (ErrorHandler) = nullptr;
+bool moduleKeptLoaded = false;
+std::atomic<const Chain*> chain { nullptr };
+// True while the handler is being put in front and the chain is not yet published.
+std::atomic<bool> settling { false };
+
+// An error this thread's handler is handing on, and the next handler of its chain to give it to.
+struct InFlight
+{
+    ::Display* display;
+    unsigned long serial;
+    XID resource;
+    unsigned char errorCode, requestCode, minorCode;
+    const Chain* chain;
+    int next;
+
+    bool is (::Display* d, const XErrorEvent& e) const noexcept
+    {
+        return display == d && serial == e.serial && resource == e.resourceid && errorCode == e.error_code
+            && requestCode == e.request_code && minorCode == e.minor_code;
+    }
+};
+
+// Errors in flight on this thread: one more each time a handler, while handling an error, makes a
+// request that fails. Deeper than this, a new error is dropped rather than the stack exhausted.
+constexpr int maximumInFlight = 8;
+thread_local InFlight inFlight[maximumInFlight];
+thread_local int inFlightCount = 0;
 
 ::Display* juceDisplay()
 {
@@ -31,24 +63,48 @@ thread_local int forwarding = 0;
     return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
 }
 
+// What a handler of this kind (this copy's or another copy's of the plug-in) answers the handler
+// that called it when an error came back to it with no handler left to go to: the caller goes on
+// with its own next one. Xlib and other handlers take no notice of the answer.
+constexpr int cameBackWithNowhereToGo = 0x7a76e;
+
+// Hands the error on along its chain from where it stands: to the next handler, and on past any
+// handler of this kind that had nowhere left to send it.
+int handOn (InFlight& flight, ::Display* display, XErrorEvent* error)
+{
+    while (flight.next < flight.chain->size)
+    {
+        const auto result = flight.chain->handlers[flight.next++] (display, error);
+        if (result != cameBackWithNowhereToGo)
+            return result;
+    }
+
+    return cameBackWithNowhereToGo;
+}
+
 int dropOwnErrors (::Display* display, XErrorEvent* error)
 {
-    if (display != nullptr && display == juceDisplay())
+    if (error == nullptr || (display != nullptr && display == juceDisplay()))
         return 0;
 
-    // Another thread has just put this handler in and is about to store the one it found.
-    while (! previousKnown.load (std::memory_order_acquire))
+    // The same error back here: a handler of the chain forwards to ours (it found ours in front
+    // when it was installed). It goes on to the next older handler.
+    for (int i = inFlightCount; --i >= 0;)
+        if (inFlight[i].is (display, *error))
+            return handOn (inFlight[i], display, error);
+
+    // Another thread is putting this handler in front and about to publish what it found.
+    while (settling.load (std::memory_order_acquire))
         std::this_thread::yield();
 
-    // A chain of handlers that leads back here would call this one for ever: only the outermost
-    // call hands the error on.
-    const auto previous = previousHandler.load (std::memory_order_acquire);
-    if (previous == nullptr || forwarding > 0)
+    const auto* handlers = chain.load (std::memory_order_acquire);
+    if (handlers == nullptr || handlers->size == 0 || inFlightCount >= maximumInFlight)
         return 0;
 
-    ++forwarding;
-    const auto result = previous (display, error);
-    --forwarding;
+    auto& flight = inFlight[inFlightCount++];
+    flight = { display, error->serial, error->resourceid, error->error_code, error->request_code, error->minor_code, handlers, 0 };
+    const auto result = handOn (flight, display, error);
+    --inFlightCount;
     return result;
 }
 
@@ -61,35 +117,63 @@ void keepThisModuleLoaded()
     if (dladdr (reinterpret_cast<void*> (&dropOwnErrors), &info) != 0 && info.dli_fname != nullptr)
         dlopen (info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
+
+// The chain with `found` as its newest handler and the rest as before without it.
+const Chain* chainWithNewest (ErrorHandler found, const Chain* before)
+{
+    auto* next = new Chain();
+    next->handlers[next->size++] = found;
+
+    for (int i = 0; before != nullptr && i < before->size && next->size < Chain::capacity; ++i)
+        if (before->handlers[i] != found)
+            next->handlers[next->size++] = before->handlers[i];
+
+    return next;
+}
 } // namespace
 
 void installXErrorGuard()
 {
-    if (installed.load (std::memory_order_acquire))
+    if (juceDisplay() == nullptr)
         return;
 
     const std::lock_guard<std::mutex> lock (installing);
-    if (installed.load (std::memory_order_relaxed))
-        return;
 
-    // Xlib as the process has loaded it (for JUCE, or for the host), held from now on: the handler
-    // lives in its state. Without it there is no X connection to guard.
-    auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-    if (x11 == nullptr)
-        return;
-
-    auto setHandler = reinterpret_cast<ErrorHandler (*) (ErrorHandler)> (dlsym (x11, "XSetErrorHandler"));
-    if (setHandler == nullptr)
+    if (setErrorHandler == nullptr)
     {
-        dlclose (x11);
-        return;
+        // Xlib as the process has loaded it for JUCE, held from now on: the handler lives in its
+        // state.
+        auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+        if (x11 == nullptr)
+            return;
+
+        setErrorHandler = reinterpret_cast<ErrorHandler (*) (ErrorHandler)> (dlsym (x11, "XSetErrorHandler"));
+        if (setErrorHandler == nullptr)
+        {
+            dlclose (x11);
+            return;
+        }
     }
 
-    keepThisModuleLoaded();
-    const auto previous = setHandler (dropOwnErrors);
-    previousHandler.store (previous != dropOwnErrors ? previous : nullptr, std::memory_order_release);
-    previousKnown.store (true, std::memory_order_release);
-    installed.store (true, std::memory_order_release);
+    if (! moduleKeptLoaded)
+    {
+        keepThisModuleLoaded();
+        moduleKeptLoaded = true;
+    }
+
+    // Xlib has no way to read the handler in front without replacing it: ours goes in, and what
+    // it replaced tells whether anything had displaced it.
+    settling.store (true, std::memory_order_release);
+    const auto found = setErrorHandler (dropOwnErrors);
+    const auto* before = chain.load (std::memory_order_relaxed);
+
+    // A host that sets the same handler again before every editor changes nothing in the chain.
+    const bool alreadyNewest = before != nullptr && before->size > 0 && before->handlers[0] == found;
+
+    if (found != dropOwnErrors && found != nullptr && ! alreadyNewest)
+        chain.store (chainWithNewest (found, before), std::memory_order_release);
+
+    settling.store (false, std::memory_order_release);
 }
 #else
 void installXErrorGuard() {}
