@@ -36,16 +36,34 @@ namespace
         return nullptr;
     }
 
-    void click (juce::AlertWindow& alert, const juce::String& text)
+    juce::TextButton* findButtonIn (juce::AlertWindow& alert, const juce::String& text)
     {
         for (auto* child : alert.getChildren())
             if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
-            {
-                clickAndPump (*button);
-                return;
-            }
+                return button;
 
-        ADD_FAILURE() << "no button " << text;
+        return nullptr;
+    }
+
+    void click (juce::AlertWindow& alert, const juce::String& text)
+    {
+        if (auto* button = findButtonIn (alert, text))
+            clickAndPump (*button);
+        else
+            ADD_FAILURE() << "no button " << text;
+    }
+
+    // Delivers every message posted so far (clicks, async updates) and those they post in turn
+    // before a message posted now: JUCE delivers posted messages in order.
+    void pumpPostedMessages()
+    {
+        auto delivered = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+
+        for (int i = 0; i < 2000 && ! *delivered; ++i)
+            pumpMessages (5);
+
+        EXPECT_TRUE (*delivered);
     }
 
     // Nothing modal anywhere, and the editor's own controls take clicks.
@@ -85,6 +103,7 @@ namespace
         ScratchFolder scratch;
         const juce::File foreign = scratch.folder.getChildFile ("other program.zvvellpreset");
         const juce::File existing = scratch.folder.getChildFile ("live set.zvvellpreset");
+        const juce::File chosen = scratch.folder.getChildFile ("live set");   // as typed: asks before replacing `existing`
     };
 }
 
@@ -150,7 +169,6 @@ TEST_F (PresetMessages, TheQuestionBeforeReplacingIsAnsweredInsideTheEditor)
     EditorFixture fixture;
     EditorProbe probe { *fixture.editor };
     scrambleParameters (*fixture.processor, 0.61f);
-    const auto chosen = scratch.folder.getChildFile ("live set");
     const auto old = bytesOf (existing);
 
     struct Case { const char* answer; bool replaces; };
@@ -194,7 +212,7 @@ TEST_F (PresetMessages, ANewMessageReplacesTheOneShown)
     EditorProbe probe { *fixture.editor };
     const auto old = bytesOf (existing);
 
-    probe.saveToChosenFile (scratch.folder.getChildFile ("live set"));
+    probe.saveToChosenFile (chosen);
     ASSERT_NE (alertIn (*fixture.editor), nullptr);
 
     auto* message = failLoad (fixture);
@@ -208,4 +226,90 @@ TEST_F (PresetMessages, ANewMessageReplacesTheOneShown)
 
     click (*message, "OK");
     EXPECT_EQ (bytesOf (existing), old) << "the replaced question's answer ran";
+}
+
+// A question is answered once: a second click queued behind the first (the message thread was
+// busy while the player clicked twice) is ignored. It never removes the message the first
+// answer showed (a save that failed because the name is a folder), and never writes or cancels
+// afterwards.
+TEST_F (PresetMessages, AQuestionIsAnsweredOnceWhateverClicksAreQueuedBehindTheAnswer)
+{
+    EditorFixture fixture;
+    EditorProbe probe { *fixture.editor };
+    scrambleParameters (*fixture.processor, 0.43f);
+    const auto old = bytesOf (existing);
+    const auto folderInTheWay = scratch.folder.getChildFile ("folder set.zvvellpreset");
+    ASSERT_TRUE (folderInTheWay.createDirectory());
+
+    struct Case { const char* first; const char* second; bool nameIsAFolder; bool replaces; };
+    const Case cases[] {
+        { "REPLACE", "REPLACE", true,  false },
+        { "REPLACE", "CANCEL",  true,  false },
+        { "REPLACE", "CANCEL",  false, true },
+        { "CANCEL",  "REPLACE", false, false },
+        { "CANCEL",  "CANCEL",  false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.first) + ", then " + c.second + (c.nameIsAFolder ? " (the name is a folder)" : ""));
+        ASSERT_TRUE (existing.replaceWithData (old.getData(), old.getSize()));
+
+        probe.saveToChosenFile (c.nameIsAFolder ? scratch.folder.getChildFile ("folder set") : chosen);
+        auto* question = alertIn (*fixture.editor);
+        ASSERT_NE (question, nullptr);
+
+        // Both clicks are posted before either runs.
+        for (const auto* text : { c.first, c.second })
+        {
+            auto* button = findButtonIn (*question, text);
+            ASSERT_NE (button, nullptr) << text;
+            button->triggerClick();
+        }
+        pumpPostedMessages();
+
+        auto* shown = alertIn (*fixture.editor);
+
+        if (c.nameIsAFolder)
+        {
+            ASSERT_NE (shown, nullptr) << "the message that the preset was not saved is gone";
+            EXPECT_NE (shown, question);
+            EXPECT_TRUE (shown->getDescription().contains ("The preset \"folder set.zvvellpreset\" was not saved")) << shown->getDescription();
+            EXPECT_TRUE (folderInTheWay.isDirectory());
+            EXPECT_EQ (probe.presetMessage().getShown(), shown);
+
+            click (*shown, "OK");
+            EXPECT_EQ (alertIn (*fixture.editor), nullptr);
+        }
+        else
+        {
+            EXPECT_EQ (shown, nullptr);
+            EXPECT_EQ (bytesOf (existing), c.replaces ? saveState (*fixture.processor) : old);
+        }
+    }
+}
+
+// The message after a failed load, OK clicked twice before the first click runs, and a question
+// asked between the two clicks: the late click closes nothing, and the question stays.
+TEST_F (PresetMessages, ALateClickOnAClosedMessageLeavesTheNextOneAlone)
+{
+    EditorFixture fixture;
+    EditorProbe probe { *fixture.editor };
+    const auto old = bytesOf (existing);
+
+    auto* message = failLoad (fixture);
+    ASSERT_NE (message, nullptr);
+    auto* ok = findButtonIn (*message, "OK");
+    ASSERT_NE (ok, nullptr);
+
+    ok->triggerClick();
+    juce::MessageManager::callAsync ([&probe, this] { probe.saveToChosenFile (chosen); });
+    ok->triggerClick();
+    pumpPostedMessages();
+
+    auto* question = alertIn (*fixture.editor);
+    ASSERT_NE (question, nullptr) << "the late click closed the question asked after the message";
+    EXPECT_TRUE (question->getDescription().contains ("Replace the preset \"live set.zvvellpreset\"?"));
+    EXPECT_EQ (probe.presetMessage().getShown(), question);
+    EXPECT_EQ (bytesOf (existing), old);
 }
