@@ -39,3 +39,17 @@ function(zvvell_add_sources target)
 
     target_sources(${target} PRIVATE ${sources})
 endfunction()
+
+# The libraries the plug-in's code links: JUCE's modules it uses, and expat for saved states and
+# preset files.
+function(zvvell_link_plugin_libraries target)
+    target_link_libraries(${target}
+        PRIVATE
+            juce::juce_audio_utils
+            juce::juce_audio_processors
+            juce::juce_dsp
+            juce::juce_gui_extra
+            EXPAT::EXPAT
+        PUBLIC
+            juce::juce_recommended_config_flags)
+endfunction()

@@ -255,6 +255,36 @@ protected:
             processor.setProcessing (true);
         }
     }
+
+    // One block of two input and two output channels, and the ProcessData a host hands process()
+    // for it.
+    struct Block
+    {
+        Block()
+        {
+            using namespace Steinberg::Vst;
+            inputBus.numChannels = 2;
+            inputBus.channelBuffers32 = inputs;
+            outputBus.numChannels = 2;
+            outputBus.channelBuffers32 = outputs;
+            data.processMode = kRealtime;
+            data.symbolicSampleSize = kSample32;
+            data.numSamples = blockSize;
+            data.numInputs = 1;
+            data.numOutputs = 1;
+            data.inputs = &inputBus;
+            data.outputs = &outputBus;
+        }
+
+        Block (const Block&) = delete;
+        Block& operator= (const Block&) = delete;
+
+        std::vector<float> left = std::vector<float> ((size_t) blockSize), right = left, outLeft = left, outRight = left;
+        float* inputs[2] { left.data(), right.data() };
+        float* outputs[2] { outLeft.data(), outRight.data() };
+        Steinberg::Vst::AudioBusBuffers inputBus, outputBus;
+        Steinberg::Vst::ProcessData data;
+    };
 };
 
 TEST_P (Vst3HostSequence, ATrackFedOnItsFirstInputSoundsAndTheInputStaysStereo)
@@ -275,25 +305,9 @@ TEST_P (Vst3HostSequence, ATrackFedOnItsFirstInputSoundsAndTheInputStaysStereo)
     ASSERT_EQ (processor->getBusArrangement (kInput, 0, arrangement), Steinberg::kResultTrue);
     EXPECT_EQ (arrangement, SpeakerArr::kStereo) << "the input bus the plug-in reports after the set-up";
 
-    std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize), outLeft ((size_t) blockSize), outRight ((size_t) blockSize);
-    float* inputs[] = { left.data(), right.data() };
-    float* outputs[] = { outLeft.data(), outRight.data() };
-
-    AudioBusBuffers inputBus;
-    inputBus.numChannels = 2;
-    inputBus.channelBuffers32 = inputs;
-    AudioBusBuffers outputBus;
-    outputBus.numChannels = 2;
-    outputBus.channelBuffers32 = outputs;
-
-    ProcessData data;
-    data.processMode = kRealtime;
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = blockSize;
-    data.numInputs = 1;
-    data.numOutputs = 1;
-    data.inputs = &inputBus;
-    data.outputs = &outputBus;
+    Block buffers;
+    auto& left = buffers.left;
+    auto& right = buffers.right;
 
     float peak = 0.0f;
     bool finite = true;
@@ -304,9 +318,9 @@ TEST_P (Vst3HostSequence, ATrackFedOnItsFirstInputSoundsAndTheInputStaysStereo)
             left[(size_t) i] = 0.4f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 55.0 * (block * blockSize + i) / sampleRate);
 
         std::fill (right.begin(), right.end(), 0.0f);
-        ASSERT_EQ (processor->process (data), Steinberg::kResultOk);
+        ASSERT_EQ (processor->process (buffers.data), Steinberg::kResultOk);
 
-        for (auto* channel : { &outLeft, &outRight })
+        for (auto* channel : { &buffers.outLeft, &buffers.outRight })
             for (auto v : *channel)
             {
                 finite = finite && std::isfinite (v);
@@ -364,16 +378,7 @@ TEST_P (Vst3HostSequence, ABlockAllocatesNothingWithNotesOrSystemExclusive)
     component->activateBus (kEvent, kInput, 0, true);
     setUpAsArdourDoes (*component, *processor, GetParam().announcedInput);
 
-    std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize), outLeft ((size_t) blockSize), outRight ((size_t) blockSize);
-    float* inputs[] = { left.data(), right.data() };
-    float* outputs[] = { outLeft.data(), outRight.data() };
-    AudioBusBuffers inputBus;
-    inputBus.numChannels = 2;
-    inputBus.channelBuffers32 = inputs;
-    AudioBusBuffers outputBus;
-    outputBus.numChannels = 2;
-    outputBus.channelBuffers32 = outputs;
-
+    Block buffers;
     std::vector<Steinberg::uint8> sysex (65529, 0x11);
     const auto dataEvent = [&] (int offset, int size)
     {
@@ -404,24 +409,16 @@ TEST_P (Vst3HostSequence, ABlockAllocatesNothingWithNotesOrSystemExclusive)
 
     const auto allocationsOver = [&] (HostEvents& events)
     {
-        ProcessData data;
-        data.processMode = kRealtime;
-        data.symbolicSampleSize = kSample32;
-        data.numSamples = blockSize;
-        data.numInputs = 1;
-        data.numOutputs = 1;
-        data.inputs = &inputBus;
-        data.outputs = &outputBus;
-        data.inputEvents = &events;
+        buffers.data.inputEvents = &events;
 
         std::size_t allocations = 0;
         for (int block = 0; block < 40; ++block)
         {
             for (int i = 0; i < blockSize; ++i)
-                left[(size_t) i] = right[(size_t) i] = 0.3f * (float) std::sin (0.01 * (block * blockSize + i));
+                buffers.left[(size_t) i] = buffers.right[(size_t) i] = 0.3f * (float) std::sin (0.01 * (block * blockSize + i));
 
             zvvell::test::ScopedAllocationCheck check;
-            EXPECT_EQ (processor->process (data), Steinberg::kResultOk);
+            EXPECT_EQ (processor->process (buffers.data), Steinberg::kResultOk);
             if (block >= 20) // the first blocks may set things up
                 allocations += check.allocations();
         }
