@@ -5,17 +5,9 @@ set(ZVVELL_JUCE_PATCHES
     "vst3-common.patch|juce_audio_processors/format_types/juce_VST3Common.h|bd22209c331dda6a1bc7eab610a440a581bf24058db16fab9312563893bb80ac"
     "xembed-component.patch|juce_gui_extra/native/juce_linux_XEmbedComponent.cpp|9efc733bd14574f4a007e1aa6872325eb15cb34976c965abe36ab473257186df")
 
-# zvvell_patch_juce_source(<JUCE modules folder> <module-relative path> <SHA-256 of JUCE's file>
-#                          <patch file> <output folder> <out var>)
-# Copies JUCE's file to <output folder>/<module-relative path> with its line ends made plain (the
-# patches are plain text), applies the patch, and sets <out var> to the patched copy's full path.
-# Stops with an error when JUCE's file is not the one the patch was made for, or the patch does not
-# apply cleanly. Works in a project and in script mode (cmake -P).
-function(zvvell_patch_juce_source modules_dir relative_path expected_sha256 patch_file output_dir out_var)
-    set(original "${modules_dir}/${relative_path}")
-    set(patched "${output_dir}/${relative_path}")
-    get_filename_component(patch_name "${patch_file}" NAME)
-
+# zvvell_expect_juce_file(<JUCE file> <SHA-256> <patch name>)
+# Stops with an error when JUCE's file is missing or is not the one <patch name> was made for.
+function(zvvell_expect_juce_file original expected_sha256 patch_name)
     if(NOT EXISTS "${original}")
         message(FATAL_ERROR "JUCE patch ${patch_name}: JUCE has no file ${original}")
     endif()
@@ -27,6 +19,20 @@ function(zvvell_patch_juce_source modules_dir relative_path expected_sha256 patc
             "(SHA-256 ${actual_sha256}, expected ${expected_sha256}). JUCE has changed: check whether "
             "it still has the fault the patch mends, then update or drop the patch (cmake/JucePatches.cmake).")
     endif()
+endfunction()
+
+# zvvell_patch_juce_source(<JUCE modules folder> <module-relative path> <SHA-256 of JUCE's file>
+#                          <patch file> <output folder> <out var>)
+# Copies JUCE's file to <output folder>/<module-relative path> with its line ends made plain (the
+# patches are plain text), applies the patch, and sets <out var> to the patched copy's full path.
+# Stops with an error when JUCE's file is not the one the patch was made for, or the patch does not
+# apply cleanly. Works in a project and in script mode (cmake -P).
+function(zvvell_patch_juce_source modules_dir relative_path expected_sha256 patch_file output_dir out_var)
+    set(original "${modules_dir}/${relative_path}")
+    set(patched "${output_dir}/${relative_path}")
+    get_filename_component(patch_name "${patch_file}" NAME)
+
+    zvvell_expect_juce_file("${original}" "${expected_sha256}" "${patch_name}")
 
     find_program(ZVVELL_PATCH_PROGRAM patch)
     if(NOT ZVVELL_PATCH_PROGRAM)

@@ -78,11 +78,8 @@ function(zvvell_use_patched_xembed_component target)
     zvvell_patch_juce(xembed-component.patch patched_xembed)
 
     set(original_unit "${ZVVELL_JUCE_MODULES_DIR}/juce_gui_extra/juce_gui_extra.cpp")
-    file(SHA256 "${original_unit}" unit_sha256)
-    if(NOT unit_sha256 STREQUAL "435e2baeef9343a6462d7db2f01ac19667b2fb5313b53293509215649e02c6f0")
-        message(FATAL_ERROR "JUCE patch xembed-component.patch: ${original_unit} is not the file it was made "
-            "for (SHA-256 ${unit_sha256}). JUCE has changed: review the patch (cmake/JucePatches.cmake).")
-    endif()
+    zvvell_expect_juce_file("${original_unit}" 435e2baeef9343a6462d7db2f01ac19667b2fb5313b53293509215649e02c6f0
+        xembed-component.patch)
     set(unit "${CMAKE_BINARY_DIR}/juce-patched/juce_gui_extra/juce_gui_extra.cpp")
     configure_file("${original_unit}" "${unit}" COPYONLY)
 

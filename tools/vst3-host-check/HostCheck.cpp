@@ -228,6 +228,36 @@ protected:
     static constexpr int blockSize = 512;
     static constexpr double sampleRate = 48000.0;
 
+    // Loads the plug-in and sets it up for the track as Ardour does (the MIDI input on); the
+    // instance, its component and its processor are then in the members below, and the processor
+    // is stopped and released at the end of the test.
+    void startAsArdourDoes()
+    {
+        plugin = load (sampleRate, blockSize);
+        ASSERT_NE (plugin, nullptr);
+        component = componentOf (*plugin);
+        ASSERT_NE (component, nullptr);
+        ASSERT_EQ (component->queryInterface (Steinberg::Vst::IAudioProcessor::iid, (void**) &processor), Steinberg::kResultOk);
+        ASSERT_NE (processor, nullptr);
+        component->activateBus (Steinberg::Vst::kEvent, Steinberg::Vst::kInput, 0, true);
+        setUpAsArdourDoes (*component, *processor, GetParam().announcedInput);
+    }
+
+    void TearDown() override
+    {
+        if (processor != nullptr)
+        {
+            processor->setProcessing (false);
+            component->setActive (false);
+            processor->release();
+        }
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    Steinberg::Vst::IComponent* component = nullptr;
+    Steinberg::Vst::IAudioProcessor* processor = nullptr;
+
+private:
     void setUpAsArdourDoes (Steinberg::Vst::IComponent& component, Steinberg::Vst::IAudioProcessor& processor,
                             Steinberg::Vst::SpeakerArrangement input)
     {
@@ -256,6 +286,7 @@ protected:
         }
     }
 
+protected:
     // One block of two input and two output channels, and the ProcessData a host hands process()
     // for it.
     struct Block
@@ -290,16 +321,7 @@ protected:
 TEST_P (Vst3HostSequence, ATrackFedOnItsFirstInputSoundsAndTheInputStaysStereo)
 {
     using namespace Steinberg::Vst;
-    auto plugin = load (sampleRate, blockSize);
-    ASSERT_NE (plugin, nullptr);
-    auto* component = componentOf (*plugin);
-    ASSERT_NE (component, nullptr);
-
-    IAudioProcessor* processor = nullptr;
-    ASSERT_EQ (component->queryInterface (IAudioProcessor::iid, (void**) &processor), Steinberg::kResultOk);
-    ASSERT_NE (processor, nullptr);
-
-    setUpAsArdourDoes (*component, *processor, GetParam().announcedInput);
+    ASSERT_NO_FATAL_FAILURE (startAsArdourDoes());
 
     SpeakerArrangement arrangement = 0;
     ASSERT_EQ (processor->getBusArrangement (kInput, 0, arrangement), Steinberg::kResultTrue);
@@ -330,10 +352,6 @@ TEST_P (Vst3HostSequence, ATrackFedOnItsFirstInputSoundsAndTheInputStaysStereo)
 
     EXPECT_TRUE (finite);
     EXPECT_GT (peak, 0.01f) << "the output is silent";
-
-    processor->setProcessing (false);
-    component->setActive (false);
-    processor->release();
 }
 
 // The host's MIDI events as a host hands them to process().
@@ -369,14 +387,7 @@ struct HostEvents final : Steinberg::Vst::IEventList
 TEST_P (Vst3HostSequence, ABlockAllocatesNothingWithNotesOrSystemExclusive)
 {
     using namespace Steinberg::Vst;
-    auto plugin = load (sampleRate, blockSize);
-    ASSERT_NE (plugin, nullptr);
-    auto* component = componentOf (*plugin);
-    ASSERT_NE (component, nullptr);
-    IAudioProcessor* processor = nullptr;
-    ASSERT_EQ (component->queryInterface (IAudioProcessor::iid, (void**) &processor), Steinberg::kResultOk);
-    component->activateBus (kEvent, kInput, 0, true);
-    setUpAsArdourDoes (*component, *processor, GetParam().announcedInput);
+    ASSERT_NO_FATAL_FAILURE (startAsArdourDoes());
 
     Block buffers;
     std::vector<Steinberg::uint8> sysex (65529, 0x11);
@@ -427,10 +438,6 @@ TEST_P (Vst3HostSequence, ABlockAllocatesNothingWithNotesOrSystemExclusive)
 
     EXPECT_EQ (allocationsOver (notesOnly), 0u) << "notes alone";
     EXPECT_EQ (allocationsOver (withSysex), 0u) << "notes with system exclusive of 20, 20, 300, 65529 and 7 bytes";
-
-    processor->setProcessing (false);
-    component->setActive (false);
-    processor->release();
 }
 
 INSTANTIATE_TEST_SUITE_P (Ardour7, Vst3HostSequence,
