@@ -5,19 +5,19 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The scale of the editor's own panels (DNA Lab, engine selector, snapshot slots): the width of
-// the top-level component over the reference width, limited to 0.55 .. 2, as metricsFor does,
+// the top-level component (in the panel's own coordinates) over the reference width, limited to 0.55 .. 2, as metricsFor does,
 // except that a top-level component without a width yet (0 or less) draws at scale 1, so a panel
 // laid out before the editor has a size keeps its normal proportions.
 namespace zvvell::editor
 {
 inline float panelScale (const juce::Component& component)
 {
-    const auto width = component.getTopLevelComponent()->getWidth();
+    const auto width = visual::topLevelWidthIn (component);
 
-    if (width <= 0)
+    if (! (width > 0.0f))
         return 1.0f;
 
-    return juce::jlimit (0.55f, 2.0f, static_cast<float> (width) / visual::referenceWidth);
+    return juce::jlimit (0.55f, 2.0f, width / visual::referenceWidth);
 }
 
 inline visual::UiMetrics panelMetrics (const juce::Component& component)

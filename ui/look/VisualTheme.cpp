@@ -4,10 +4,19 @@
 
 namespace zvvell::visual
 {
-UiMetrics metricsFor (const juce::Component& component)
+float topLevelWidthIn (const juce::Component& component)
 {
     const auto* topLevel = component.getTopLevelComponent();
-    const auto s = static_cast<float> (topLevel->getWidth()) / referenceWidth;
+
+    if (topLevel == &component || topLevel->getWidth() <= 0)
+        return static_cast<float> (topLevel->getWidth());
+
+    return component.getLocalArea (topLevel, topLevel->getLocalBounds().toFloat()).getWidth();
+}
+
+UiMetrics metricsFor (const juce::Component& component)
+{
+    const auto s = topLevelWidthIn (component) / referenceWidth;
 
     return metricsForScale (s);
 }

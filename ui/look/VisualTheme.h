@@ -42,8 +42,16 @@ struct UiMetrics
 // The width at which the panels are drawn at scale 1 (the editor's initial width).
 constexpr float referenceWidth = 1380.0f;
 
-// The metrics for a component: s is the width of its top-level component over referenceWidth,
-// clamped to 0.55 .. 2. Only the top-level width counts, never the component's own size.
+// The width of component's top-level component measured in component's own coordinates. A host
+// that scales the editor (a VST3 content scale) sizes the top-level component in physical pixels
+// and puts a scaling transform on the editor inside it: measured in the editor's coordinates the
+// width stays what the editor lays itself out in. Without a transform in between it is the
+// top-level component's width.
+float topLevelWidthIn (const juce::Component& component);
+
+// The metrics for a component: s is the width of its top-level component (topLevelWidthIn) over
+// referenceWidth, clamped to 0.55 .. 2. Only the top-level width counts, never the component's own
+// size.
 UiMetrics metricsFor (const juce::Component& component);
 
 // The metrics of the scale s, clamped to 0.55 .. 2 (a value that is not a number gives 0.55).

@@ -223,7 +223,7 @@ juce::Rectangle<int> ChromaticTunerComponent::powerButtonBounds (int tunerWidth,
 
 void ChromaticTunerComponent::resized()
 {
-    powerButton.setBounds (powerButtonBounds (getWidth(), getTopLevelComponent()->getWidth()));
+    powerButton.setBounds (powerButtonBounds (getWidth(), juce::roundToInt (topLevelWidthIn (*this))));
 }
 
 ChromaticTunerComponent::Reading ChromaticTunerComponent::readingFor (bool displayOn, float inputLevelDb,
