@@ -7,8 +7,8 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     // In the VST3 module JUCE's X connection is open by now: the factory starts JUCE's message
     // thread, which opens it, just before it creates the plug-in; from here on no error on it
-    // reaches the host. The standalone program is no guest: JUCE's own handler, installed before
-    // the connection opens, drops every error until the first editor puts ours in front.
+    // reaches the host's error handler. The standalone program is no guest: JUCE's own handler
+    // drops every error there.
     zvvell::editor::installXErrorGuard();
     return new ZVVellAudioProcessor();
 }
@@ -17,8 +17,8 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 // that the engine needs nothing of the interface.
 juce::AudioProcessorEditor* ZVVellAudioProcessor::createEditor()
 {
-    // Whatever displaced the plug-in's X error handler since, it is in front again before the
-    // editor makes its first request.
+    // Should JUCE have opened a new X connection since, its errors too stay off the host's handler
+    // before the editor makes its first request.
     zvvell::editor::installXErrorGuard();
     return new ZVVellAudioProcessorEditor (*this);
 }

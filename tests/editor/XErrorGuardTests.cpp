@@ -9,9 +9,12 @@
 
 #include "ui/editor/WindowVisibility.h"
 
+#include <X11/Xproto.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <functional>
 #include <memory>
 
@@ -39,19 +42,17 @@ int countHostError (::Display*, XErrorEvent*)
     return 0;
 }
 
-// Another party in the process (a toolkit, another plug-in): puts its handler in front of whatever
-// it finds, hands every error on to that, and later puts back what it found.
-std::atomic<XErrorHandler> partyFound { nullptr };
-std::atomic<int> partyErrors { 0 };
-int partyHandler (::Display* display, XErrorEvent* error)
+// A host's trap around a call: counts what it catches and hands on nothing.
+std::atomic<int> trapped { 0 };
+int hostTrap (::Display*, XErrorEvent*)
 {
-    ++partyErrors;
-    const auto next = partyFound.load();
-    return next != nullptr ? next (display, error) : 0;
+    ++trapped;
+    return 0;
 }
 
 // Asks the server about a window that does not exist and waits for the answer, so that the
-// BadWindow error has gone through the process's handlers when this returns.
+// BadWindow error has gone through the connection's hooks and the process's handler when this
+// returns.
 void provokeBadWindow (::Display* display)
 {
     auto& x = *juce::X11Symbols::getInstance();
@@ -64,23 +65,63 @@ void provokeBadWindow (::Display* display)
     x.xSync (display, False);
 }
 
+// The handler in front of the process: Xlib tells it only by replacing it, so it is put back.
+XErrorHandler handlerInFront()
+{
+    auto& x = *juce::X11Symbols::getInstance();
+    const auto inFront = x.xSetErrorHandler (hostTrap);
+    x.xSetErrorHandler (inFront);
+    return inFront;
+}
+
+// A connection's wire-to-error procedure (X11/Xlibint.h), which an extension may have put on a
+// connection for its error codes before the plug-in was made.
+using WireToError = Bool (*) (::Display*, XErrorEvent*, xError*);
+WireToError setWireToError (::Display* display, int code, WireToError procedure)
+{
+    using Set = WireToError (*) (::Display*, int, WireToError);
+    // Xlib as JUCE loaded it.
+    static const auto set = reinterpret_cast<Set> (dlsym (dlopen ("libX11.so.6", RTLD_NOW | RTLD_NOLOAD), "XESetWireToError"));
+    return set (display, code, procedure);
+}
+
+// An extension's procedure for BadWindow on JUCE's connection: sees the error and lets it go on.
+std::atomic<int> extensionSaw { 0 };
+Bool extensionsProcedure (::Display*, XErrorEvent*, xError*)
+{
+    ++extensionSaw;
+    return True;
+}
+
+// One put in over the plug-in's later, that hands the error on to what it found (the plug-in's).
+std::atomic<WireToError> laterFound { nullptr };
+std::atomic<int> laterSaw { 0 };
+Bool laterProcedure (::Display* display, XErrorEvent* error, xError* wire)
+{
+    ++laterSaw;
+    const auto next = laterFound.load();
+    return next != nullptr ? next (display, error, wire) : True;
+}
+
 // What a scenario found wrong, written where the test shows it.
 struct Findings
 {
-    void expectHostErrors (int expected, const char* when)
+    void expect (int seen, int expected, const char* who, const char* when)
     {
-        if (hostErrors.load() != expected)
+        if (seen != expected)
         {
-            std::fprintf (stderr, "%s: the host's handler saw %d errors, expected %d\n", when, hostErrors.load(), expected);
+            std::fprintf (stderr, "%s: %s saw %d errors, expected %d\n", when, who, seen, expected);
             ++count;
         }
     }
 
-    void expectPartyErrors (int expected, const char* when)
+    void expectHostErrors (int expected, const char* when) { expect (hostErrors.load(), expected, "the host's handler", when); }
+
+    void expectTheHostsHandlerInFront (const char* when)
     {
-        if (partyErrors.load() != expected)
+        if (handlerInFront() != countHostError)
         {
-            std::fprintf (stderr, "%s: the party's handler saw %d errors, expected %d\n", when, partyErrors.load(), expected);
+            std::fprintf (stderr, "%s: the host's handler is no longer the one in front\n", when);
             ++count;
         }
     }
@@ -88,41 +129,9 @@ struct Findings
     int count = 0;
 };
 
-// What displaces the plug-in's handler after the first editor has closed.
-enum class Displacement
-{
-    hostsOwnAgain,   // the host sets its own handler again, without chaining
-    xlibsDefault,    // XSetErrorHandler (nullptr): Xlib's default, which ends the process
-    chainingParty    // a party chains over the plug-in's handler and keeps it as its next
-};
-
-void displace (Displacement displacement)
-{
-    auto& x = *juce::X11Symbols::getInstance();
-
-    switch (displacement)
-    {
-        case Displacement::hostsOwnAgain: x.xSetErrorHandler (countHostError); break;
-        case Displacement::xlibsDefault: x.xSetErrorHandler (nullptr); break;
-        case Displacement::chainingParty: partyFound = x.xSetErrorHandler (partyHandler); break;
-    }
-}
-
-const char* describe (Displacement displacement)
-{
-    switch (displacement)
-    {
-        case Displacement::hostsOwnAgain: return "the host's own handler set again";
-        case Displacement::xlibsDefault: return "Xlib's default handler";
-        case Displacement::chainingParty: return "a party chained over the plug-in's handler";
-    }
-
-    return "";
-}
-
-// The X error handler goes in once per process and stays: each scenario runs in a process of its
-// own (GoogleTest's death test, which starts this program again for the one test), so whatever an
-// earlier test did to the handler cannot show. The scenario passes when that process exits with 0.
+// Each scenario runs in a process of its own (GoogleTest's death test, which starts this program
+// again for the one test), so whatever an earlier test did to the process's handler or to JUCE's
+// connection cannot show. The scenario passes when that process exits with 0.
 class XErrorGuard : public ::testing::Test
 {
 protected:
@@ -156,77 +165,113 @@ protected:
     }
 };
 
-// An editor's watcher stands for the editor: the plug-in's errors (on JUCE's connection) stay
-// inside from the first editor on, also once every editor has closed (JUCE's plug-in side still
-// removes its windows then); the host's errors reach the host's handler exactly once, whatever
-// number of editors is open.
-TEST_F (XErrorGuard, ThePluginsErrorsStayInsideAndTheHostsReachItsHandlerOnce)
+// From the plug-in's creation on, and with editors open and closed (an editor's watcher stands
+// for the editor), the plug-in's errors (on JUCE's connection) stay inside; the host's reach the
+// host's handler exactly once; and the host's handler stays the one in front, untouched.
+TEST_F (XErrorGuard, ThePluginsErrorsStayOnItsConnectionAndTheHostsHandlerStaysInFront)
 {
     EXPECT_EXIT (run ([] (::Display* host, Findings& findings)
         {
+            const std::unique_ptr<juce::AudioProcessor> plugin (createPluginFilter());
+            findings.expectTheHostsHandlerInFront ("the plug-in made");
+            provokeBadWindow (juceDisplay());
+            findings.expectHostErrors (0, "an error on JUCE's connection, no editor");
+
             juce::Component editor;
 
             {
                 WindowVisibility first (editor);
                 WindowVisibility second (editor);
+                findings.expectTheHostsHandlerInFront ("two editors open");
                 provokeBadWindow (juceDisplay());
                 findings.expectHostErrors (0, "an error on JUCE's connection, two editors open");
                 provokeBadWindow (host);
                 findings.expectHostErrors (1, "the host's error, two editors open");
             }
 
+            findings.expectTheHostsHandlerInFront ("every editor closed");
             provokeBadWindow (juceDisplay());
             findings.expectHostErrors (1, "an error on JUCE's connection, every editor closed");
             provokeBadWindow (host);
             findings.expectHostErrors (2, "the host's error, every editor closed");
+        }),
+        ::testing::ExitedWithCode (0), "");
+}
 
+// A host traps errors around making the editor and puts its handler back after: the trap was in
+// front only for that call, so the host's later errors reach its handler, and the trap none.
+TEST_F (XErrorGuard, AHostsTrapAroundMakingAnEditorIsLeftBehindWhenTheHostPutsItsHandlerBack)
+{
+    EXPECT_EXIT (run ([] (::Display* host, Findings& findings)
+        {
+            const std::unique_ptr<juce::AudioProcessor> plugin (createPluginFilter());
+            juce::Component editor;
+
+            for (int round = 0; round < 2; ++round)
             {
-                WindowVisibility again (editor);
+                auto& x = *juce::X11Symbols::getInstance();
+                const auto old = x.xSetErrorHandler (hostTrap);
+                auto visibility = std::make_unique<WindowVisibility> (editor);
+                x.xSetErrorHandler (old);
+
+                const int trappedBefore = trapped.load();
                 provokeBadWindow (host);
-                findings.expectHostErrors (3, "the host's error, an editor open again");
+                findings.expectHostErrors (1 + 2 * round, "the host's error after its trap, the editor open");
+                visibility.reset();
+                provokeBadWindow (host);
+                findings.expectHostErrors (2 + 2 * round, "the host's error after its trap, the editor closed");
+                findings.expect (trapped.load() - trappedBefore, 0, "the finished trap", "after the trap");
             }
         }),
         ::testing::ExitedWithCode (0), "");
 }
 
-// A party chains over the plug-in's handler while an editor is open and puts it back after that
-// editor has closed; then another editor opens and closes. The host's errors still reach its
-// handler once each (no handler that calls itself for ever, none lost).
-TEST_F (XErrorGuard, AHandlerChainedOverThePluginsAndPutBackLaterKeepsTheChainWhole)
+// Xlib's default handler, which ends the process at any error that reaches it, in front before
+// and while editors open: the plug-in's errors never reach it.
+TEST_F (XErrorGuard, WithXlibsDefaultHandlerInFrontThePluginsErrorsEndNothing)
 {
-    EXPECT_EXIT (run ([] (::Display* host, Findings& findings)
+    EXPECT_EXIT (run ([] (::Display*, Findings&)
         {
-            juce::Component editor;
-
-            {
-                WindowVisibility first (editor);
-                partyFound = juce::X11Symbols::getInstance()->xSetErrorHandler (partyHandler);
-                provokeBadWindow (host);
-                findings.expectHostErrors (1, "the party in front, an editor open");
-            }
-
+            auto& x = *juce::X11Symbols::getInstance();
+            x.xSetErrorHandler (nullptr);
+            const std::unique_ptr<juce::AudioProcessor> plugin (createPluginFilter());
             provokeBadWindow (juceDisplay());
-            findings.expectHostErrors (1, "an error on JUCE's connection, the party in front, the editor closed");
-            juce::X11Symbols::getInstance()->xSetErrorHandler (partyFound.load());
 
-            for (int i = 0; i < 2; ++i)
-            {
-                {
-                    WindowVisibility next (editor);
-                    provokeBadWindow (host);
-                    findings.expectHostErrors (2 + 2 * i, "the host's error, the party gone, a new editor open");
-                }
+            juce::Component editor;
+            WindowVisibility visibility (editor);
+            x.xSetErrorHandler (nullptr);
+            provokeBadWindow (juceDisplay());
+        }),
+        ::testing::ExitedWithCode (0), "");
+}
 
-                provokeBadWindow (host);
-                findings.expectHostErrors (3 + 2 * i, "the host's error, the party gone, the new editor closed");
-            }
+// An extension's procedure on JUCE's connection before the plug-in's still sees each of its
+// errors once, however many editors install the plug-in's; one put in over the plug-in's later,
+// handing errors on to the plug-in's, sees each once and makes no loop once the plug-in's is back
+// in front of it. No such error reaches the host.
+TEST_F (XErrorGuard, ProceduresOnTheConnectionBeforeAndAfterThePluginsSeeEachErrorOnce)
+{
+    EXPECT_EXIT (run ([] (::Display*, Findings& findings)
+        {
+            setWireToError (juceDisplay(), BadWindow, extensionsProcedure);
+            const std::unique_ptr<juce::AudioProcessor> plugin (createPluginFilter());
 
-            // The host's first error, and the one on JUCE's connection while the party was in front.
-            if (partyErrors.load() != 2)
-            {
-                std::fprintf (stderr, "the party's handler saw %d errors, expected 2\n", partyErrors.load());
-                ++findings.count;
-            }
+            juce::Component editor;
+            WindowVisibility first (editor);
+            WindowVisibility second (editor);
+            provokeBadWindow (juceDisplay());
+            findings.expect (extensionSaw.load(), 1, "the extension's procedure", "two editors installed the plug-in's");
+
+            laterFound = setWireToError (juceDisplay(), BadWindow, laterProcedure);
+            provokeBadWindow (juceDisplay());
+            findings.expect (laterSaw.load(), 1, "the later procedure", "the later one in front");
+            findings.expect (extensionSaw.load(), 2, "the extension's procedure", "the later one in front");
+
+            WindowVisibility third (editor);
+            provokeBadWindow (juceDisplay());
+            findings.expect (laterSaw.load(), 2, "the later procedure", "the plug-in's in front of it again");
+            findings.expect (extensionSaw.load(), 3, "the extension's procedure", "the plug-in's in front of the later one");
+            findings.expectHostErrors (0, "errors on JUCE's connection");
         }),
         ::testing::ExitedWithCode (0), "");
 }
@@ -256,86 +301,20 @@ TEST_F (XErrorGuard, TheWatchersQuestionsAboutAWindowThatIsGoneReachNoHandler)
         }),
         ::testing::ExitedWithCode (0), "");
 }
-// The plug-in's creation puts the handler in front: JUCE's connection is already open then, and
-// JUCE makes requests on it before any editor exists.
-TEST_F (XErrorGuard, ThePluginsCreationPutsItsHandlerInFront)
+
+// The host's handler, while it handles its own error, asks something on another connection of the
+// host's that fails: that new error is the host's too and reaches its handler.
+TEST_F (XErrorGuard, AnErrorTheHostsHandlerMakesWhileHandlingAnotherReachesTheHost)
 {
     EXPECT_EXIT (run ([] (::Display* host, Findings& findings)
         {
-            const std::unique_ptr<juce::AudioProcessor> plugin (createPluginFilter());
-            provokeBadWindow (juceDisplay());
-            findings.expectHostErrors (0, "an error on JUCE's connection, the plug-in made, no editor");
+            juce::Component editor;
+            WindowVisibility first (editor);
+            hostAsksWhileHandling = juce::X11Symbols::getInstance()->xOpenDisplay (nullptr);
             provokeBadWindow (host);
-            findings.expectHostErrors (1, "the host's error, the plug-in made, no editor");
+            findings.expectHostErrors (2, "the host's error and the one its handler made");
         }),
         ::testing::ExitedWithCode (0), "");
-}
-
-// After the first editor, something displaces the plug-in's handler; the next editor puts it back
-// in front. Then an error on JUCE's connection reaches no other handler (with Xlib's default in
-// place it would end the process) and the host's error reaches the host's handler once, through
-// the party once where a party chained over the plug-in's (a loop: ours, the party's, ours).
-TEST_F (XErrorGuard, AnEditorPutsThePluginsHandlerBackInFrontOfWhateverDisplacedIt)
-{
-    for (auto displacement : { Displacement::hostsOwnAgain, Displacement::xlibsDefault, Displacement::chainingParty })
-    {
-        SCOPED_TRACE (describe (displacement));
-
-        EXPECT_EXIT (run ([displacement] (::Display* host, Findings& findings)
-            {
-                juce::Component editor;
-                std::make_unique<WindowVisibility> (editor).reset();
-                displace (displacement);
-
-                const bool hostErrs = displacement != Displacement::xlibsDefault;
-                const bool throughTheParty = displacement == Displacement::chainingParty;
-
-                for (int round = 0; round < 2; ++round)
-                {
-                    WindowVisibility next (editor);
-                    provokeBadWindow (juceDisplay());
-                    findings.expectHostErrors (hostErrs ? round : 0, "an error on JUCE's connection, the next editor open");
-                    findings.expectPartyErrors (throughTheParty ? round : 0, "an error on JUCE's connection, the next editor open");
-
-                    if (hostErrs)
-                    {
-                        provokeBadWindow (host);
-                        findings.expectHostErrors (1 + round, "the host's error, the next editor open");
-                        findings.expectPartyErrors (throughTheParty ? 1 + round : 0, "the host's error, the next editor open");
-                    }
-                }
-            }),
-            ::testing::ExitedWithCode (0), "");
-    }
-}
-
-// The host's handler, called through the plug-in's, asks something on another connection of the
-// host's that fails: that new error is the host's too and reaches its handler, directly and through
-// a party that chains over the plug-in's handler and then finds it in front again.
-TEST_F (XErrorGuard, AnErrorTheHostsHandlerMakesWhileHandlingAnotherReachesTheHost)
-{
-    for (bool throughTheParty : { false, true })
-    {
-        SCOPED_TRACE (throughTheParty ? "through the party's handler" : "directly");
-
-        EXPECT_EXIT (run ([throughTheParty] (::Display* host, Findings& findings)
-            {
-                juce::Component editor;
-                WindowVisibility first (editor);
-
-                if (throughTheParty)
-                {
-                    displace (Displacement::chainingParty);
-                    WindowVisibility second (editor);
-                }
-
-                hostAsksWhileHandling = juce::X11Symbols::getInstance()->xOpenDisplay (nullptr);
-                provokeBadWindow (host);
-                findings.expectHostErrors (2, "the host's error and the one its handler made");
-                findings.expectPartyErrors (throughTheParty ? 2 : 0, "the host's error and the one its handler made");
-            }),
-            ::testing::ExitedWithCode (0), "");
-    }
 }
 } // namespace
 #endif

@@ -4,10 +4,12 @@
 #include "ui/editor/XErrorGuard.h"
 
 #if JUCE_LINUX || JUCE_BSD
+ #include <X11/Xproto.h>
+
+ #include <array>
  #include <atomic>
  #include <dlfcn.h>
  #include <mutex>
- #include <thread>
 #endif
 
 namespace zvvell::editor
@@ -15,47 +17,35 @@ namespace zvvell::editor
 #if JUCE_LINUX || JUCE_BSD
 namespace
 {
-using ErrorHandler = int (*) (::Display*, XErrorEvent*);
+// A connection's wire-to-error procedure, as X11/Xlibint.h declares it: it gets every error that
+// arrives on its connection, and one that answers False keeps the error from every handler.
+using WireToError = Bool (*) (::Display*, XErrorEvent*, xError*);
+using SetWireToError = WireToError (*) (::Display*, int, WireToError);
 
-// The handlers ours hands errors on to, the newest first. A published chain never changes: a
-// handler on another thread may be walking it. Each change publishes a new one and the old one
-// stays allocated (one small block for each time another party displaced ours).
-struct Chain
+// Error codes run from 1 to 255 (0 is no error).
+constexpr int firstErrorCode = 1, errorCodeCount = 256;
+
+// The procedures found on a connection in place of ours, for each error code, the newest first:
+// one that was there before ours (an extension's), and any put in over ours later, found when ours
+// goes back in front. Each sees every error of its code once before ours keeps it. Ours reads them
+// while Xlib holds the connection's lock, on whichever thread reads the connection; each is
+// written as ours goes in for its code (an error in between is kept without it).
+constexpr int proceduresKept = 4;
+
+struct Connection
 {
-    static constexpr int capacity = 16;
-    ErrorHandler handlers[capacity] {};
-    int size = 0;
+    std::atomic<::Display*> display { nullptr };
+    std::array<std::array<std::atomic<WireToError>, proceduresKept>, errorCodeCount> found {};
 };
 
+// JUCE opens a new connection only when its last window system went away; a few slots cover every
+// connection one copy of the plug-in can have open at once. Should a slot be taken over while its
+// old connection still lived, that connection's errors would still be kept, only without the
+// procedures found on it.
+constexpr int connectionSlots = 4;
+std::array<Connection, connectionSlots> connections;
+int nextSlot = 0;
 std::mutex installing;
-ErrorHandler (*setErrorHandler) (ErrorHandler) = nullptr;
-bool moduleKeptLoaded = false;
-std::atomic<const Chain*> chain { nullptr };
-// True while the handler is being put in front and the chain is not yet published.
-std::atomic<bool> settling { false };
-
-// An error this thread's handler is handing on, and the next handler of its chain to give it to.
-struct InFlight
-{
-    ::Display* display;
-    unsigned long serial;
-    XID resource;
-    unsigned char errorCode, requestCode, minorCode;
-    const Chain* chain;
-    int next;
-
-    bool is (::Display* d, const XErrorEvent& e) const noexcept
-    {
-        return display == d && serial == e.serial && resource == e.resourceid && errorCode == e.error_code
-            && requestCode == e.request_code && minorCode == e.minor_code;
-    }
-};
-
-// Errors in flight on this thread: one more each time a handler, while handling an error, makes a
-// request that fails. Deeper than this, a new error is dropped rather than the stack exhausted.
-constexpr int maximumInFlight = 8;
-thread_local InFlight inFlight[maximumInFlight];
-thread_local int inFlightCount = 0;
 
 ::Display* juceDisplay()
 {
@@ -63,117 +53,103 @@ thread_local int inFlightCount = 0;
     return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
 }
 
-// What a handler of this kind (this copy's or another copy's of the plug-in) answers the handler
-// that called it when an error came back to it with no handler left to go to: the caller goes on
-// with its own next one. Xlib and other handlers take no notice of the answer.
-constexpr int cameBackWithNowhereToGo = 0x7a76e;
+// True while this thread calls a procedure found in ours' place: one that was put in over ours and
+// hands errors on to what it found (ours) comes back here, and goes no further.
+thread_local bool callingFound = false;
 
-// Hands the error on along its chain from where it stands: to the next handler, and on past any
-// handler of this kind that had nowhere left to send it.
-int handOn (InFlight& flight, ::Display* display, XErrorEvent* error)
+Bool keepOwnErrors (::Display* display, XErrorEvent* error, xError* wire)
 {
-    while (flight.next < flight.chain->size)
+    if (error == nullptr || error->error_code < firstErrorCode || callingFound)
+        return False;
+
+    for (auto& connection : connections)
     {
-        const auto result = flight.chain->handlers[flight.next++] (display, error);
-        if (result != cameBackWithNowhereToGo)
-            return result;
+        if (connection.display.load (std::memory_order_acquire) != display)
+            continue;
+
+        callingFound = true;
+
+        for (auto& procedure : connection.found[error->error_code])
+            if (auto found = procedure.load (std::memory_order_acquire))
+                found (display, error, wire);
+
+        callingFound = false;
+        break;
     }
 
-    return cameBackWithNowhereToGo;
+    return False;
 }
 
-int dropOwnErrors (::Display* display, XErrorEvent* error)
+SetWireToError findSetWireToError()
 {
-    if (error == nullptr || (display != nullptr && display == juceDisplay()))
-        return 0;
+    // Xlib as the process has loaded it for JUCE (JUCE loads it at run time).
+    auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (x11 == nullptr)
+        return nullptr;
 
-    // The same error back here: a handler of the chain forwards to ours (it found ours in front
-    // when it was installed). It goes on to the next older handler.
-    for (int i = inFlightCount; --i >= 0;)
-        if (inFlight[i].is (display, *error))
-            return handOn (inFlight[i], display, error);
-
-    // Another thread is putting this handler in front and about to publish what it found.
-    while (settling.load (std::memory_order_acquire))
-        std::this_thread::yield();
-
-    const auto* handlers = chain.load (std::memory_order_acquire);
-    if (handlers == nullptr || handlers->size == 0 || inFlightCount >= maximumInFlight)
-        return 0;
-
-    auto& flight = inFlight[inFlightCount++];
-    flight = { display, error->serial, error->resourceid, error->error_code, error->request_code, error->minor_code, handlers, 0 };
-    const auto result = handOn (flight, display, error);
-    --inFlightCount;
-    return result;
+    auto* found = reinterpret_cast<SetWireToError> (dlsym (x11, "XESetWireToError"));
+    dlclose (x11);
+    return found;
 }
 
-// Keeps the shared object this code lives in (the plug-in's module) loaded until the process
-// ends, whatever the host unloads. Nothing to do when the code is in the program itself (the
-// standalone program, the tests): then the look-up finds no shared object to hold.
-void keepThisModuleLoaded()
+Connection& slotFor (::Display* display)
 {
-    Dl_info info {};
-    if (dladdr (reinterpret_cast<void*> (&dropOwnErrors), &info) != 0 && info.dli_fname != nullptr)
-        dlopen (info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    for (auto& connection : connections)
+        if (connection.display.load (std::memory_order_relaxed) == display)
+            return connection;
+
+    auto& slot = connections[static_cast<size_t> (nextSlot)];
+    nextSlot = (nextSlot + 1) % connectionSlots;
+
+    for (auto& procedures : slot.found)
+        for (auto& procedure : procedures)
+            procedure.store (nullptr, std::memory_order_relaxed);
+
+    slot.display.store (display, std::memory_order_release);
+    return slot;
 }
-
-// The chain with `found` as its newest handler and the rest as before without it.
-const Chain* chainWithNewest (ErrorHandler found, const Chain* before)
+// Puts found first among procedures, moving the others back; the oldest beyond the last place is
+// no longer called.
+void keepNewest (std::array<std::atomic<WireToError>, proceduresKept>& procedures, WireToError found)
 {
-    auto* next = new Chain();
-    next->handlers[next->size++] = found;
+    for (auto& procedure : procedures)
+        if (procedure.load (std::memory_order_relaxed) == found)
+            return;
 
-    for (int i = 0; before != nullptr && i < before->size && next->size < Chain::capacity; ++i)
-        if (before->handlers[i] != found)
-            next->handlers[next->size++] = before->handlers[i];
+    for (auto i = procedures.size(); --i > 0;)
+        procedures[i].store (procedures[i - 1].load (std::memory_order_relaxed), std::memory_order_release);
 
-    return next;
+    procedures[0].store (found, std::memory_order_release);
 }
 } // namespace
 
 void installXErrorGuard()
 {
-    if (juceDisplay() == nullptr)
+    if (juce::JUCEApplicationBase::isStandaloneApp())
+        return;
+
+    auto* display = juceDisplay();
+    if (display == nullptr)
         return;
 
     const std::lock_guard<std::mutex> lock (installing);
+    static const auto setWireToError = findSetWireToError();
 
-    if (setErrorHandler == nullptr)
+    if (setWireToError == nullptr)
+        return;
+
+    auto& connection = slotFor (display);
+
+    for (int code = firstErrorCode; code < errorCodeCount; ++code)
     {
-        // Xlib as the process has loaded it for JUCE, held from now on: the handler lives in its
-        // state.
-        auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-        if (x11 == nullptr)
-            return;
+        // Xlib tells what was there only by replacing it: ours goes in, and what it replaced is
+        // kept as the newest found unless it was ours already (this connection had it; a new
+        // connection at the same address has Xlib's defaults again) or is kept already.
+        const auto found = setWireToError (display, code, keepOwnErrors);
 
-        setErrorHandler = reinterpret_cast<ErrorHandler (*) (ErrorHandler)> (dlsym (x11, "XSetErrorHandler"));
-        if (setErrorHandler == nullptr)
-        {
-            dlclose (x11);
-            return;
-        }
+        if (found != keepOwnErrors)
+            keepNewest (connection.found[static_cast<size_t> (code)], found);
     }
-
-    if (! moduleKeptLoaded)
-    {
-        keepThisModuleLoaded();
-        moduleKeptLoaded = true;
-    }
-
-    // Xlib has no way to read the handler in front without replacing it: ours goes in, and what
-    // it replaced tells whether anything had displaced it.
-    settling.store (true, std::memory_order_release);
-    const auto found = setErrorHandler (dropOwnErrors);
-    const auto* before = chain.load (std::memory_order_relaxed);
-
-    // A host that sets the same handler again before every editor changes nothing in the chain.
-    const bool alreadyNewest = before != nullptr && before->size > 0 && before->handlers[0] == found;
-
-    if (found != dropOwnErrors && found != nullptr && ! alreadyNewest)
-        chain.store (chainWithNewest (found, before), std::memory_order_release);
-
-    settling.store (false, std::memory_order_release);
 }
 #else
 void installXErrorGuard() {}
