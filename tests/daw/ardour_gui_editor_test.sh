@@ -17,78 +17,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 ardour_prepare "$1" "$2"
 seconds=${3:-6}
 
-for tool in ardour Xvfb openbox wmctrl xdotool xwd xwininfo; do
-    command -v "$tool" > /dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
-done
+. "$here/ardour-gui-lib.sh"
 
-. "$here/../../scripts/lib/stop-process.sh"
-xvfb="" wm="" daw=""
-cleanup() {
-    stop_process "$daw"
-    stop_process "$wm"
-    stop_process "$xvfb"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    [ -n "$xvfb" ] && xwd -root -silent > "$work/failure.xwd" 2> /dev/null && echo "the screen at the failure: $work/failure.xwd"
-    echo "--- Ardour's last lines"
-    tail -n 20 "$work"/ardour-*.log 2> /dev/null || true
-    exit 1
-}
-
-. "$here/../../scripts/lib/wait-for.sh"
-
-echo "== session"
-session_dir="$work/session"
-name=zvvell-gui
-run_lua "$work/session.log" "session saved" "$here/gui_session.lua" "$session_dir" "$name"
-read -r route processor < <(sed -n 's/^ids: route \([0-9]*\) processor \([0-9]*\)$/\1 \2/p' "$work/session.log")
-[ -n "$route" ] && [ -n "$processor" ] || fail "the session script gave no IDs"
-
-# Ardour's GUI starts the Dummy backend on its sine input without asking when it finds that setup
-# in its configuration (the Dummy backend is hidden unless the configuration shows it); the marker
-# file skips the first-run wizard.
-mkdir -p "$XDG_CONFIG_HOME/ardour7"
-touch "$XDG_CONFIG_HOME/ardour7/.a7"
-cat > "$XDG_CONFIG_HOME/ardour7/config" << 'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<Ardour>
-  <Config>
-    <Option name="hide-dummy-backend" value="0"/>
-  </Config>
-  <Extra>
-    <AudioMIDISetup>
-      <EngineStates>
-        <State backend="None (Dummy)" driver="" device="Sine Wave" input-device="" output-device="" sample-rate="48000" buffer-size="512" n-periods="2" input-latency="0" output-latency="0" input-channels="0" output-channels="0" lm-input="" lm-output="" active="1" use-buffered-io="0" midi-option="" lru="1">
-          <MIDIDevices/>
-        </State>
-      </EngineStates>
-    </AudioMIDISetup>
-  </Extra>
-</Ardour>
-XML
-export ARDOUR_TRY_AUTOSTART_ENGINE=1
+ardour_gui_session sine
+ardour_gui_config
 export ZVVELL_PAINT_LOG="$work/paints.log"
-
-# The session file with the plug-in's own window saved as open (or not).
-session_file="$session_dir/$name.ardour"
-cp "$session_file" "$work/closed.ardour"
-# The session remembers the devices it ran on; it ran headless on these, which Ardour's GUI names
-# differently, and would stop at start to warn about it.
-sed -i '/<EngineHints /d' "$work/closed.ardour"
-sed "s|</Session>|  <Extra>\n    <UI>\n      <Window name=\"P-$route-$processor\" visible=\"1\" x-off=\"20\" y-off=\"20\" x-size=\"1380\" y-size=\"960\" custom-ui=\"1\"/>\n    </UI>\n  </Extra>\n</Session>|" \
-    "$work/closed.ardour" > "$work/open.ardour"
-
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1280x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-xvfb=$!
-wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-openbox --sm-disable > "$work/openbox.log" 2>&1 &
-wm=$!
-wait_for 10 wmctrl -m > /dev/null 2>&1 || fail "openbox did not start"
+ardour_gui_display 1920x1280
 
 clock_ticks=$(getconf CLK_TCK)
 # CPU ticks (user + system) of a process or thread, from its stat file.
@@ -105,20 +39,8 @@ measure_cpu() {
         'BEGIN { printf "%.1f %.1f\n", 100 * p / hz / (t1 - t0), 100 * g / hz / (t1 - t0) }'
 }
 paints() { [ -f "$ZVVELL_PAINT_LOG" ] && wc -l < "$ZVVELL_PAINT_LOG" || echo 0; }
-main_window() { wmctrl -l | grep -q " $name - Ardour"; }
-plugin_window() { wmctrl -l | awk '/ZV_VELL/ { print $1; exit }'; }
-map_state() { xwininfo -id "$1" 2> /dev/null | sed -n 's/^ *Map State: //p'; }
-have_plugin_window() { [ -n "$(plugin_window)" ]; }
 painted_since() { [ "$(paints)" -gt "$1" ]; }
 window_hidden() { [ "$(map_state "$window")" != IsViewable ]; }
-
-start_ardour() {
-    local which=$1
-    cp "$work/$which.ardour" "$session_file"
-    ardour "$session_file" > "$work/ardour-$which.log" 2>&1 &
-    daw=$!
-    wait_for 90 main_window || fail "Ardour's main window did not open ($which)"
-}
 
 # Screenshots of the plug-in window below its tool bar: 1 when two of them differ.
 plugin_area_changed() {
@@ -139,8 +61,7 @@ sleep 3
 read -r cpu_none gui_none < <(measure_cpu)
 [ "$cpu_none" != gone ] || fail "Ardour ended with no editor open"
 [ "$(paints)" -eq 0 ] || fail "the editor painted although its window was never opened"
-stop_process "$daw"
-daw=""
+stop_ardour
 
 echo "== Ardour, the editor opened at start"
 start_ardour open

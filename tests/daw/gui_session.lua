@@ -1,10 +1,11 @@
--- Makes the session for the DAW test in Ardour's GUI (ardour7-lua, no display): one mono track
--- on the Dummy backend's sine input with ZV_VELL on it, monitoring its input so the plug-in hears
--- the sine with the transport stopped. Saves, and prints the track's and the plug-in's IDs for
--- the script that marks the plug-in's window as open.
--- Arguments: session folder, session name.
-local dir, name = arg[1], arg[2]
-assert (dir and name, "usage: gui_session.lua DIR NAME")
+-- Makes the session for the DAW tests in Ardour's GUI (ardour7-lua, no display): one mono track
+-- with ZV_VELL on it, monitoring its input so the plug-in hears it with the transport stopped:
+-- the Dummy backend's sine ("sine"), or nothing, the track's input left unconnected ("none").
+-- Saves, and prints the track's and the plug-in's IDs for the script that marks the plug-in's
+-- window as open.
+-- Arguments: session folder, session name, input (sine or none).
+local dir, name, input = arg[1], arg[2], arg[3]
+assert (dir and name and (input == "sine" or input == "none"), "usage: gui_session.lua DIR NAME sine|none")
 
 dofile (debug.getinfo (1, "S").source:match ("^@(.*/)") .. "sine_backend.lua")
 local fail = failAndExit
@@ -17,7 +18,9 @@ local list = Session:new_audio_track (1, 2, nil, 1, "Bass", ARDOUR.PresentationI
 if list:size () ~= 1 then fail ("track not created") end
 local track = list:front ()
 track:input ():disconnect_all (nil)
-track:input ():audio (0):connect ("system:capture_1")
+if input == "sine" then
+	track:input ():audio (0):connect ("system:capture_1")
+end
 
 local proc = ARDOUR.LuaAPI.new_plugin (Session, "ZV_VELL", ARDOUR.PluginType.VST3, "")
 if proc:isnil () then fail ("ZV_VELL could not be instantiated") end

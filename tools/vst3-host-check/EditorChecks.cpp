@@ -63,16 +63,15 @@ protected:
 
         installXErrorHandler();
 
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, editorBundle);
-        ASSERT_EQ (found.size(), 1);
-        description = *found[0];
+        const auto found = findThePlugin (format, editorBundle);
+        ASSERT_TRUE (found.has_value());
+        description = *found;
     }
 
     std::unique_ptr<juce::AudioPluginInstance> load()
     {
         juce::String error;
-        auto instance = format.createInstanceFromDescription (description, 48000.0, 256, error);
+        auto instance = loadInstance (format, description, error);
         EXPECT_NE (instance, nullptr) << error;
         return instance;
     }

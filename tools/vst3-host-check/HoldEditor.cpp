@@ -4,6 +4,7 @@
 #include "HoldEditor.h"
 
 #include "EditorChecks.h"
+#include "HostSupport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -16,17 +17,16 @@ int holdEditor (const juce::String& bundle, const juce::File& readyFile, const j
     carryOnAfterXErrors();
 
     juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundle);
+    const auto found = findThePlugin (format, bundle);
 
-    if (found.size() != 1)
+    if (! found)
     {
         std::fprintf (stderr, "no plug-in found in %s\n", bundle.toRawUTF8());
         return 1;
     }
 
     juce::String error;
-    auto plugin = format.createInstanceFromDescription (*found[0], 48000.0, 256, error);
+    auto plugin = loadInstance (format, *found, error);
 
     if (plugin == nullptr)
     {

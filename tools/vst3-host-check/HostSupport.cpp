@@ -42,11 +42,30 @@ void dispatchPending (int maximum)
     }
 }
 
-HostWindow::HostWindow (juce::AudioPluginInstance& plugin)
+std::optional<juce::PluginDescription> findThePlugin (juce::AudioPluginFormat& format, const juce::String& bundle)
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundle);
+
+    if (found.size() != 1)
+        return std::nullopt;
+    return *found[0];
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadInstance (juce::AudioPluginFormat& format,
+                                                         const juce::PluginDescription& description, juce::String& error)
+{
+    return format.createInstanceFromDescription (description, 48000.0, 256, error);
+}
+
+HostWindow::HostWindow (juce::AudioPluginInstance& plugin, float contentScale)
 {
     editor.reset (plugin.createEditorIfNeeded());
     if (editor == nullptr)
         return;
+
+    if (contentScale != 1.0f)
+        editor->setScaleFactor (contentScale);
 
     window = std::make_unique<juce::DocumentWindow> ("ZV_VELL", juce::Colours::black, 0, true);
     window->setUsingNativeTitleBar (true);

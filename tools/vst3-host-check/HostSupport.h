@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // What the editor checks share: the host's message loop, its plug-in window, and the plug-in's
 // paints as it reports them to a test.
@@ -23,10 +24,20 @@ double pumpUntil (const std::function<bool()>& done, int timeoutMs);
 // messages) without waiting for more; gives up after `maximum` dispatches.
 void dispatchPending (int maximum = 1000);
 
-// A host's plug-in window: the editor as the content of a top-level window of its own.
+// The one plug-in in the bundle as a host's scan finds it; nothing unless there is exactly one.
+std::optional<juce::PluginDescription> findThePlugin (juce::AudioPluginFormat& format, const juce::String& bundle);
+
+// An instance as the editor checks load one: at 48 kHz with blocks of 256 samples. Null, with the
+// reason in `error`, when it cannot be loaded.
+std::unique_ptr<juce::AudioPluginInstance> loadInstance (juce::AudioPluginFormat& format,
+                                                         const juce::PluginDescription& description, juce::String& error);
+
+// A host's plug-in window: the editor as the content of a top-level window of its own. A content
+// scale other than 1 goes to the plug-in's view (setScaleFactor) before the window shows, as a
+// host on a high-density screen opens it.
 struct HostWindow
 {
-    explicit HostWindow (juce::AudioPluginInstance& plugin);
+    explicit HostWindow (juce::AudioPluginInstance& plugin, float contentScale = 1.0f);
     ~HostWindow() { close(); }
 
     // Takes the editor out of the window and deletes both; the window first, as a host does.
