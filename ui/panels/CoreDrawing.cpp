@@ -2,6 +2,7 @@
 
 #include "engine/ZVVellAudioProcessor.h"
 #include "ui/look/PanelDrawing.h"
+#include "ui/look/PhysicalPixels.h"
 #include "ui/look/VisualTheme.h"
 #include "ui/panels/CoreDrawing.h"
 #include "ui/text/Language.h"
@@ -45,6 +46,14 @@ void VellifyCoreComponent::paint (juce::Graphics& g)
 {
     if (! (stageArea.getWidth() > 0.0f && stageArea.getHeight() > 0.0f))
         resized();
+
+    // The rings' pixels are the device pixels of one physical pixel scale: taken again at another.
+    const auto pixelScale = zvvell::visual::physical::scaleOf (g);
+    if (pixelScale != ringPixelScale && pixelScale > 0.0f && std::isfinite (pixelScale))
+    {
+        ringPixelScale = pixelScale;
+        rebuildRingPixels();
+    }
 
     const auto metrics = zvvell::visual::metricsFor (*this);
     const float s = metrics.scale;
@@ -328,8 +337,13 @@ void VellifyCoreComponent::rebuildClipPaths()
     if (coreArea.getWidth() > 0.0f && coreArea.getHeight() > 0.0f)
         haloPath.addEllipse (coreArea);
 
+}
+
+void VellifyCoreComponent::rebuildHaloPixels()
+{
+    const float s = zvvell::visual::metricsFor (*this).scale;
     haloPixels.build (haloPath.getBounds().getSmallestIntegerContainer().getIntersection (getLocalBounds()), { &haloPath },
-                      chainStripInside (readoutArea, s), coreArea.getCentre(), 0.5f * coreArea.getWidth() + haloReach * s);
+                      chainStripInside (readoutArea, s), coreArea.getCentre(), 0.5f * coreArea.getWidth() + haloReach * s, ringPixelScale);
 }
 
 // The halo around the disc, kept off the chain strip, which covers it in the picture: its rings

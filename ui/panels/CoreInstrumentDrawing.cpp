@@ -187,7 +187,9 @@ void VellifyCoreComponent::rebuildRingPixels()
     for (std::size_t k = 0; k < std::size (fixedMiddleRings); ++k)
         ringShape (shapes[k], inset (r2, fixedMiddleRings[k].inset * s), fixedMiddleRings[k].width * s);
 
-    middleRingPixels.build (middleRingBounds (r2, s).getIntersection (getLocalBounds()), { &shapes[0], &shapes[1], &shapes[2], &shapes[3] });
+    middleRingPixels.build (middleRingBounds (r2, s).getIntersection (getLocalBounds()), { &shapes[0], &shapes[1], &shapes[2], &shapes[3] },
+                            {}, {}, 0.0f, ringPixelScale);
+    rebuildHaloPixels();
 }
 
 // Each meter's ticks, lit and unlit, drawn into small images at their place when the meter lies

@@ -105,6 +105,7 @@ private:
     void paintDialBody (juce::Graphics& g, float s);
     void rebuildClipPaths();
     void rebuildRingPixels();
+    void rebuildHaloPixels();
 
     ZVVellAudioProcessor& processor;
 
@@ -151,6 +152,7 @@ private:
     // with the layout and coloured by each paint.
     zvvell::panels::core::RingPixels haloPixels;
     zvvell::panels::core::RingPixels middleRingPixels;
+    float ringPixelScale = 1.0f; // the physical pixel scale they were taken for (the last paint's)
 
     // Each ring meter's ticks, drawn lit and unlit into small images at their place by resized(),
     // when the meter stays clear of the dial's body (and the scene layer leaves it out); no images
