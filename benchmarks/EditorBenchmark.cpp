@@ -45,8 +45,13 @@ struct BenchEditor
         peer = &editor.show();
         editor.showAdvanced (dnaLab);
 
+        // The window takes the editor's transformed size, as the host's window does; the recording
+        // peer is told so (a real peer follows the transform itself).
         if (scale != 1.0f)
+        {
             editor.setScaleFactor (scale);
+            peer->setBounds (editor.getLocalBounds().transformedBy (editor.getTransform()), false);
+        }
 
         image = juce::Image (juce::Image::ARGB, peer->getBounds().getWidth(), peer->getBounds().getHeight(), true);
         step();
@@ -68,7 +73,9 @@ struct BenchEditor
     std::string label (bool dnaLab, bool maximum) const
     {
         return (juce::String (dnaLab ? "DNA Lab " : "main page ") + (maximum ? "1800x1180" : "1380x900")
-                + (live ? "" : ", silence") + (scale != 1.0f ? ", content scale " + juce::String (scale) : juce::String()))
+                + (live ? "" : ", silence")
+                + (scale != 1.0f ? ", content scale " + juce::String (scale) + " (" + juce::String (image.getWidth()) + "x" + juce::String (image.getHeight()) + " pixels)"
+                                 : juce::String()))
             .toStdString();
     }
 
