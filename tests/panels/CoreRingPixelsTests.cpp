@@ -37,6 +37,24 @@ juce::Path ring (juce::Rectangle<float> square, float width)
 }
 
 const juce::Rectangle<float> square (30.3f, 29.7f, 100.4f, 100.4f);
+
+// A halo around the square, kept off a rectangle, and the radial gradient's reach.
+struct Halo
+{
+    Halo()
+    {
+        path.setUsingNonZeroWinding (false);
+        path.addEllipse (square.expanded (27.0f));
+        path.addEllipse (square);
+        area = path.getBounds().getSmallestIntegerContainer().getIntersection ({ 0, 0, size, size });
+    }
+
+    juce::Point<float> centre = square.getCentre();
+    float reach = 0.5f * square.getWidth() + 27.0f;
+    juce::Path path;
+    juce::Rectangle<int> kept { 10, 120, 140, 30 };
+    juce::Rectangle<int> area;
+};
 } // namespace
 
 // The rings drawn from their pixels look like the rings filled one after another: the same pixels
@@ -109,14 +127,11 @@ TEST (CoreRingPixels, SolidRingsMatchTheirPathFills)
 // pixels as the gradient fill with that rectangle excluded from the clip.
 TEST (CoreRingPixels, RadialGradientMatchesTheGradientFill)
 {
-    const auto centre = square.getCentre();
-    const float reach = 0.5f * square.getWidth() + 27.0f;
-    juce::Path halo;
-    halo.setUsingNonZeroWinding (false);
-    halo.addEllipse (square.expanded (27.0f));
-    halo.addEllipse (square);
-    const juce::Rectangle<int> kept (10, 120, 140, 30);
-    const auto area = halo.getBounds().getSmallestIntegerContainer().getIntersection ({ 0, 0, size, size });
+    const Halo h;
+    const auto centre = h.centre;
+    const auto reach = h.reach;
+    const auto& halo = h.path;
+    const auto kept = h.kept, area = h.area;
 
     RingPixels pixels;
     pixels.build (area, { &halo }, kept, centre, reach);
@@ -215,14 +230,11 @@ TEST (CoreRingPixels, AtAPhysicalPixelScaleThePixelsAreTheDevicePixels)
                                         },
                                         { 2, 0.0 } });
 
-    const auto centre = square.getCentre();
-    const float reach = 0.5f * square.getWidth() + 27.0f;
-    juce::Path halo;
-    halo.setUsingNonZeroWinding (false);
-    halo.addEllipse (square.expanded (27.0f));
-    halo.addEllipse (square);
-    const juce::Rectangle<int> kept (10, 120, 140, 30);
-    const auto area = halo.getBounds().getSmallestIntegerContainer().getIntersection ({ 0, 0, size, size });
+    const Halo h;
+    const auto centre = h.centre;
+    const auto reach = h.reach;
+    const auto& halo = h.path;
+    const auto kept = h.kept, area = h.area;
     juce::ColourGradient gradient;
     gradient.isRadial = true;
     gradient.point1 = centre;
