@@ -33,17 +33,27 @@ void feedAnalysis (ZVVellAudioProcessor& p, int tick)
 using RecordedEditor = zvvell::testing::OnRecordingDesktop<ZVVellAudioProcessorEditor>;
 
 // An editor on a recording desktop at the default (0) or maximum (1) size, on the main page (0) or
-// the DNA Lab (1), after a warm-up tick and a first full paint.
+// the DNA Lab (1), at a host's content scale (as JUCE's VST3 wrapper sets it: a transform on the
+// editor, so the window has scale times the pixels), after a warm-up tick and a first full paint.
 struct BenchEditor
 {
-    BenchEditor (bool dnaLab, bool maximum, bool liveInput = true)
-        : live (liveInput)
+    BenchEditor (bool dnaLab, bool maximum, bool liveInput = true, float contentScale = 1.0f)
+        : live (liveInput), scale (contentScale)
     {
         editor.setSize (maximum ? zvvell::editor::maximumWidth : zvvell::editor::defaultWidth,
                         maximum ? zvvell::editor::maximumHeight : zvvell::editor::defaultHeight);
         peer = &editor.show();
         editor.showAdvanced (dnaLab);
-        image = juce::Image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+
+        // The window takes the editor's transformed size, as the host's window does; the recording
+        // peer is told so (a real peer follows the transform itself).
+        if (scale != 1.0f)
+        {
+            editor.setScaleFactor (scale);
+            peer->setBounds (editor.getLocalBounds().transformedBy (editor.getTransform()), false);
+        }
+
+        image = juce::Image (juce::Image::ARGB, peer->getBounds().getWidth(), peer->getBounds().getHeight(), true);
         step();
         peer->paintEverything (image);
     }
@@ -63,10 +73,14 @@ struct BenchEditor
     std::string label (bool dnaLab, bool maximum) const
     {
         return (juce::String (dnaLab ? "DNA Lab " : "main page ") + (maximum ? "1800x1180" : "1380x900")
-                + (live ? "" : ", silence")).toStdString();
+                + (live ? "" : ", silence")
+                + (scale != 1.0f ? ", content scale " + juce::String (scale) + " (" + juce::String (image.getWidth()) + "x" + juce::String (image.getHeight()) + " pixels)"
+                                 : juce::String()))
+            .toStdString();
     }
 
     bool live = true;
+    float scale = 1.0f;
     ZVVellAudioProcessor processor;
     RecordedEditor editor { processor };
     zvvell::testing::RecordingPeer* peer = nullptr;
@@ -78,12 +92,13 @@ struct BenchEditor
 // One editor tick followed by the paint a window makes after it: only the region the tick asked to
 // repaint, clipped as the window clips it. Counter "repainted" is the share of the window's pixels
 // in that region. Arguments: 0 main page / 1 DNA Lab, 0 default size / 1 maximum size, 1 live
-// analysis values / 0 silence.
+// analysis values / 0 silence, and the host's content scale in hundredths (100 when left out).
 void editorTickAndPaint (benchmark::State& state)
 {
     const bool dnaLab = state.range (0) != 0;
     const bool maximum = state.range (1) != 0;
-    BenchEditor b (dnaLab, maximum, state.range (2) != 0);
+    const auto scale = state.range (3) > 0 ? static_cast<float> (state.range (3)) / 100.0f : 1.0f;
+    BenchEditor b (dnaLab, maximum, state.range (2) != 0, scale);
     double pixels = 0.0;
 
     for (auto _ : state)
@@ -120,6 +135,7 @@ void editorTickAndExposePaint (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (editorTickAndPaint)->Args ({ 0, 0, 1 })->Args ({ 1, 0, 1 })->Args ({ 0, 1, 1 })->Args ({ 1, 1, 1 })
-                              ->Args ({ 0, 0, 0 })->Args ({ 1, 0, 0 })->Unit (benchmark::kMillisecond);
+BENCHMARK (editorTickAndPaint)->Args ({ 0, 0, 1, 100 })->Args ({ 1, 0, 1, 100 })->Args ({ 0, 1, 1, 100 })->Args ({ 1, 1, 1, 100 })
+                              ->Args ({ 0, 0, 0, 100 })->Args ({ 1, 0, 0, 100 })->Args ({ 0, 0, 1, 125 })->Args ({ 0, 0, 1, 200 })
+                              ->Unit (benchmark::kMillisecond);
 BENCHMARK (editorTickAndExposePaint)->Args ({ 0, 0 })->Args ({ 1, 0 })->Args ({ 0, 1 })->Args ({ 1, 1 })->Unit (benchmark::kMillisecond);

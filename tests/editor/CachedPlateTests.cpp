@@ -1,4 +1,5 @@
 #include "support/ImageProbes.h"
+#include "support/ScaledCacheCheck.h"
 #include "ui/editor/CachedPlate.h"
 #include "ui/look/PanelDrawing.h"
 #include "ui/look/VisualTheme.h"
@@ -70,5 +71,14 @@ TEST (CachedPlateCopies, OpaqueInteriorAndRimTogetherMatchTheWholePlateCopiedAnd
             EXPECT_EQ (zvvell::test::countDifferentPixels (drawn, copied, interior), 0) << clip.toString();
         }
     }
+}
+// At a host's content scale the plate is kept in the context's device pixels, its opaque interior
+// copied and its rim blended as at scale 1: within 3 levels of the plate drawn live (its layers
+// composited in the image round their levels apart from the same layers drawn over the ground).
+TEST (CachedPlateCopies, AtAPhysicalPixelScaleThePlateIsKeptInDevicePixels)
+{
+    zvvell::editor::CachedPlate plate;
+    zvvell::test::checkCacheAtScales ({ "plate", 420, 218, drawPlate,
+                                        [&] (juce::Graphics& g) { plate.draw (g, 420, 218, 1, drawPlate); }, { 3, 0.0 } });
 }
 } // namespace

@@ -307,7 +307,7 @@ TEST (HeaderPanel, SnapshotCaptionStandsOverTheChooserAtEverySize)
             auto& header = probe.topNavigation();
 
             TextRecorder recorder;
-            recorder.physicalPixelScale = 2.0f;   // past the plate's cache, so its texts are recorded
+            recorder.physicalPixelScale = 0.0f;   // no pixel scale: past the plate's cache, so its texts are recorded
             {
                 juce::Graphics g (recorder);
                 header.paintEntireComponent (g, false);

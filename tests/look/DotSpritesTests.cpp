@@ -1,3 +1,4 @@
+#include "support/ScaledCacheCheck.h"
 #include "ui/look/DotSprites.h"
 
 #include <gtest/gtest.h>
@@ -106,5 +107,35 @@ TEST (DotSprites, OddRequestsFallBackOrDrawNothing)
     EXPECT_EQ (largestDifference (drawDot (&sprites, red, nan, { 20.0f, 20.0f }, 3.0f), untouched), 0);
     EXPECT_EQ (largestDifference (drawDot (&sprites, red, 1.0f, { 20.0f, 20.0f }, 0.0f), untouched), 0);
     EXPECT_EQ (largestDifference (drawDot (&sprites, red, 1.0f, { nan, 20.0f }, 3.0f), untouched), 0);
+}
+
+// At a host's content scale the dots are rasterised in the context's device pixels and copied.
+TEST (DotSprites, AtAPhysicalPixelScaleDotsAreRasterisedInDevicePixels)
+{
+    struct Dot
+    {
+        juce::Point<float> centre;
+        float diameter, opacity;
+    };
+    const Dot dots[] = { { { 10.3f, 9.6f }, 3.1f, 1.0f }, { { 24.75f, 12.2f }, 7.4f, 0.6f }, { { 40.1f, 30.45f }, 13.5f, 0.9f },
+                         { { 52.5f, 8.5f }, 1.2f, 0.35f } };
+    DotSprites sprites;
+    sprites.rebuild (13.5f);
+
+    zvvell::test::checkCacheAtScales ({ "dots", 64, 40,
+                                        [&] (juce::Graphics& g)
+                                        {
+                                            for (const auto& d : dots)
+                                            {
+                                                g.setColour (red.withAlpha (d.opacity));
+                                                g.fillEllipse (d.centre.x - 0.5f * d.diameter, d.centre.y - 0.5f * d.diameter, d.diameter, d.diameter);
+                                            }
+                                        },
+                                        [&] (juce::Graphics& g)
+                                        {
+                                            for (const auto& d : dots)
+                                                sprites.draw (g, red, d.opacity, d.centre, d.diameter);
+                                        },
+                                        { 2, 0.0 } });
 }
 } // namespace

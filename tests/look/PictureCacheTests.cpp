@@ -1,4 +1,5 @@
 #include "support/ImageProbes.h"
+#include "support/ScaledCacheCheck.h"
 #include "ui/look/ZVVellLookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -319,37 +320,73 @@ TEST (PictureCacheStore, KeepsOnlyTheCoveredPartAndPlacesItExactly)
     EXPECT_LE (cache.getPixelCount(), 10u * 8u) << "transparent margins are not kept";
 }
 
-TEST (PictureCacheStore, ScaledContextsAndATurnedOffCacheDrawLive)
+TEST (PictureCacheStore, ATurnedOffCacheDrawsLive)
 {
     PictureCache cache;
     juce::Image target (juce::Image::ARGB, 40, 40, true);
     int paints = 0;
-    const auto draw = [&] (juce::Graphics& g)
-    {
-        cache.draw (g, PictureKey (3), { 0, 0, 10, 10 }, [&] (juce::Graphics& pg)
-        {
-            ++paints;
-            pg.setColour (juce::Colours::blue);
-            pg.fillRect (0, 0, 10, 10);
-        });
-    };
-
-    {
-        juce::Graphics g (target);
-        g.addTransform (juce::AffineTransform::scale (2.0f));
-        draw (g);
-        draw (g);
-    }
-
-    EXPECT_EQ (paints, 2);
-    EXPECT_EQ (cache.getPicturesDrawn(), 0);
-    EXPECT_EQ (target.getPixelAt (19, 19), juce::Colours::blue) << "drawn at the context's scale";
-
     cache.setEnabled (false);
     juce::Graphics g (target);
-    draw (g);
-    EXPECT_EQ (paints, 3);
+    cache.draw (g, PictureKey (3), { 0, 0, 10, 10 }, [&] (juce::Graphics& pg)
+    {
+        ++paints;
+        pg.setColour (juce::Colours::blue);
+        pg.fillRect (0, 0, 10, 10);
+    });
+    EXPECT_EQ (paints, 1);
     EXPECT_EQ (cache.size(), 0u);
+    EXPECT_EQ (target.getPixelAt (9, 9), juce::Colours::blue);
+}
+
+// At a host's content scale a control's pictures are kept in the context's device pixels: as
+// sharp as drawn live, copied on the next paint, and drawn again for another scale.
+TEST (PictureCacheStore, AtAPhysicalPixelScalePicturesAreKeptInDevicePixels)
+{
+    for (const auto index : { 1, 5, 9 })
+    {
+        ZVVellLookAndFeel live, cached;
+        live.getPictureCache().setEnabled (false);
+        live.inputGlow = cached.inputGlow = 0.0f;
+        auto liveControl = controls[index].make();
+        auto cachedControl = controls[index].make();
+        liveControl->setLookAndFeel (&live);
+        cachedControl->setLookAndFeel (&cached);
+
+        // The knob's text box is a child drawn live: the control's own paint is what the pictures hold.
+        zvvell::test::checkCacheAtScales ({ controls[index].name, liveControl->getWidth(), liveControl->getHeight(),
+                                            [&] (juce::Graphics& g) { liveControl->paint (g); },
+                                            [&] (juce::Graphics& g) { cachedControl->paint (g); },
+                                            { 24, 0.02 } });
+
+        liveControl->setLookAndFeel (nullptr);
+        cachedControl->setLookAndFeel (nullptr);
+    }
+}
+
+// The pixel budget counts device pixels and grows with the scale's square: what fits at 1 fits at
+// 2, where each picture holds four times the pixels.
+TEST (PictureCacheStore, ThePixelBudgetHoldsTheSamePicturesAtEveryScale)
+{
+    PictureCache cache (3 * 100 * 100 + 500);
+
+    for (const float scale : { 1.0f, 2.0f, 1.25f })
+    {
+        SCOPED_TRACE (scale);
+        juce::Image target (juce::Image::ARGB, 400, 130, true);
+        juce::Graphics g (target);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        const auto before = cache.getPicturesDrawn();
+
+        for (int pass = 0; pass < 2; ++pass)
+            for (int i = 0; i < 3; ++i)
+                cache.draw (g, PictureKey (7).add (i), { 100 * i, 0, 100, 100 }, [&] (juce::Graphics& pg)
+                {
+                    pg.setColour (juce::Colours::blue.withRotatedHue (0.2f * static_cast<float> (i)));
+                    pg.fillEllipse (static_cast<float> (100 * i), 0.0f, 100.0f, 100.0f);
+                });
+
+        EXPECT_EQ (cache.getPicturesDrawn() - before, 3) << "each picture drawn once, then held";
+    }
 }
 
 TEST (PictureKeys, DifferInEveryPartTheyHold)

@@ -1,3 +1,4 @@
+#include "support/ScaledCacheCheck.h"
 #include "support/LanguageScope.h"
 #include "support/TextRecorder.h"
 #include "ui/look/TooltipCard.h"
@@ -546,5 +547,21 @@ TEST (TooltipOverlay, CopiesItsCardUntilTheTextSizeOrLookChangesAndTheCopyMatche
     EXPECT_EQ (other.drawnText, overlay.text);
     EXPECT_EQ (overlay.getCardsDrawn(), 4);
 
+    overlay.setLookAndFeel (nullptr);
+}
+
+// At a host's content scale the card is kept in the context's device pixels: as sharp as drawn live.
+TEST (TooltipOverlay, AtAPhysicalPixelScaleTheCardIsKeptInDevicePixels)
+{
+    ZVVellLookAndFeel lookAndFeel;
+    ZVVellTooltipOverlay overlay;
+    overlay.setLookAndFeel (&lookAndFeel);
+    overlay.text = englishMixTip();
+    overlay.setBounds (0, 0, 430, 96);
+
+    // The card's image has no alpha, so its antialiased edges round up to 2 levels apart.
+    zvvell::test::checkCacheAtScales ({ "tooltip card", 430, 96,
+                                        [&] (juce::Graphics& g) { lookAndFeel.drawTooltip (g, overlay.text, 430, 96); },
+                                        [&] (juce::Graphics& g) { overlay.paint (g); }, { 2, 0.0 } });
     overlay.setLookAndFeel (nullptr);
 }

@@ -1,9 +1,11 @@
 #include "support/ImageProbes.h"
+#include "support/ScaledCacheCheck.h"
 
 #include "ui/panels/CoreRingPixels.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using zvvell::panels::core::RingPixels;
@@ -35,6 +37,24 @@ juce::Path ring (juce::Rectangle<float> square, float width)
 }
 
 const juce::Rectangle<float> square (30.3f, 29.7f, 100.4f, 100.4f);
+
+// A halo around the square, kept off a rectangle, and the radial gradient's reach.
+struct Halo
+{
+    Halo()
+    {
+        path.setUsingNonZeroWinding (false);
+        path.addEllipse (square.expanded (27.0f));
+        path.addEllipse (square);
+        area = path.getBounds().getSmallestIntegerContainer().getIntersection ({ 0, 0, size, size });
+    }
+
+    juce::Point<float> centre = square.getCentre();
+    float reach = 0.5f * square.getWidth() + 27.0f;
+    juce::Path path;
+    juce::Rectangle<int> kept { 10, 120, 140, 30 };
+    juce::Rectangle<int> area;
+};
 } // namespace
 
 // The rings drawn from their pixels look like the rings filled one after another: the same pixels
@@ -107,14 +127,11 @@ TEST (CoreRingPixels, SolidRingsMatchTheirPathFills)
 // pixels as the gradient fill with that rectangle excluded from the clip.
 TEST (CoreRingPixels, RadialGradientMatchesTheGradientFill)
 {
-    const auto centre = square.getCentre();
-    const float reach = 0.5f * square.getWidth() + 27.0f;
-    juce::Path halo;
-    halo.setUsingNonZeroWinding (false);
-    halo.addEllipse (square.expanded (27.0f));
-    halo.addEllipse (square);
-    const juce::Rectangle<int> kept (10, 120, 140, 30);
-    const auto area = halo.getBounds().getSmallestIntegerContainer().getIntersection ({ 0, 0, size, size });
+    const Halo h;
+    const auto centre = h.centre;
+    const auto reach = h.reach;
+    const auto& halo = h.path;
+    const auto kept = h.kept, area = h.area;
 
     RingPixels pixels;
     pixels.build (area, { &halo }, kept, centre, reach);
@@ -177,4 +194,73 @@ TEST (CoreRingPixels, RefusesWhatItCannotDraw)
     auto plain = zvvell::test::blankImage (size, size);
     juce::Graphics pg (plain);
     EXPECT_FALSE (empty.canDraw (pg));
+}
+
+// At a host's content scale the rings' pixels are taken in the context's device pixels (by the
+// owner, for the scale of the context it paints): solid rings and the radial halo, kept off a
+// rectangle, look as their fills at that scale.
+TEST (CoreRingPixels, AtAPhysicalPixelScaleThePixelsAreTheDevicePixels)
+{
+    const std::vector<juce::Path> shapes { ring (square, 3.0f), ring (square.reduced (1.5f), 0.8f),
+                                           ring (square.reduced (7.0f), 1.45f), ring (square.reduced (8.5f), 0.65f) };
+    const juce::Colour colours[] = { juce::Colour (0x94ff3080), juce::Colour (0x4dffd0df), juce::Colour (0xa000e0ff), juce::Colour (0x40b8fff0) };
+    RingPixels solid;
+
+    const auto buildFor = [] (RingPixels& pixels, juce::Graphics& g, const std::function<void (float)>& build)
+    {
+        if (! pixels.canDraw (g))
+            build (g.getInternalContext().getPhysicalPixelScaleFactor());
+    };
+
+    zvvell::test::checkCacheAtScales ({ "solid rings", size, size,
+                                        [&] (juce::Graphics& g)
+                                        {
+                                            for (int k = 0; k < 4; ++k)
+                                            {
+                                                g.setColour (colours[k]);
+                                                g.fillPath (shapes[static_cast<std::size_t> (k)]);
+                                            }
+                                        },
+                                        [&] (juce::Graphics& g)
+                                        {
+                                            buildFor (solid, g, [&] (float scale)
+                                            { solid.build ({ 0, 0, size, size }, { &shapes[0], &shapes[1], &shapes[2], &shapes[3] }, {}, {}, 0.0f, scale); });
+                                            solid.colourSolid (colours);
+                                            solid.draw (g);
+                                        },
+                                        { 2, 0.0 } });
+
+    const Halo h;
+    const auto centre = h.centre;
+    const auto reach = h.reach;
+    const auto& halo = h.path;
+    const auto kept = h.kept, area = h.area;
+    juce::ColourGradient gradient;
+    gradient.isRadial = true;
+    gradient.point1 = centre;
+    gradient.point2 = centre.translated (reach, 0.0f);
+    gradient.addColour (0.0, juce::Colour (0x20ff3080));
+    gradient.addColour (0.7, juce::Colour (0x20ff3080));
+    gradient.addColour (0.701, juce::Colour (0x6000e6ff));
+    gradient.addColour (0.85, juce::Colour (0x50ff80c0));
+    gradient.addColour (1.0, juce::Colour (0x08ff3080));
+    RingPixels radial;
+
+    // The gradient's look-up is found per device pixel by a transformed gradient in the renderer,
+    // by a distance here: a pixel at a step may take the colour across it.
+    zvvell::test::checkCacheAtScales ({ "radial halo", size, size,
+                                        [&] (juce::Graphics& g)
+                                        {
+                                            g.reduceClipRegion (area);
+                                            g.excludeClipRegion (kept);
+                                            g.setGradientFill (gradient);
+                                            g.fillPath (halo);
+                                        },
+                                        [&] (juce::Graphics& g)
+                                        {
+                                            buildFor (radial, g, [&] (float scale) { radial.build (area, { &halo }, kept, centre, reach, scale); });
+                                            ASSERT_TRUE (radial.colourRadial (gradient));
+                                            radial.draw (g);
+                                        },
+                                        { 40, 0.01 } });
 }

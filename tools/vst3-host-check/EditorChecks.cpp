@@ -440,9 +440,33 @@ struct PacedAudio
     std::thread thread;
 };
 
+// The paints and ticks the editors in this process have made so far, from the paint log's last
+// line ("paints ticks"); ticks are -1 for a bundle that does not log them.
+struct PaintsAndTicks
+{
+    juce::int64 paints = 0, ticks = -1;
+};
+
+PaintsAndTicks paintsAndTicksSoFar (const PaintLog& log)
+{
+    juce::StringArray lines;
+    lines.addLines (log.file.loadFileAsString());
+    lines.removeEmptyStrings();
+
+    if (lines.isEmpty())
+        return {};
+
+    juce::StringArray fields;
+    fields.addTokens (lines[lines.size() - 1], " ", {});
+    return { fields[0].getLargeIntValue(), fields.size() > 1 ? fields[1].getLargeIntValue() : -1 };
+}
+
 // Not a pass/fail check: with ZVVELL_EDITOR_CPU_SECONDS set, reports the process's CPU while the
 // editor is open in a real window and audio runs in real time, in silence and with a bass line, at
-// the default size and at the largest size the editor allows.
+// the default size and at the largest size the editor allows, and with a bass line at the host's
+// content scales 1.25 and 2 (the hosted editor's setScaleFactor, which JUCE's VST3 window passes
+// to the plug-in as its content scale factor); with each, the editor's ticks and paints per second
+// (a screen 2 * 1380 x 2 * 900 large or larger holds the window at 2).
 TEST_F (EditorHost, CpuWithTheEditorOpen)
 {
     const auto seconds = juce::SystemStats::getEnvironmentVariable ("ZVVELL_EDITOR_CPU_SECONDS", {}).getIntValue();
@@ -484,27 +508,45 @@ TEST_F (EditorHost, CpuWithTheEditorOpen)
             empty->clearContentComponent();
     }
 
-    for (bool maximum : { false, true })
-    for (bool bassLine : { false, true })
+    struct Case
     {
-        PacedAudio audio (*plugin, bassLine);
+        bool maximum, bassLine;
+        float contentScale;
+    };
+
+    const Case cases[] = { { false, false, 1.0f }, { false, true, 1.0f }, { true, false, 1.0f }, { true, true, 1.0f },
+                           { false, true, 1.25f }, { false, true, 2.0f } };
+
+    for (const auto& c : cases)
+    {
+        PaintLog paints;
+        PacedAudio audio (*plugin, c.bassLine);
         HostWindow window (*plugin);
         ASSERT_NE (window.editor, nullptr);
 
         // The editor's largest size (its resize limit).
-        if (maximum)
+        if (c.maximum)
             window.editor->setSize (1800, 1180);
+
+        if (c.contentScale != 1.0f)
+            window.editor->setScaleFactor (c.contentScale);
 
         pump (2000);
         const auto size = juce::String (window.editor->getWidth()) + "x" + juce::String (window.editor->getHeight());
 
+        const auto first = paintsAndTicksSoFar (paints);
         const double before = cpuSeconds();
         const auto start = juce::Time::getMillisecondCounterHiRes();
         pump (seconds * 1000);
         const double wall = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
         const double percent = 100.0 * (cpuSeconds() - before) / wall;
-        std::printf ("editor open at %s, audio in real time, %s: %.1f %% of one core over %.1f s\n",
-                     size.toRawUTF8(), bassLine ? "bass line" : "silence", percent, wall);
+        const auto last = paintsAndTicksSoFar (paints);
+        const auto ticks = last.ticks >= 0 && first.ticks >= 0 ? juce::String (static_cast<double> (last.ticks - first.ticks) / wall, 1)
+                                                               : juce::String ("-");
+        std::printf ("editor open at %s, content scale %.2f, audio in real time, %s: %.1f %% of one core over %.1f s, "
+                     "%s ticks/s, %.1f paints/s\n",
+                     size.toRawUTF8(), static_cast<double> (c.contentScale), c.bassLine ? "bass line" : "silence", percent, wall,
+                     ticks.toRawUTF8(), static_cast<double> (last.paints - first.paints) / wall);
     }
 }
 } // namespace

@@ -48,7 +48,8 @@ struct HostWindow
 };
 
 // The editor's paints as the plug-in reports them to a test: with ZVVELL_PAINT_LOG naming a file,
-// each paint appends a line.
+// each paint appends a line: the paints in the plug-in's process so far and, where the plug-in counts
+// them, its editors' ticks.
 struct PaintLog
 {
     PaintLog();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/look/Backdrop.h"
+#include "ui/look/PhysicalPixels.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,47 +12,57 @@
 namespace zvvell::editor
 {
 // A panel's plate (the grained panel, its header strip and anything else that stays put) drawn
-// once into an image and then copied on every paint, until the size or the key changes. The key
-// stands for everything else the plate depends on (scale, accent, title, language). A context
-// that scales (a high-density display) draws the plate directly. An opaque plate (one that fills
-// every pixel) is kept without alpha, which copies faster; so is the opaque interior of any other.
+// once into an image and then copied on every paint, until the size, the context's physical pixel
+// scale or the key changes. The key stands for everything else the plate depends on (scale,
+// accent, title, language). The image holds the plate in the context's device pixels (see
+// PhysicalPixels.h). An opaque plate (one that fills every pixel) is kept without alpha, which
+// copies faster; so is the opaque interior of any other.
 class CachedPlate
 {
 public:
     template <typename DrawPlate>
     void draw (juce::Graphics& g, int width, int height, juce::int64 key, DrawPlate&& drawPlate, bool opaque = false)
     {
-        if (width <= 0 || height <= 0 || std::abs (g.getInternalContext().getPhysicalPixelScaleFactor() - 1.0f) > 0.001f)
+        namespace physical = zvvell::visual::physical;
+        const auto scale = physical::scaleOf (g);
+
+        if (width <= 0 || height <= 0 || ! (scale > 0.0f) || ! std::isfinite (scale))
         {
             drawPlate (g);
             return;
         }
 
-        if (image.isNull() || image.getWidth() != width || image.getHeight() != height || key != cachedKey)
+        const auto pixels = physical::pixelsOf (juce::Rectangle<int> (width, height), scale);
+
+        if (image.isNull() || image.getBounds() != pixels.withZeroOrigin() || key != cachedKey || scale != cachedScale)
         {
-            image = juce::Image (opaque ? juce::Image::RGB : juce::Image::ARGB, width, height, true);
+            image = juce::Image (opaque ? juce::Image::RGB : juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), true);
             {
                 juce::Graphics imageGraphics (image);
+                physical::mapOnto (imageGraphics, pixels, scale);
                 drawPlate (imageGraphics);
             }
             cachedKey = key;
+            cachedScale = scale;
+            ++platesDrawn;
             splitOpaqueInterior();
         }
 
         if (interior.isNull())
         {
-            g.drawImageAt (image, 0, 0);
+            physical::drawAt (g, image, {}, scale);
             return;
         }
 
-        // The see-through rim is blended; the opaque interior is only copied.
+        // The see-through rim is blended; the opaque interior is only copied. At a scale the rim
+        // leaves out the whole units inside the interior, and the interior covers the rest.
         {
             juce::Graphics::ScopedSaveState state (g);
-            g.excludeClipRegion (interiorArea);
-            g.drawImageAt (image, 0, 0);
+            g.excludeClipRegion (physical::isUnscaled (scale) ? interiorArea : unitsWithin (interiorArea, scale));
+            physical::drawAt (g, image, {}, scale);
         }
 
-        g.drawImageAt (interior, interiorArea.getX(), interiorArea.getY());
+        physical::drawAt (g, interior, interiorArea.getPosition(), scale);
     }
 
     // The plate of owner at owner's size. An opaque owner stands on its parent's painting: that is
@@ -81,7 +92,20 @@ public:
         interior = {};
     }
 
+    // How many times the plate has been drawn into its image.
+    int getPlatesDrawn() const noexcept { return platesDrawn; }
+
 private:
+    // The whole units of a context at scale whose device pixels lie inside pixels.
+    static juce::Rectangle<int> unitsWithin (juce::Rectangle<int> pixels, float scale)
+    {
+        const auto left = static_cast<int> (std::ceil (static_cast<float> (pixels.getX()) / scale));
+        const auto top = static_cast<int> (std::ceil (static_cast<float> (pixels.getY()) / scale));
+        const auto right = static_cast<int> (std::floor (static_cast<float> (pixels.getRight()) / scale));
+        const auto bottom = static_cast<int> (std::floor (static_cast<float> (pixels.getBottom()) / scale));
+        return { left, top, std::max (0, right - left), std::max (0, bottom - top) };
+    }
+
     // A plate with see-through corners and edges is kept whole with alpha, and its largest inset
     // rectangle in which every pixel is opaque also without alpha, which copies without blending.
     void splitOpaqueInterior()
@@ -112,6 +136,8 @@ private:
     juce::Image image, interior;
     juce::Rectangle<int> interiorArea;
     juce::int64 cachedKey = 0;
+    float cachedScale = 0.0f;
+    int platesDrawn = 0;
 };
 
 // A key from the values a plate depends on.

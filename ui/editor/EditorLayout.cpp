@@ -1,5 +1,7 @@
 #include "ui/editor/EditorLayout.h"
 
+#include "ui/look/PhysicalPixels.h"
+
 #include "ui/look/PanelDrawing.h"
 #include "ui/look/VisualTheme.h"
 
@@ -115,12 +117,15 @@ EditorLayout computeEditorLayout (int width, int height)
     return l;
 }
 
-juce::Image renderEditorBackground (int width, int height)
+juce::Image renderEditorBackground (int width, int height, float pixelScale)
 {
     using zvvell::visual::Palette;
+    namespace physical = zvvell::visual::physical;
 
-    juce::Image image (juce::Image::ARGB, width, height, true);
+    const auto pixels = physical::pixelsOf (juce::Rectangle<int> (width, height), pixelScale);
+    juce::Image image (juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), true);
     juce::Graphics g (image);
+    physical::mapOnto (g, pixels, pixelScale);
     const auto W = (float) width, H = (float) height;
 
     juce::ColourGradient base (juce::Colour (0xff151b22), 0.0f, 0.0f, Palette::chassisBlack, W, H, false);

@@ -50,5 +50,6 @@ EditorLayout computeEditorLayout (int width, int height);
 
 // The window's background for one size: gradient, scan lines, dot grain and the bevelled frame.
 // The grain is a function of the pixel position only, so a larger window extends it unchanged.
-juce::Image renderEditorBackground (int width, int height);
+// The image holds the device pixels of a context at pixelScale (see PhysicalPixels.h).
+juce::Image renderEditorBackground (int width, int height, float pixelScale = 1.0f);
 } // namespace zvvell::editor

@@ -23,6 +23,7 @@ void ZVVellAudioProcessorEditor::timerCallback()
             showAgain (now);
 
         tick (now, samplePointer());
+        windowVisibility.noteTick();
     }
 
     // The pointer sample (and JUCE's own questions since the last tick) may have read X events

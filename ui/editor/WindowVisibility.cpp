@@ -16,6 +16,7 @@ namespace
 {
 // Paints of every watched component in this process, for the test log.
 std::atomic<std::uint64_t> paintsInProcess { 0 };
+std::atomic<std::uint64_t> ticksInProcess { 0 };
 
 #if JUCE_LINUX || JUCE_BSD
 // XCB hands each reply (and each error) over in a block of its own for the caller to free.
@@ -349,9 +350,14 @@ bool WindowVisibility::paintNow()
     const auto total = ++paintsInProcess;
 
     if (paintLog != juce::File())
-        paintLog.appendText (juce::String (total) + "\n", false, false, "\n");
+        paintLog.appendText (juce::String (total) + " " + juce::String (ticksInProcess) + "\n", false, false, "\n");
 
     return true;
+}
+
+void WindowVisibility::noteTick() noexcept
+{
+    ++ticksInProcess;
 }
 
 void WindowVisibility::handleAsyncUpdate()

@@ -23,7 +23,8 @@ namespace zvvell::editor
 // window) skip the component; released, the whole component repaints once.
 //
 // With ZVVELL_PAINT_LOG naming a file in the environment (tests only), every paint appends the
-// running count of paints in this process as a line to that file.
+// running count of paints in this process as a line to that file, followed by the count of ticks
+// the owner noted (noteTick) in this process.
 //
 // Message thread only.
 class WindowVisibility : private juce::AsyncUpdater
@@ -56,6 +57,9 @@ public:
 
     // How many times the component was painted in its window since this object was made.
     std::uint64_t paintCount() const noexcept { return paints; }
+
+    // Counts one tick of the owner's animation, for the paint log.
+    void noteTick() noexcept;
 
 private:
     class Gate;

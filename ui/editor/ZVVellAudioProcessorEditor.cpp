@@ -1,7 +1,10 @@
 #include "ui/editor/ZVVellAudioProcessorEditor.h"
 
 #include "ui/editor/EditorTexts.h"
+#include "ui/look/PhysicalPixels.h"
 #include "ui/look/VisualTheme.h"
+
+#include <cmath>
 
 namespace
 {
@@ -165,8 +168,17 @@ bool ZVVellAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 
 void ZVVellAudioProcessorEditor::paint (juce::Graphics& g)
 {
+    // The background is kept in the device pixels of the context it is painted to.
+    const auto scale = zvvell::visual::physical::scaleOf (g);
+
+    if (backgroundImage.isValid() && scale != backgroundScale && scale > 0.0f && std::isfinite (scale))
+    {
+        backgroundImage = zvvell::editor::renderEditorBackground (getWidth(), getHeight(), scale);
+        backgroundScale = scale;
+    }
+
     if (backgroundImage.isValid())
-        g.drawImageAt (backgroundImage, 0, 0, false);
+        zvvell::visual::physical::drawAt (g, backgroundImage, {}, backgroundScale);
     else
         g.fillAll (zvvell::visual::Palette::chassisBlack);
 }
@@ -176,7 +188,10 @@ void ZVVellAudioProcessorEditor::resized()
     const int w = getWidth(), h = getHeight();
 
     if (w > 0 && h > 0)
+    {
         backgroundImage = zvvell::editor::renderEditorBackground (w, h);
+        backgroundScale = 1.0f;
+    }
 
     applyLayout (zvvell::editor::computeEditorLayout (w, h));
 

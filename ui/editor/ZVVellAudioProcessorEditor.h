@@ -122,6 +122,7 @@ private:
     std::array<juce::Label, 6> macroLabels;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> macroAttachments;
     juce::Image backgroundImage;
+    float backgroundScale = 1.0f; // the physical pixel scale backgroundImage was made for
     std::unique_ptr<juce::FileChooser> fileChooser;
     InWindowMessage presetMessage { *this };   // a save's question, a failed save's or load's message
     bool advancedVisible = false;

@@ -1,5 +1,7 @@
 #include "ui/look/DotSprites.h"
 
+#include "ui/look/PhysicalPixels.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -47,8 +49,16 @@ struct CoverWriter
 
 void DotSprites::rebuild (float maxDiameter)
 {
-    // A dot of diameter d touches at most ceil(d) + 1 pixels across.
-    const int sides = std::isfinite (maxDiameter) ? juce::jlimit (0, 400, static_cast<int> (std::ceil (maxDiameter)) + 1) : 0;
+    largestDiameter = maxDiameter;
+    makeImages (1.0f);
+    ellipse.preallocateSpace (32);
+}
+
+void DotSprites::makeImages (float scale)
+{
+    // A dot of diameter d touches at most ceil(d) + 1 device pixels across.
+    const auto reach = largestDiameter * scale;
+    const int sides = std::isfinite (reach) ? juce::jlimit (0, 400, static_cast<int> (std::ceil (reach)) + 1) : 0;
     images.resize (static_cast<std::size_t> (sides) + 1);
 
     for (int side = 1; side <= sides; ++side)
@@ -58,7 +68,7 @@ void DotSprites::rebuild (float maxDiameter)
             image = juce::Image (juce::Image::ARGB, side, side, true, juce::SoftwareImageType());
     }
 
-    ellipse.preallocateSpace (32);
+    imageScale = scale;
 }
 
 void DotSprites::draw (juce::Graphics& g, juce::Colour colour, float opacity, juce::Point<float> centre, float diameter)
@@ -72,25 +82,33 @@ void DotSprites::draw (juce::Graphics& g, juce::Colour colour, float opacity, ju
     if (colour.withAlpha (opacity).getAlpha() == 0)
         return;
 
+    // At another physical pixel scale the images are made again for dots of that many device pixels.
+    const auto scale = physical::scaleOf (g);
+
+    if (scale != imageScale && scale > 0.0f && std::isfinite (scale) && ! images.empty())
+        makeImages (scale);
+
     const float radius = 0.5f * diameter;
-    const auto box = juce::Rectangle<float> (centre.x - radius, centre.y - radius, diameter, diameter).getSmallestIntegerContainer();
+    const juce::Rectangle<float> dot (centre.x - radius, centre.y - radius, diameter, diameter);
+    const auto box = physical::pixelsOf (dot, scale);
     const int side = std::max (box.getWidth(), box.getHeight());
 
-    if (side >= static_cast<int> (images.size()) || g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+    if (side >= static_cast<int> (images.size()) || scale != imageScale)
     {
         g.setColour (colour.withAlpha (opacity));
-        g.fillEllipse (centre.x - radius, centre.y - radius, diameter, diameter);
+        g.fillEllipse (dot);
         return;
     }
 
-    if (! g.getClipBounds().intersects (box))
+    if (! g.getClipBounds().toFloat().intersects (dot.expanded (1.0f)))
         return;
 
-    // The ellipse where it lies, rasterised as the renderer would rasterise it (the same coordinates
-    // flatten its curves into the same lines), within the image's square.
+    // The ellipse where it lies, rasterised as the renderer would rasterise it (the same
+    // coordinates and scale flatten its curves into the same lines), within the image's square of
+    // device pixels.
     ellipse.clear();
-    ellipse.addEllipse (centre.x - radius, centre.y - radius, diameter, diameter);
-    const juce::EdgeTable table (box.withSize (side, side), ellipse, juce::AffineTransform());
+    ellipse.addEllipse (dot);
+    const juce::EdgeTable table (box.withSize (side, side), ellipse, physical::isUnscaled (scale) ? juce::AffineTransform() : juce::AffineTransform::scale (scale));
 
     auto& image = images[static_cast<std::size_t> (side)];
     {
@@ -104,6 +122,6 @@ void DotSprites::draw (juce::Graphics& g, juce::Colour colour, float opacity, ju
 
     g.setColour (colour);
     g.setOpacity (1.0f);
-    g.drawImageAt (image, box.getX(), box.getY());
+    physical::drawAt (g, image, box.getPosition(), scale);
 }
 } // namespace zvvell::visual

@@ -18,11 +18,16 @@ public:
     void rebuild (float maxDiameter);
 
     // A dot of the given diameter centred on centre, in colour with its alpha replaced by the opacity (limited
-    // to 0..1). A dot larger than rebuild made room for, or a scaled context, gets a filled ellipse.
-    // The context's colour is left changed.
+    // to 0..1). A dot larger than rebuild made room for gets a filled ellipse. In a context at another
+    // physical pixel scale the dot is rasterised in its device pixels (see PhysicalPixels.h); the
+    // images are made again for that scale at its first dot. The context's colour is left changed.
     void draw (juce::Graphics& g, juce::Colour colour, float opacity, juce::Point<float> centre, float diameter);
 
 private:
+    void makeImages (float scale);
+
+    float largestDiameter = 0.0f;
+    float imageScale = 1.0f;
     std::vector<juce::Image> images; // square scratch images, by side in pixels (index 0 unused)
     juce::Path ellipse;               // reused by every dot
 };

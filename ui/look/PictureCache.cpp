@@ -36,10 +36,10 @@ void PictureCache::trim (const juce::Image& image, Entry& entry)
     entry.image = covered == image.getBounds() ? image : image.getClippedImage (covered).createCopy();
 }
 
-void PictureCache::makeRoomFor (std::size_t size)
+void PictureCache::makeRoomFor (std::size_t size, std::size_t budget)
 {
     // Drops the pictures used longest ago until the new one fits (or nothing is left to drop).
-    while (! entries.empty() && pixels + size > pixelBudget)
+    while (! entries.empty() && pixels + size > budget)
     {
         auto oldest = entries.begin();
 

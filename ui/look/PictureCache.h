@@ -1,8 +1,12 @@
 #pragma once
 
+#include "ui/look/PhysicalPixels.h"
+
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
@@ -52,15 +56,27 @@ public:
         return *this;
     }
 
+    // The same key for a picture in the device pixels of a context at another physical pixel
+    // scale, whose area starts at the given fractions of a device pixel (physical::phaseOf).
+    PictureKey atPixelScale (float scale, int phaseX, int phaseY) const noexcept
+    {
+        auto scaled = *this;
+        std::memcpy (&scaled.pixelScale, &scale, sizeof (scale));
+        scaled.phase = static_cast<std::uint32_t> (((phaseX & 0xffff) << 16) | (phaseY & 0xffff));
+        return scaled;
+    }
+
     bool operator== (const PictureKey& other) const noexcept
     {
-        return count == other.count && words == other.words && text == other.text && typefaceName == other.typefaceName
-            && typefaceStyle == other.typefaceStyle;
+        return count == other.count && words == other.words && pixelScale == other.pixelScale && phase == other.phase
+            && text == other.text && typefaceName == other.typefaceName && typefaceStyle == other.typefaceStyle;
     }
 
     std::size_t hash() const noexcept
     {
         std::uint64_t h = 1469598103934665603ull;
+        h = (h ^ pixelScale) * 1099511628211ull;
+        h = (h ^ phase) * 1099511628211ull;
 
         for (int i = 0; i < count; ++i)
             h = (h ^ words[static_cast<std::size_t> (i)]) * 1099511628211ull;
@@ -82,6 +98,7 @@ private:
 
     std::array<std::uint32_t, 24> words {};
     int count = 0;
+    std::uint32_t pixelScale = 0, phase = 0; // the bits of a physical pixel scale other than 1, and its phases
     juce::String text, typefaceName, typefaceStyle;
 };
 
@@ -90,8 +107,11 @@ private:
 // picture is found by its key, so it is drawn again only when something it depends on changes;
 // pictures not used for a while are dropped once the cache holds too many pixels.
 //
-// A picture is drawn directly, without caching, when caching is off or when the context does not
-// draw one pixel per unit (a scaled or high-density context), where a copied image would not match.
+// A picture is kept in the device pixels of the context it is drawn to (see PhysicalPixels.h):
+// at a physical pixel scale other than 1 its key also holds the scale and the fractions of a
+// device pixel at which its area starts, and it holds scale * scale as many pixels, so the pixel
+// budget grows by as much (the same pictures fit at every scale). A picture is drawn directly,
+// without caching, when caching is off.
 class PictureCache
 {
 public:
@@ -99,28 +119,38 @@ public:
 
     // Draws the picture of key over area (in g's coordinates). paint draws it in those same
     // coordinates; area must hold all of it. The key must name everything the picture depends
-    // on except area's whole-pixel position: the same key at another position is the same
-    // picture moved by whole pixels.
+    // on except area's whole-unit position and the context's scale: the same key at another
+    // position is the same picture moved by whole units.
     template <typename Paint>
     void draw (juce::Graphics& g, const PictureKey& key, juce::Rectangle<int> area, Paint&& paint)
     {
         if (area.isEmpty())
             return;
 
-        if (! enabled || std::abs (g.getInternalContext().getPhysicalPixelScaleFactor() - 1.0f) > 1.0e-4f)
+        const auto scale = physical::scaleOf (g);
+
+        if (! enabled || ! (scale > 0.0f) || ! std::isfinite (scale))
         {
             paint (g);
             return;
         }
 
-        const auto& entry = find (key, area, paint);
+        const auto devicePixels = physical::pixelsOf (area, scale);
+
+        if (devicePixels.isEmpty())
+            return;
+
+        const auto& entry = physical::isUnscaled (scale)
+                              ? find (key, devicePixels, scale, paint)
+                              : find (key.atPixelScale (scale, physical::phaseOf (area.getX(), scale), physical::phaseOf (area.getY(), scale)),
+                                      devicePixels, scale, paint);
 
         if (entry.image.isNull())
             return;
 
         juce::Graphics::ScopedSaveState state (g);
         g.setOpacity (1.0f);
-        g.drawImageAt (entry.image, area.getX() + entry.offset.x, area.getY() + entry.offset.y);
+        physical::drawAt (g, entry.image, devicePixels.getPosition() + entry.offset, scale);
     }
 
     void setEnabled (bool shouldCache)
@@ -159,8 +189,9 @@ private:
         std::uint64_t lastUse = 0;
     };
 
+    // The picture of key, drawn into the given device pixels of a context at scale if it is not held.
     template <typename Paint>
-    const Entry& find (const PictureKey& key, juce::Rectangle<int> area, Paint& paint)
+    const Entry& find (const PictureKey& key, juce::Rectangle<int> devicePixels, float scale, Paint& paint)
     {
         ++useCounter;
         const auto found = entries.find (key);
@@ -171,10 +202,10 @@ private:
             return found->second;
         }
 
-        juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+        juce::Image image (juce::Image::ARGB, devicePixels.getWidth(), devicePixels.getHeight(), true);
         {
             juce::Graphics ig (image);
-            ig.setOrigin (-area.getPosition());
+            physical::mapOnto (ig, devicePixels, scale);
             paint (ig);
         }
 
@@ -184,7 +215,7 @@ private:
         trim (image, entry);
 
         const auto size = pixelsOf (entry.image);
-        makeRoomFor (size);
+        makeRoomFor (size, budgetAt (scale));
         pixels += size;
         return entries[key] = std::move (entry);
     }
@@ -194,8 +225,15 @@ private:
         return static_cast<std::size_t> (image.getWidth()) * static_cast<std::size_t> (image.getHeight());
     }
 
+    // The budget for pictures at a scale: scale * scale times the budget at 1, never less.
+    std::size_t budgetAt (float scale) const noexcept
+    {
+        const auto area = static_cast<double> (scale) * static_cast<double> (scale);
+        return area > 1.0 ? static_cast<std::size_t> (static_cast<double> (pixelBudget) * std::min (area, 16.0)) : pixelBudget;
+    }
+
     static void trim (const juce::Image& image, Entry& entry);
-    void makeRoomFor (std::size_t size);
+    void makeRoomFor (std::size_t size, std::size_t budget);
 
     std::unordered_map<PictureKey, Entry, KeyHash> entries;
     std::size_t pixelBudget;

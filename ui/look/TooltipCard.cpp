@@ -2,6 +2,7 @@
 
 #include "Fonts.h"
 #include "LookAndFeelColours.h"
+#include "PhysicalPixels.h"
 
 #include <cmath>
 
@@ -157,27 +158,33 @@ ZVVellTooltipOverlay::~ZVVellTooltipOverlay() = default;
 
 void ZVVellTooltipOverlay::paint (juce::Graphics& g)
 {
+    namespace physical = zvvell::visual::physical;
     auto& look = getLookAndFeel();
     const int w = getWidth(), h = getHeight();
+    const auto scale = physical::scaleOf (g);
 
-    if (w <= 0 || h <= 0 || std::abs (g.getInternalContext().getPhysicalPixelScaleFactor() - 1.0f) > 0.001f)
+    if (w <= 0 || h <= 0 || ! (scale > 0.0f) || ! std::isfinite (scale))
     {
         look.drawTooltip (g, text, w, h);
         return;
     }
 
-    if (card.isNull() || card.getWidth() != w || card.getHeight() != h || cardText != text || cardLook != &look)
+    const auto pixels = physical::pixelsOf (getLocalBounds(), scale);
+
+    if (card.isNull() || card.getBounds() != pixels || cardText != text || cardLook != &look || cardScale != scale)
     {
         // The overlay is opaque: the card covers every pixel, so it is kept without alpha.
-        card = juce::Image (juce::Image::RGB, w, h, true);
+        card = juce::Image (juce::Image::RGB, pixels.getWidth(), pixels.getHeight(), true);
         {
             juce::Graphics cg (card);
+            physical::mapOnto (cg, pixels, scale);
             look.drawTooltip (cg, text, w, h);
         }
         cardText = text;
         cardLook = &look;
+        cardScale = scale;
         ++cardsDrawn;
     }
 
-    g.drawImageAt (card, 0, 0);
+    physical::drawAt (g, card, {}, scale);
 }

@@ -37,9 +37,9 @@ namespace zvvell::visual
     drawTooltip. It never takes mouse clicks, so the control underneath keeps the pointer.
 
     The card stands still while the panels behind it animate, and every repaint of theirs that it
-    covers paints it again; so it is drawn once into an opaque image for its text, size and look
-    and feel, and copied from then on. A context that scales (a high-density display) draws it
-    directly. */
+    covers paints it again; so it is drawn once into an opaque image for its text, size, look and
+    feel and the context's physical pixel scale, in that context's device pixels, and copied from
+    then on (see PhysicalPixels.h). */
 class ZVVellTooltipOverlay : public juce::Component
 {
 public:
@@ -57,6 +57,7 @@ private:
     juce::Image card;
     juce::String cardText;
     const juce::LookAndFeel* cardLook = nullptr;
+    float cardScale = 0.0f;
     int cardsDrawn = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZVVellTooltipOverlay)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/look/PhysicalPixels.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
@@ -7,7 +9,7 @@
 #include <cstring>
 
 // The parts of a panel that do not move between ticks (its plate, wells and icons), drawn once into
-// an image at the context's physical pixel scale and composited on every later paint. The owner
+// an image in the context's device pixels and copied on every later paint. The owner
 // names what the layer depends on in a key; a new key, size or pixel scale redraws it.
 namespace zvvell::panels
 {
@@ -23,30 +25,36 @@ public:
     template <typename DrawLayer>
     void draw (juce::Graphics& g, juce::Rectangle<int> area, std::uint64_t key, DrawLayer&& drawLayer)
     {
-        const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-        const auto width = static_cast<int> (std::ceil (static_cast<float> (area.getWidth()) * pixelScale));
-        const auto height = static_cast<int> (std::ceil (static_cast<float> (area.getHeight()) * pixelScale));
+        namespace physical = zvvell::visual::physical;
+        const auto pixelScale = physical::scaleOf (g);
 
-        if (width <= 0 || height <= 0)
+        if (! (pixelScale > 0.0f) || ! std::isfinite (pixelScale))
             return;
 
-        if (layer.isNull() || key != layerKey || pixelScale != layerPixelScale || layer.getWidth() != width
-            || layer.getHeight() != height)
+        // The layer's device pixels start at the one under area's corner, and it is copied there
+        // pixel for pixel (see PhysicalPixels.h): never resampled, even where the context's origin
+        // falls between device pixels.
+        const auto pixels = physical::pixelsOf (area, pixelScale);
+
+        if (pixels.isEmpty())
+            return;
+
+        if (layer.isNull() || key != layerKey || pixelScale != layerPixelScale || layer.getBounds() != pixels.withZeroOrigin()
+            || layerPhase != phaseOf (area, pixelScale))
         {
-            layer = juce::Image (format, width, height, true);
+            layer = juce::Image (format, pixels.getWidth(), pixels.getHeight(), true);
             juce::Graphics lg (layer);
-            lg.addTransform (juce::AffineTransform::scale (pixelScale).translated (static_cast<float> (-area.getX()) * pixelScale,
-                                                                                   static_cast<float> (-area.getY()) * pixelScale));
+            physical::mapOnto (lg, pixels, pixelScale);
             drawLayer (lg);
             layerKey = key;
             layerPixelScale = pixelScale;
+            layerPhase = phaseOf (area, pixelScale);
         }
 
         // An image is drawn with the opacity of the current colour: the layer keeps its own.
         juce::Graphics::ScopedSaveState opaque (g);
         g.setOpacity (1.0f);
-        g.drawImageTransformed (layer, juce::AffineTransform::scale (1.0f / pixelScale)
-                                           .translated (static_cast<float> (area.getX()), static_cast<float> (area.getY())));
+        physical::drawAt (g, layer, pixels.getPosition(), pixelScale);
     }
 
     // Forgets the layer (it is drawn again at the next paint).
@@ -57,6 +65,12 @@ private:
     juce::Image layer;
     std::uint64_t layerKey = 0;
     float layerPixelScale = 0.0f;
+    int layerPhase = 0;
+
+    static int phaseOf (juce::Rectangle<int> area, float scale) noexcept
+    {
+        return (zvvell::visual::physical::phaseOf (area.getX(), scale) << 8) | zvvell::visual::physical::phaseOf (area.getY(), scale);
+    }
 };
 
 // A key from the values a layer depends on.

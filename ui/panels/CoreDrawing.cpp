@@ -2,6 +2,7 @@
 
 #include "engine/ZVVellAudioProcessor.h"
 #include "ui/look/PanelDrawing.h"
+#include "ui/look/PhysicalPixels.h"
 #include "ui/look/VisualTheme.h"
 #include "ui/panels/CoreDrawing.h"
 #include "ui/text/Language.h"
@@ -45,6 +46,17 @@ void VellifyCoreComponent::paint (juce::Graphics& g)
 {
     if (! (stageArea.getWidth() > 0.0f && stageArea.getHeight() > 0.0f))
         resized();
+
+    // The rings' pixels and the ticks' images are the device pixels of one physical pixel scale:
+    // made again at another.
+    const auto pixelScale = zvvell::visual::physical::scaleOf (g);
+    if (pixelScale != ringPixelScale && pixelScale > 0.0f && std::isfinite (pixelScale))
+    {
+        ringPixelScale = pixelScale;
+        rebuildRingPixels();
+        rebuildTickSprites();
+        sceneImage = {};
+    }
 
     const auto metrics = zvvell::visual::metricsFor (*this);
     const float s = metrics.scale;
@@ -91,19 +103,25 @@ void VellifyCoreComponent::paint (juce::Graphics& g)
 
 bool VellifyCoreComponent::paintSceneWithMeters (juce::Graphics& g)
 {
+    namespace physical = zvvell::visual::physical;
+    const auto scale = physical::scaleOf (g);
+
     if (levelTicks.sprites.empty() || stabilityTicks.sprites.empty() || getWidth() <= 0 || getHeight() <= 0
-        || g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+        || scale != ringPixelScale)
         return false;
+
+    const auto pixels = physical::pixelsOf (getLocalBounds(), scale);
 
     const auto key = sceneKey();
     const auto levelCount = levelTicks.sprites.size();
     const auto count = levelCount + stabilityTicks.sprites.size();
 
-    if (sceneImage.isNull() || key != sceneImageKey || sceneImage.getBounds() != getLocalBounds())
+    if (sceneImage.isNull() || key != sceneImageKey || sceneImage.getBounds() != pixels)
     {
-        sceneImage = juce::Image (juce::Image::RGB, getWidth(), getHeight(), true, juce::SoftwareImageType());
+        sceneImage = juce::Image (juce::Image::RGB, pixels.getWidth(), pixels.getHeight(), true, juce::SoftwareImageType());
         {
             juce::Graphics lg (sceneImage);
+            physical::mapOnto (lg, pixels, scale);
             paintStaticScene (lg, false);
         }
         meterScene = sceneImage.createCopy();
@@ -164,7 +182,7 @@ bool VellifyCoreComponent::paintSceneWithMeters (juce::Graphics& g)
 
     juce::Graphics::ScopedSaveState opaque (g);
     g.setOpacity (1.0f);
-    g.drawImageAt (meterScene, 0, 0);
+    physical::drawAt (g, meterScene, {}, scale);
     return true;
 }
 
@@ -328,8 +346,13 @@ void VellifyCoreComponent::rebuildClipPaths()
     if (coreArea.getWidth() > 0.0f && coreArea.getHeight() > 0.0f)
         haloPath.addEllipse (coreArea);
 
+}
+
+void VellifyCoreComponent::rebuildHaloPixels()
+{
+    const float s = zvvell::visual::metricsFor (*this).scale;
     haloPixels.build (haloPath.getBounds().getSmallestIntegerContainer().getIntersection (getLocalBounds()), { &haloPath },
-                      chainStripInside (readoutArea, s), coreArea.getCentre(), 0.5f * coreArea.getWidth() + haloReach * s);
+                      chainStripInside (readoutArea, s), coreArea.getCentre(), 0.5f * coreArea.getWidth() + haloReach * s, ringPixelScale);
 }
 
 // The halo around the disc, kept off the chain strip, which covers it in the picture: its rings

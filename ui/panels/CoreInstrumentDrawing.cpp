@@ -2,6 +2,7 @@
 
 #include "engine/ZVVellAudioProcessor.h"
 #include "ui/look/Fonts.h"
+#include "ui/look/PhysicalPixels.h"
 #include "ui/look/VisualTheme.h"
 #include "ui/panels/CoreDrawing.h"
 #include "ui/panels/NoteName.h"
@@ -187,7 +188,9 @@ void VellifyCoreComponent::rebuildRingPixels()
     for (std::size_t k = 0; k < std::size (fixedMiddleRings); ++k)
         ringShape (shapes[k], inset (r2, fixedMiddleRings[k].inset * s), fixedMiddleRings[k].width * s);
 
-    middleRingPixels.build (middleRingBounds (r2, s).getIntersection (getLocalBounds()), { &shapes[0], &shapes[1], &shapes[2], &shapes[3] });
+    middleRingPixels.build (middleRingBounds (r2, s).getIntersection (getLocalBounds()), { &shapes[0], &shapes[1], &shapes[2], &shapes[3] },
+                            {}, {}, 0.0f, ringPixelScale);
+    rebuildHaloPixels();
 }
 
 // Each meter's ticks, lit and unlit, drawn into small images at their place when the meter lies
@@ -210,7 +213,8 @@ void VellifyCoreComponent::rebuildTickSprites()
         for (int j = 0; j <= lastTick; ++j)
         {
             const auto line = tickLine (c, j, lastTick, rIn, rOut);
-            const auto area = juce::Rectangle<float> (line.getStart(), line.getEnd()).expanded (2.5f).getSmallestIntegerContainer();
+            const auto area = zvvell::visual::physical::pixelsOf (juce::Rectangle<float> (line.getStart(), line.getEnd()).expanded (2.5f),
+                                                                  ringPixelScale);
             auto& sprite = meter.sprites[static_cast<std::size_t> (j)];
             sprite.origin = area.getPosition();
 
@@ -218,7 +222,7 @@ void VellifyCoreComponent::rebuildTickSprites()
             {
                 juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
                 juce::Graphics lg (image);
-                lg.setOrigin (-area.getPosition());
+                zvvell::visual::physical::mapOnto (lg, area, ringPixelScale);
                 drawTick (lg, line, isMajorTick (j, lastTick), on, colour);
                 (on ? sprite.lit : sprite.unlit) = image;
             }
@@ -229,10 +233,13 @@ void VellifyCoreComponent::rebuildTickSprites()
     build (stabilityTicks, stabilityTickCount, radii.stabilityIn, radii.stabilityOut, Palette::cyan);
 }
 
-// A meter's ticks from their images, or drawn when the context is scaled.
+// A meter's ticks from their images (in the device pixels of the scale they were made for), or
+// drawn when the context has another scale.
 void VellifyCoreComponent::paintTickSprites (juce::Graphics& g, const TickMeter& meter, int lastTick, int lit, bool level)
 {
-    if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+    const auto scale = zvvell::visual::physical::scaleOf (g);
+
+    if (scale != ringPixelScale)
     {
         const MeterRadii radii (outerRingArea.getWidth(), 0.5f * innerRingArea.getWidth());
         drawTickMeter (g, coreArea.getCentre(), lastTick, lit, level ? radii.levelIn : radii.stabilityIn,
@@ -242,11 +249,12 @@ void VellifyCoreComponent::paintTickSprites (juce::Graphics& g, const TickMeter&
 
     juce::Graphics::ScopedSaveState opaque (g);
     g.setOpacity (1.0f);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
 
     for (int j = 0; j <= lastTick; ++j)
     {
         const auto& sprite = meter.sprites[static_cast<std::size_t> (j)];
-        g.drawImageAt (j <= lit ? sprite.lit : sprite.unlit, sprite.origin.x, sprite.origin.y);
+        zvvell::visual::physical::copyAt (g, j <= lit ? sprite.lit : sprite.unlit, sprite.origin, scale);
     }
 }
 

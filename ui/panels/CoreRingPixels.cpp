@@ -1,5 +1,7 @@
 #include "ui/panels/CoreRingPixels.h"
 
+#include "ui/look/PhysicalPixels.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -79,13 +81,37 @@ void RingPixels::clear()
     lookupTable.clear();
     numShapes = 0;
     gradientRadius = 0.0f;
+    builtScale = 1.0f;
 }
 
-void RingPixels::build (juce::Rectangle<int> area, std::initializer_list<const juce::Path*> shapes, juce::Rectangle<int> excluded,
-                        juce::Point<float> centre, float radius)
+void RingPixels::build (juce::Rectangle<int> units, std::initializer_list<const juce::Path*> shapes, juce::Rectangle<int> excludedUnits,
+                        juce::Point<float> centre, float radius, float pixelScale)
 {
+    namespace physical = zvvell::visual::physical;
     clear();
     numShapes = static_cast<int> (std::min (shapes.size(), static_cast<std::size_t> (maxShapes)));
+
+    if (! (pixelScale > 0.0f) || ! std::isfinite (pixelScale))
+        return;
+
+    builtScale = pixelScale;
+    const bool unscaled = physical::isUnscaled (pixelScale);
+    const auto transform = unscaled ? juce::AffineTransform() : juce::AffineTransform::scale (pixelScale);
+
+    // Everything in device pixels from here on; the excluded rectangle, as a clip leaves it out,
+    // covers only the device pixels wholly inside it.
+    const auto area = physical::pixelsOf (units, pixelScale);
+    auto excluded = excludedUnits;
+
+    if (! unscaled && ! excludedUnits.isEmpty())
+    {
+        const auto r = excludedUnits.toFloat() * pixelScale;
+        excluded = juce::Rectangle<int>::leftTopRightBottom (static_cast<int> (std::ceil (r.getX() - 1.0e-3f)), static_cast<int> (std::ceil (r.getY() - 1.0e-3f)),
+                                                             static_cast<int> (std::floor (r.getRight() + 1.0e-3f)), static_cast<int> (std::floor (r.getBottom() + 1.0e-3f)));
+    }
+
+    centre = centre * pixelScale;
+    radius *= pixelScale;
 
     if (area.isEmpty() || numShapes == 0)
         return;
@@ -104,7 +130,7 @@ void RingPixels::build (juce::Rectangle<int> area, std::initializer_list<const j
 
         if (path != nullptr && ! path->isEmpty())
         {
-            juce::EdgeTable table (area, *path, juce::AffineTransform());
+            juce::EdgeTable table (area, *path, transform);
             if (! excluded.isEmpty())
                 table.excludeRectangle (excluded);
 
@@ -203,14 +229,14 @@ void RingPixels::build (juce::Rectangle<int> area, std::initializer_list<const j
         return;
     }
 
-    gradientRadius = radius;
+    gradientRadius = radius / pixelScale;
 
     lookupTable.resize (static_cast<std::size_t> (entries));
 }
 
 bool RingPixels::canDraw (juce::Graphics& g) const
 {
-    return ! pixels.empty() && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+    return ! pixels.empty() && zvvell::visual::physical::scaleOf (g) == builtScale;
 }
 
 void RingPixels::colourSolid (const juce::Colour* colours)
@@ -236,7 +262,7 @@ void RingPixels::colourSolid (const juce::Colour* colours)
 int RingPixels::gradientEntries (const juce::ColourGradient& gradient) const
 {
     return juce::jlimit (1, std::max (1, (gradient.getNumColours() - 1) << 8),
-                         3 * static_cast<int> (gradient.point1.getDistanceFrom (gradient.point2)));
+                         3 * static_cast<int> (gradient.point1.getDistanceFrom (gradient.point2) * builtScale));
 }
 
 bool RingPixels::colourRadial (const juce::ColourGradient& gradient)
@@ -270,8 +296,9 @@ void RingPixels::draw (juce::Graphics& g) const
 {
     juce::Graphics::ScopedSaveState state (g);
     g.setOpacity (1.0f);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
 
     for (const auto& tile : tiles)
-        g.drawImageAt (tile.image, tile.origin.x, tile.origin.y);
+        zvvell::visual::physical::copyAt (g, tile.image, tile.origin, builtScale);
 }
 } // namespace zvvell::panels::core

@@ -13,20 +13,26 @@ namespace zvvell::panels::core
 // these pixels into an image of the ring's bounds, as fills of the shapes in turn would blend
 // them onto a transparent target, and draws the parts of the image that hold them: a look-up per
 // pixel in place of an edge table per fill (and, for a radial gradient, a square root per pixel).
+// The pixels are those of a context at one physical pixel scale (see PhysicalPixels.h): they are
+// taken again for a context at another.
 class RingPixels
 {
 public:
     static constexpr int maxShapes = 4;
 
-    // Finds the pixels of area that the shapes cover, leaving out the excluded rectangle. The
-    // distances from centre are kept for a radial gradient that reaches radius.
+    // Finds the device pixels of area that the shapes cover in a context at pixelScale, leaving
+    // out the excluded rectangle. The distances from centre are kept for a radial gradient that
+    // reaches radius. Everything but the pixels is in the context's units.
     void build (juce::Rectangle<int> area, std::initializer_list<const juce::Path*> shapes,
-                juce::Rectangle<int> excluded = {}, juce::Point<float> centre = {}, float radius = 0.0f);
+                juce::Rectangle<int> excluded = {}, juce::Point<float> centre = {}, float radius = 0.0f,
+                float pixelScale = 1.0f);
 
     void clear();
 
-    // Whether draw can put the pixels on this context: an unscaled one.
+    // Whether draw can put the pixels on this context: one at the scale they were taken for.
     bool canDraw (juce::Graphics& g) const;
+
+    float getPixelScale() const noexcept { return builtScale; }
 
     // Colours the pixels as solid fills of the shapes, in order, one colour per shape.
     void colourSolid (const juce::Colour* colours);
@@ -69,5 +75,6 @@ private:
     std::vector<juce::PixelARGB> lookupTable;
     int numShapes = 0;
     float gradientRadius = 0.0f;
+    float builtScale = 1.0f;
 };
 } // namespace zvvell::panels::core

@@ -1,5 +1,6 @@
 #include "ui/panels/SegmentMeter.h"
 
+#include "ui/look/PhysicalPixels.h"
 #include "ui/look/VisualTheme.h"
 
 #include <cmath>
@@ -80,14 +81,16 @@ void drawMeterSegments (juce::Graphics& g, const SegmentMeterGeometry& meter, in
 //==============================================================================
 void SegmentMeterCache::draw (juce::Graphics& g, const SegmentMeterGeometry& meter, int lit, bool hot, juce::Colour stateColour)
 {
+    namespace physical = zvvell::visual::physical;
+
     if (! meter.isDrawable())
         return;
 
     lit = juce::jlimit (0, meter.count, lit);
-    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto scale = physical::scaleOf (g);
 
-    // The columns only join seamlessly on whole device pixels, and only a meter across splits into columns.
-    if (! meter.across || scale != std::round (scale) || scale <= 0.0f)
+    // Only a meter across splits into columns.
+    if (! meter.across || ! (scale > 0.0f) || ! std::isfinite (scale))
     {
         drawMeterSegments (g, meter, lit, stateColour, 0, meter.count);
         return;
@@ -97,11 +100,11 @@ void SegmentMeterCache::draw (juce::Graphics& g, const SegmentMeterGeometry& met
     {
         geometry = meter;
         pixelScale = scale;
-        area = meter.box.expanded (glowReach + 2.0f).getSmallestIntegerContainer();
+        area = physical::pixelsOf (meter.box.expanded (glowReach + 2.0f), scale);
         allLit[0] = {};
         allLit[1] = {};
         allDark = render (area, 0, stateColour, 0, meter.count);
-        edges.assign (static_cast<size_t> (2 * (meter.count + 1)), juce::Image());
+        states.assign (static_cast<size_t> (2 * (meter.count + 1)), State());
     }
 
     auto& lightImage = allLit[hot ? 1 : 0];
@@ -109,46 +112,49 @@ void SegmentMeterCache::draw (juce::Graphics& g, const SegmentMeterGeometry& met
     if (lightImage.isNull())
         lightImage = render (area, meter.count, stateColour, 0, meter.count);
 
-    const auto edge = edgeColumns (lit);
-    auto& edgeImage = edges[static_cast<size_t> ((hot ? 1 : 0) * (meter.count + 1) + lit)];
+    auto& state = states[static_cast<size_t> ((hot ? 1 : 0) * (meter.count + 1) + lit)];
 
-    if (edgeImage.isNull())
-        edgeImage = render (edge, lit, stateColour, lit - 3, lit + 3);
+    if (state.edge.isNull())
+    {
+        // The parts of the all-lit and all-dark images either side of the edge columns are kept
+        // as sections of them, so a paint copies three images and needs no clip.
+        state.edgeArea = edgeColumns (lit);
+        state.edge = render (state.edgeArea, lit, stateColour, lit - 3, lit + 3);
+        const auto lightPart = area.withRight (state.edgeArea.getX()) - area.getPosition();
+        const auto darkPart = area.withLeft (state.edgeArea.getRight()) - area.getPosition();
+        state.light = lightPart.isEmpty() ? juce::Image() : lightImage.getClippedImage (lightPart);
+        state.dark = darkPart.isEmpty() ? juce::Image() : allDark.getClippedImage (darkPart);
+    }
 
-    blit (g, lightImage, area, area.withRight (edge.getX()));
-    blit (g, edgeImage, edge, edge);
-    blit (g, allDark, area, area.withLeft (edge.getRight()));
+    juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+
+    if (state.light.isValid())
+        physical::copyAt (g, state.light, area.getPosition(), scale);
+
+    physical::copyAt (g, state.edge, state.edgeArea.getPosition(), scale);
+
+    if (state.dark.isValid())
+        physical::copyAt (g, state.dark, { state.edgeArea.getRight(), area.getY() }, scale);
 }
 
-// Left of these columns the meter is the same as all lit, right of them the same as all dark.
+// The device pixel columns left of which the meter is the same as all lit, and right of which the
+// same as all dark.
 juce::Rectangle<int> SegmentMeterCache::edgeColumns (int lit) const noexcept
 {
     const auto firstDark = geometry.box.getX() + static_cast<float> (lit) * (geometry.length + geometry.gap);
-    const auto left = static_cast<int> (std::floor (firstDark - glowReach)) - 1;
-    const auto right = static_cast<int> (std::ceil (firstDark - geometry.gap + glowReach)) + 1;
+    const auto left = static_cast<int> (std::floor ((firstDark - glowReach) * pixelScale)) - 1;
+    const auto right = static_cast<int> (std::ceil ((firstDark - geometry.gap + glowReach) * pixelScale)) + 1;
     return juce::Rectangle<int> (left, area.getY(), right - left, area.getHeight()).getIntersection (area);
 }
 
-juce::Image SegmentMeterCache::render (juce::Rectangle<int> where, int lit, juce::Colour stateColour, int first, int last) const
+// The meter's segments first..last-1 in the given device pixels.
+juce::Image SegmentMeterCache::render (juce::Rectangle<int> pixels, int lit, juce::Colour stateColour, int first, int last) const
 {
-    const auto w = juce::jmax (1, juce::roundToInt (static_cast<float> (where.getWidth()) * pixelScale));
-    const auto h = juce::jmax (1, juce::roundToInt (static_cast<float> (where.getHeight()) * pixelScale));
-    juce::Image image (juce::Image::ARGB, w, h, true);
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, pixels.getWidth()), juce::jmax (1, pixels.getHeight()), true);
     juce::Graphics g (image);
-    g.addTransform (juce::AffineTransform::translation (static_cast<float> (-where.getX()), static_cast<float> (-where.getY()))
-                        .scaled (pixelScale));
+    zvvell::visual::physical::mapOnto (g, pixels, pixelScale);
     drawMeterSegments (g, geometry, lit, stateColour, first, last);
     return image;
-}
-
-void SegmentMeterCache::blit (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> imageArea, juce::Rectangle<int> clip) const
-{
-    if (clip.isEmpty())
-        return;
-
-    juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (clip);
-    g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / pixelScale)
-                                       .translated (static_cast<float> (imageArea.getX()), static_cast<float> (imageArea.getY())));
 }
 } // namespace zvvell::panels

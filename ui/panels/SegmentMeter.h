@@ -30,8 +30,9 @@ void drawMeterSegments (juce::Graphics& g, const SegmentMeterGeometry& meter, in
                         int first, int last);
 
 // A meter drawn from images: the meter all lit (one per state colour), all dark, and for each lit
-// count the few pixel columns around the edge between lit and dark, each drawn when first needed and
-// kept until the geometry or the pixel scale change. The result is the same as drawing every segment.
+// count the few device pixel columns around the edge between lit and dark, each drawn when first
+// needed and kept until the geometry or the physical pixel scale change. The images hold the
+// context's device pixels (see PhysicalPixels.h). The result is the same as drawing every segment.
 class SegmentMeterCache
 {
 public:
@@ -39,13 +40,19 @@ public:
 
 private:
     juce::Rectangle<int> edgeColumns (int lit) const noexcept;
-    juce::Image render (juce::Rectangle<int> area, int lit, juce::Colour stateColour, int first, int last) const;
-    void blit (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> imageArea, juce::Rectangle<int> clip) const;
+    juce::Image render (juce::Rectangle<int> pixels, int lit, juce::Colour stateColour, int first, int last) const;
+
+    // What a paint copies for one lit count and state colour.
+    struct State
+    {
+        juce::Rectangle<int> edgeArea;
+        juce::Image light, edge, dark;
+    };
 
     SegmentMeterGeometry geometry;
     float pixelScale = 0.0f;
-    juce::Rectangle<int> area;
+    juce::Rectangle<int> area; // device pixels
     juce::Image allLit[2], allDark;
-    std::vector<juce::Image> edges; // [hot * (count + 1) + lit]
+    std::vector<State> states; // [hot * (count + 1) + lit]
 };
 } // namespace zvvell::panels

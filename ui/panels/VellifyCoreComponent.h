@@ -105,6 +105,7 @@ private:
     void paintDialBody (juce::Graphics& g, float s);
     void rebuildClipPaths();
     void rebuildRingPixels();
+    void rebuildHaloPixels();
 
     ZVVellAudioProcessor& processor;
 
@@ -151,8 +152,10 @@ private:
     // with the layout and coloured by each paint.
     zvvell::panels::core::RingPixels haloPixels;
     zvvell::panels::core::RingPixels middleRingPixels;
+    float ringPixelScale = 1.0f; // the physical pixel scale of the rings' pixels and the ticks' images (the last paint's)
 
-    // Each ring meter's ticks, drawn lit and unlit into small images at their place by resized(),
+    // Each ring meter's ticks, drawn lit and unlit into small images (of ringPixelScale's device
+    // pixels) at their place by resized(),
     // when the meter stays clear of the dial's body (and the scene layer leaves it out); no images
     // otherwise.
     struct TickSprite
@@ -200,7 +203,7 @@ private:
     zvvell::panels::CachedLayer labelLayers[5];
     zvvell::panels::CachedLayer pupilLayer;
 
-    // When both ring meters are drawn tick by tick and the context is not scaled, the scene is kept
+    // When both ring meters are drawn tick by tick (at the ticks' scale), the scene is kept
     // as an image of its own (sceneImage) and a copy of it with every tick drawn at the state it
     // shows (meterScene); a paint redraws there only the ticks whose state changed, and the tick
     // images around them, and copies the result in place of the scene.
