@@ -26,7 +26,7 @@ public:
         namespace physical = zvvell::visual::physical;
         const auto scale = physical::scaleOf (g);
 
-        if (width <= 0 || height <= 0 || ! (scale > 0.0f) || ! std::isfinite (scale))
+        if (width <= 0 || height <= 0 || ! physical::isUsable (scale))
         {
             drawPlate (g);
             return;

@@ -171,7 +171,7 @@ void ZVVellAudioProcessorEditor::paint (juce::Graphics& g)
     // The background is kept in the device pixels of the context it is painted to.
     const auto scale = zvvell::visual::physical::scaleOf (g);
 
-    if (backgroundImage.isValid() && scale != backgroundScale && scale > 0.0f && std::isfinite (scale))
+    if (backgroundImage.isValid() && scale != backgroundScale && zvvell::visual::physical::isUsable (scale))
     {
         backgroundImage = zvvell::editor::renderEditorBackground (getWidth(), getHeight(), scale);
         backgroundScale = scale;

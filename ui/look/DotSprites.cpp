@@ -85,7 +85,7 @@ void DotSprites::draw (juce::Graphics& g, juce::Colour colour, float opacity, ju
     // At another physical pixel scale the images are made again for dots of that many device pixels.
     const auto scale = physical::scaleOf (g);
 
-    if (scale != imageScale && scale > 0.0f && std::isfinite (scale) && ! images.empty())
+    if (scale != imageScale && physical::isUsable (scale) && ! images.empty())
         makeImages (scale);
 
     const float radius = 0.5f * diameter;

@@ -22,6 +22,13 @@ inline float scaleOf (juce::Graphics& g)
     return g.getInternalContext().getPhysicalPixelScaleFactor();
 }
 
+// Whether a scale can size images at all: a context's scale that is not a positive finite number
+// (a hostile transform) gets no cached picture.
+inline bool isUsable (float scale) noexcept
+{
+    return scale > 0.0f && std::isfinite (scale);
+}
+
 // Whether a context's scale is one device pixel per unit (the path every cache took before).
 inline bool isUnscaled (float scale) noexcept
 {

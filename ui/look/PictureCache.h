@@ -129,7 +129,7 @@ public:
 
         const auto scale = physical::scaleOf (g);
 
-        if (! enabled || ! (scale > 0.0f) || ! std::isfinite (scale))
+        if (! enabled || ! physical::isUsable (scale))
         {
             paint (g);
             return;

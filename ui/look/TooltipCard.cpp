@@ -163,7 +163,7 @@ void ZVVellTooltipOverlay::paint (juce::Graphics& g)
     const int w = getWidth(), h = getHeight();
     const auto scale = physical::scaleOf (g);
 
-    if (w <= 0 || h <= 0 || ! (scale > 0.0f) || ! std::isfinite (scale))
+    if (w <= 0 || h <= 0 || ! physical::isUsable (scale))
     {
         look.drawTooltip (g, text, w, h);
         return;

@@ -28,7 +28,7 @@ public:
         namespace physical = zvvell::visual::physical;
         const auto pixelScale = physical::scaleOf (g);
 
-        if (! (pixelScale > 0.0f) || ! std::isfinite (pixelScale))
+        if (! physical::isUsable (pixelScale))
             return;
 
         // The layer's device pixels start at the one under area's corner, and it is copied there

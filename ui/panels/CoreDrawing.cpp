@@ -50,7 +50,7 @@ void VellifyCoreComponent::paint (juce::Graphics& g)
     // The rings' pixels and the ticks' images are the device pixels of one physical pixel scale:
     // made again at another.
     const auto pixelScale = zvvell::visual::physical::scaleOf (g);
-    if (pixelScale != ringPixelScale && pixelScale > 0.0f && std::isfinite (pixelScale))
+    if (pixelScale != ringPixelScale && zvvell::visual::physical::isUsable (pixelScale))
     {
         ringPixelScale = pixelScale;
         rebuildRingPixels();

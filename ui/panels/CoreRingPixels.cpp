@@ -91,7 +91,7 @@ void RingPixels::build (juce::Rectangle<int> units, std::initializer_list<const 
     clear();
     numShapes = static_cast<int> (std::min (shapes.size(), static_cast<std::size_t> (maxShapes)));
 
-    if (! (pixelScale > 0.0f) || ! std::isfinite (pixelScale))
+    if (! physical::isUsable (pixelScale))
         return;
 
     builtScale = pixelScale;

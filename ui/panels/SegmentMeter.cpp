@@ -90,7 +90,7 @@ void SegmentMeterCache::draw (juce::Graphics& g, const SegmentMeterGeometry& met
     const auto scale = physical::scaleOf (g);
 
     // Only a meter across splits into columns.
-    if (! meter.across || ! (scale > 0.0f) || ! std::isfinite (scale))
+    if (! meter.across || ! physical::isUsable (scale))
     {
         drawMeterSegments (g, meter, lit, stateColour, 0, meter.count);
         return;
