@@ -49,6 +49,21 @@ struct Halo
         area = path.getBounds().getSmallestIntegerContainer().getIntersection ({ 0, 0, size, size });
     }
 
+    // The core's halo gradient, its band at 0.7 of the reach in the colour given.
+    juce::ColourGradient gradient (juce::Colour band) const
+    {
+        juce::ColourGradient g;
+        g.isRadial = true;
+        g.point1 = centre;
+        g.point2 = centre.translated (reach, 0.0f);
+        g.addColour (0.0, juce::Colour (0x20ff3080));
+        g.addColour (0.7, juce::Colour (0x20ff3080));
+        g.addColour (0.701, band);
+        g.addColour (0.85, juce::Colour (0x50ff80c0));
+        g.addColour (1.0, juce::Colour (0x08ff3080));
+        return g;
+    }
+
     juce::Point<float> centre = square.getCentre();
     float reach = 0.5f * square.getWidth() + 27.0f;
     juce::Path path;
@@ -139,15 +154,7 @@ TEST (CoreRingPixels, RadialGradientMatchesTheGradientFill)
     for (const float level : { 0.0f, 0.4f, 1.0f })
     {
         SCOPED_TRACE (level);
-        juce::ColourGradient gradient;
-        gradient.isRadial = true;
-        gradient.point1 = centre;
-        gradient.point2 = centre.translated (reach, 0.0f);
-        gradient.addColour (0.0, juce::Colour (0x20ff3080));
-        gradient.addColour (0.7, juce::Colour (0x20ff3080));
-        gradient.addColour (0.701, juce::Colour::fromFloatRGBA (0.0f, 0.9f, 1.0f, 0.05f + 0.3f * level));
-        gradient.addColour (0.85, juce::Colour (0x50ff80c0));
-        gradient.addColour (1.0, juce::Colour (0x08ff3080));
+        const auto gradient = h.gradient (juce::Colour::fromFloatRGBA (0.0f, 0.9f, 1.0f, 0.05f + 0.3f * level));
 
         auto filled = busyBackground(), drawn = busyBackground();
         {
@@ -235,15 +242,7 @@ TEST (CoreRingPixels, AtAPhysicalPixelScaleThePixelsAreTheDevicePixels)
     const auto reach = h.reach;
     const auto& halo = h.path;
     const auto kept = h.kept, area = h.area;
-    juce::ColourGradient gradient;
-    gradient.isRadial = true;
-    gradient.point1 = centre;
-    gradient.point2 = centre.translated (reach, 0.0f);
-    gradient.addColour (0.0, juce::Colour (0x20ff3080));
-    gradient.addColour (0.7, juce::Colour (0x20ff3080));
-    gradient.addColour (0.701, juce::Colour (0x6000e6ff));
-    gradient.addColour (0.85, juce::Colour (0x50ff80c0));
-    gradient.addColour (1.0, juce::Colour (0x08ff3080));
+    const auto gradient = h.gradient (juce::Colour (0x6000e6ff));
     RingPixels radial;
 
     // The gradient's look-up is found per device pixel by a transformed gradient in the renderer,

@@ -117,7 +117,7 @@ juce::Point<int> physicalSize (float scale)
     return { juce::roundToInt (1380.0f * scale), juce::roundToInt (900.0f * scale) };
 }
 
-class ContentScaleHost : public ::testing::Test
+class ContentScaleHost : public BundleTest
 {
 protected:
     void SetUp() override
@@ -135,17 +135,7 @@ protected:
                       DisplayWidth (screen.display, screenNumber) - 1, DisplayHeight (screen.display, screenNumber) - 1);
         XSync (screen.display, False);
 
-        const auto found = findThePlugin (format, editorCheckBundle());
-        ASSERT_TRUE (found.has_value());
-        description = *found;
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> load()
-    {
-        juce::String error;
-        auto instance = loadInstance (format, description, error);
-        EXPECT_NE (instance, nullptr) << error;
-        return instance;
+        findThePluginIn (editorCheckBundle());
     }
 
     // The plug-in's own window inside the host's.
@@ -199,8 +189,6 @@ protected:
 
     Screen screen;
     PaintLog paints;
-    juce::VST3PluginFormat format;
-    juce::PluginDescription description;
 };
 
 TEST_F (ContentScaleHost, OpenedAtAContentScaleItShowsThePictureAtOne)

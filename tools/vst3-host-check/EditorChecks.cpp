@@ -53,7 +53,7 @@ void installXErrorHandler()
     juce::ignoreUnused (installed);
 }
 
-class EditorHost : public ::testing::Test
+class EditorHost : public BundleTest
 {
 protected:
     void SetUp() override
@@ -63,21 +63,8 @@ protected:
 
         installXErrorHandler();
 
-        const auto found = findThePlugin (format, editorBundle);
-        ASSERT_TRUE (found.has_value());
-        description = *found;
+        findThePluginIn (editorBundle);
     }
-
-    std::unique_ptr<juce::AudioPluginInstance> load()
-    {
-        juce::String error;
-        auto instance = loadInstance (format, description, error);
-        EXPECT_NE (instance, nullptr) << error;
-        return instance;
-    }
-
-    juce::VST3PluginFormat format;
-    juce::PluginDescription description;
 };
 
 // Processes audio on its own thread until stopped, as a host's audio thread does.
@@ -566,5 +553,20 @@ const juce::String& editorCheckBundle()
 void carryOnAfterXErrors()
 {
     installXErrorHandler();
+}
+
+void BundleTest::findThePluginIn (const juce::String& bundle)
+{
+    const auto found = findThePlugin (format, bundle);
+    ASSERT_TRUE (found.has_value()) << bundle;
+    description = *found;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> BundleTest::load()
+{
+    juce::String error;
+    auto instance = loadInstance (format, description, error);
+    EXPECT_NE (instance, nullptr) << error;
+    return instance;
 }
 }
