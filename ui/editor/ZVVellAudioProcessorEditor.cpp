@@ -187,11 +187,9 @@ void ZVVellAudioProcessorEditor::resized()
 {
     const int w = getWidth(), h = getHeight();
 
+    // At the scale of the last paint, so a resize under a host's content scale renders it once.
     if (w > 0 && h > 0)
-    {
-        backgroundImage = zvvell::editor::renderEditorBackground (w, h);
-        backgroundScale = 1.0f;
-    }
+        backgroundImage = zvvell::editor::renderEditorBackground (w, h, backgroundScale);
 
     applyLayout (zvvell::editor::computeEditorLayout (w, h));
 

@@ -63,6 +63,12 @@ inline int phaseOf (int unit, float scale) noexcept
     return static_cast<int> (std::lround ((at - std::floor (at + 1.0e-3)) * 256.0)) & 255;
 }
 
+// Both fractions for a unit's corner, x in the high byte and y in the low one.
+inline int phaseOf (juce::Point<int> unit, float scale) noexcept
+{
+    return (phaseOf (unit.x, scale) << 8) | phaseOf (unit.y, scale);
+}
+
 // Makes g (a Graphics on an image of pixels' size) draw in the units of a context at scale, with
 // the image's top left pixel at pixels' top left.
 inline void mapOnto (juce::Graphics& g, juce::Rectangle<int> pixels, float scale)

@@ -58,11 +58,11 @@ public:
 
     // The same key for a picture in the device pixels of a context at another physical pixel
     // scale, whose area starts at the given fractions of a device pixel (physical::phaseOf).
-    PictureKey atPixelScale (float scale, int phaseX, int phaseY) const noexcept
+    PictureKey atPixelScale (float scale, int phases) const noexcept
     {
         auto scaled = *this;
         std::memcpy (&scaled.pixelScale, &scale, sizeof (scale));
-        scaled.phase = static_cast<std::uint32_t> (((phaseX & 0xffff) << 16) | (phaseY & 0xffff));
+        scaled.phase = static_cast<std::uint32_t> (phases);
         return scaled;
     }
 
@@ -142,7 +142,7 @@ public:
 
         const auto& entry = physical::isUnscaled (scale)
                               ? find (key, devicePixels, scale, paint)
-                              : find (key.atPixelScale (scale, physical::phaseOf (area.getX(), scale), physical::phaseOf (area.getY(), scale)),
+                              : find (key.atPixelScale (scale, physical::phaseOf (area.getPosition(), scale)),
                                       devicePixels, scale, paint);
 
         if (entry.image.isNull())
@@ -225,7 +225,8 @@ private:
         return static_cast<std::size_t> (image.getWidth()) * static_cast<std::size_t> (image.getHeight());
     }
 
-    // The budget for pictures at a scale: scale * scale times the budget at 1, never less.
+    // The budget for pictures at a scale: scale * scale times the budget at 1 (at most 16 times),
+    // never less.
     std::size_t budgetAt (float scale) const noexcept
     {
         const auto area = static_cast<double> (scale) * static_cast<double> (scale);

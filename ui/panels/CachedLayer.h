@@ -40,7 +40,7 @@ public:
             return;
 
         if (layer.isNull() || key != layerKey || pixelScale != layerPixelScale || layer.getBounds() != pixels.withZeroOrigin()
-            || layerPhase != phaseOf (area, pixelScale))
+            || layerPhase != physical::phaseOf (area.getPosition(), pixelScale))
         {
             layer = juce::Image (format, pixels.getWidth(), pixels.getHeight(), true);
             juce::Graphics lg (layer);
@@ -48,7 +48,7 @@ public:
             drawLayer (lg);
             layerKey = key;
             layerPixelScale = pixelScale;
-            layerPhase = phaseOf (area, pixelScale);
+            layerPhase = physical::phaseOf (area.getPosition(), pixelScale);
         }
 
         // An image is drawn with the opacity of the current colour: the layer keeps its own.
@@ -66,11 +66,6 @@ private:
     std::uint64_t layerKey = 0;
     float layerPixelScale = 0.0f;
     int layerPhase = 0;
-
-    static int phaseOf (juce::Rectangle<int> area, float scale) noexcept
-    {
-        return (zvvell::visual::physical::phaseOf (area.getX(), scale) << 8) | zvvell::visual::physical::phaseOf (area.getY(), scale);
-    }
 };
 
 // A key from the values a layer depends on.

@@ -345,7 +345,6 @@ void VellifyCoreComponent::rebuildClipPaths()
     haloPath.addEllipse (inflate (coreArea, haloReach * s));
     if (coreArea.getWidth() > 0.0f && coreArea.getHeight() > 0.0f)
         haloPath.addEllipse (coreArea);
-
 }
 
 void VellifyCoreComponent::rebuildHaloPixels()
