@@ -8,6 +8,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "ui/editor/WindowVisibility.h"
+#include "ui/editor/XErrorGuard.h"
+#include "support/MessagePump.h"
 
 #include <X11/Xproto.h>
 
@@ -17,9 +19,10 @@
 #include <dlfcn.h>
 #include <functional>
 #include <memory>
+#include <thread>
 
-// The plug-in's creation as JUCE's wrappers call it (plugin/PluginFactory.cpp).
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+// createPluginFilter (plugin/PluginFactory.cpp, declared by JUCE) makes the plug-in as JUCE's
+// wrappers do.
 
 #if JUCE_LINUX || JUCE_BSD
 namespace
@@ -80,9 +83,20 @@ using WireToError = Bool (*) (::Display*, XErrorEvent*, xError*);
 WireToError setWireToError (::Display* display, int code, WireToError procedure)
 {
     using Set = WireToError (*) (::Display*, int, WireToError);
-    // Xlib as JUCE loaded it.
-    static const auto set = reinterpret_cast<Set> (dlsym (dlopen ("libX11.so.6", RTLD_NOW | RTLD_NOLOAD), "XESetWireToError"));
-    return set (display, code, procedure);
+    // Xlib as JUCE loaded it, held while it is called: JUCE releases it when its window system goes.
+    auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    const auto set = reinterpret_cast<Set> (dlsym (x11, "XESetWireToError"));
+    const auto found = set (display, code, procedure);
+    dlclose (x11);
+    return found;
+}
+
+// The procedure on a connection for an error code, put back as it was.
+WireToError procedureFor (::Display* display, int code)
+{
+    const auto found = setWireToError (display, code, nullptr);
+    setWireToError (display, code, found);
+    return found;
 }
 
 // An extension's procedure for BadWindow on JUCE's connection: sees the error and lets it go on.
@@ -313,6 +327,66 @@ TEST_F (XErrorGuard, AnErrorTheHostsHandlerMakesWhileHandlingAnotherReachesTheHo
             hostAsksWhileHandling = juce::X11Symbols::getInstance()->xOpenDisplay (nullptr);
             provokeBadWindow (host);
             findings.expectHostErrors (2, "the host's error and the one its handler made");
+        }),
+        ::testing::ExitedWithCode (0), "");
+}
+// Made on a thread of the host's while JUCE's message thread reads JUCE's connection (a VST3
+// host before it hands the plug-in its run loop), the plug-in changes nothing on that connection
+// from the host's thread, where Xlib locks nothing: the guard goes on from the message thread, and
+// then keeps the plug-in's errors.
+TEST_F (XErrorGuard, MadeOnAHostsThreadTheGuardGoesOnFromJucesMessageThread)
+{
+    EXPECT_EXIT (run ([] (::Display*, Findings& findings)
+        {
+            const auto before = procedureFor (juceDisplay(), BadWindow);
+            std::unique_ptr<juce::AudioProcessor> plugin;
+            std::thread hostsThread ([&plugin] { plugin.reset (createPluginFilter()); });
+            hostsThread.join();
+
+            if (procedureFor (juceDisplay(), BadWindow) != before)
+            {
+                std::fprintf (stderr, "the host's thread changed JUCE's connection\n");
+                ++findings.count;
+            }
+
+            // This test's thread is JUCE's message thread: its loop runs until the guard is on.
+            const auto end = juce::Time::getMillisecondCounterHiRes() + 10000.0;
+            while (procedureFor (juceDisplay(), BadWindow) == before && juce::Time::getMillisecondCounterHiRes() < end)
+                if (! juce::dispatchNextMessageOnSystemQueue (true))
+                    juce::Thread::sleep (1);
+
+            provokeBadWindow (juceDisplay());
+            findings.expectHostErrors (0, "an error on JUCE's connection once the message thread ran");
+        }),
+        ::testing::ExitedWithCode (0), "");
+}
+
+// JUCE's window system goes and comes back (its interface shut down with the plug-in's last object
+// and started again with the next), closing its connection and opening a new one, which Xlib may
+// place at the closed one's address. What the guard found on the old connection is never called for
+// the new one, and the new one's errors are kept too.
+TEST_F (XErrorGuard, ANewConnectionMeetsNoneOfTheProceduresFoundOnTheOldOne)
+{
+    EXPECT_EXIT (run ([] (::Display*, Findings& findings)
+        {
+            // The host has Xlib of its own, which keeps it loaded while JUCE's connection changes.
+            auto* hostsXlib = dlopen ("libX11.so.6", RTLD_NOW);
+
+            setWireToError (juceDisplay(), BadWindow, extensionsProcedure);
+            zvvell::editor::installXErrorGuard();
+            provokeBadWindow (juceDisplay());
+            findings.expect (extensionSaw.load(), 1, "the old connection's procedure", "an error on the old connection");
+
+            auto* old = juceDisplay();
+            juce::XWindowSystem::deleteInstance();
+            juce::XWindowSystem::getInstance();
+            std::fprintf (stderr, "the new connection %s the old one's address\n", juceDisplay() == old ? "has" : "does not have");
+
+            zvvell::editor::installXErrorGuard();
+            provokeBadWindow (juceDisplay());
+            findings.expect (extensionSaw.load(), 1, "the old connection's procedure", "an error on the new connection");
+            findings.expectHostErrors (0, "an error on the new connection");
+            dlclose (hostsXlib);
         }),
         ::testing::ExitedWithCode (0), "");
 }
