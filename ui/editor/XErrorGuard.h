@@ -26,6 +26,9 @@ namespace zvvell::editor
 // Does nothing without a connection, and nothing in the standalone program, where JUCE's own
 // process-wide handler already drops every error and the process is the plug-in's own.
 //
-// Any thread.
+// Any thread. The connection is changed only on JUCE's message thread (or with its lock held),
+// the one thread that reads it: called from another (a host making the plug-in on a thread of its
+// own while JUCE's message thread runs), it posts the install to the message thread. Nothing of
+// Xlib's is kept past the install, and what was found on a connection is forgotten as it closes.
 void installXErrorGuard();
 } // namespace zvvell::editor
