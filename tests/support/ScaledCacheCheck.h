@@ -41,6 +41,10 @@ inline std::ostream& operator<< (std::ostream& out, const PictureDistance& d)
 inline PictureDistance pictureDistance (const juce::Image& a, const juce::Image& b)
 {
     PictureDistance d;
+
+    if (a.getBounds() != b.getBounds())
+        return { 255, 1.0 };
+
     int beyond = 0;
     const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
 
@@ -68,27 +72,34 @@ struct ScaledCacheCase
     PictureTolerance tolerance;
 };
 
-// The scales a host's content scale and a display give: one between whole pixels and a whole one.
-inline constexpr float physicalScales[] = { 1.25f, 2.0f };
+// The scales a host's content scale and a display give: between whole pixels (desktops offer 110 %
+// and 130 %, whose device pixels fall at tenths of a unit) and a whole one.
+inline constexpr float physicalScales[] = { 1.1f, 1.25f, 1.3f, 1.5f, 2.0f };
 
-inline juce::Image groundAt (const ScaledCacheCase& c, float scale)
+// Room for the case at scale, and margin device pixels more each way for a moved origin.
+inline juce::Image groundAt (const ScaledCacheCase& c, float scale, int margin = 0)
 {
-    juce::Image image (juce::Image::ARGB, static_cast<int> (std::ceil (static_cast<float> (c.width) * scale)),
-                       static_cast<int> (std::ceil (static_cast<float> (c.height) * scale)), true);
+    juce::Image image (juce::Image::ARGB, static_cast<int> (std::ceil (static_cast<float> (c.width) * scale)) + margin,
+                       static_cast<int> (std::ceil (static_cast<float> (c.height) * scale)) + margin, true);
     juce::Graphics g (image);
     g.fillAll (juce::Colour (0xff101820));
     return image;
 }
 
-// The case painted at scale by paint, over an opaque ground; with operations, what was drawn.
-inline juce::Image paintAtScale (const ScaledCacheCase& c, float scale, const std::function<void (juce::Graphics&)>& paint,
-                                 std::vector<DrawOperation>* operations = nullptr)
+// The case painted by paint over an opaque ground with margin device pixels more room, in a
+// context whose transform is the scale, then moves by whole device pixels; with units, the
+// context's origin then moves there (a component's position, between device pixels where it times
+// the scale is not whole). With operations, what was drawn.
+inline juce::Image paintAt (const ScaledCacheCase& c, float scale, int margin, int devicePixels, int units,
+                            const std::function<void (juce::Graphics&)>& paint, std::vector<DrawOperation>* operations = nullptr)
 {
-    auto image = groundAt (c, scale);
+    auto image = groundAt (c, scale, margin);
     RecordingGraphics context (image);
     {
         juce::Graphics g (context);
-        g.addTransform (juce::AffineTransform::scale (scale));
+        g.addTransform (juce::AffineTransform::scale (scale).translated (static_cast<float> (devicePixels),
+                                                                         static_cast<float> (devicePixels)));
+        g.setOrigin ({ units, units });
         EXPECT_FLOAT_EQ (g.getInternalContext().getPhysicalPixelScaleFactor(), scale);
         paint (g);
     }
@@ -97,6 +108,34 @@ inline juce::Image paintAtScale (const ScaledCacheCase& c, float scale, const st
         *operations = context.operations();
 
     return image;
+}
+
+inline juce::Image paintAtScale (const ScaledCacheCase& c, float scale, const std::function<void (juce::Graphics&)>& paint,
+                                 std::vector<DrawOperation>* operations = nullptr)
+{
+    return paintAt (c, scale, 0, 0, 0, paint, operations);
+}
+
+// The whole units from 1 to 20 whose place at scale falls nearest to half a device pixel (where a
+// rounding may go either way), or 0 where every unit falls on a whole device pixel or near one.
+inline int unitsBetweenDevicePixels (float scale)
+{
+    int best = 0;
+    float bestDistance = 0.25f;
+
+    for (int units = 1; units <= 20; ++units)
+    {
+        const auto at = static_cast<float> (units) * scale;
+        const auto distance = std::abs (at - std::floor (at) - 0.5f);
+
+        if (distance < bestDistance)
+        {
+            best = units;
+            bestDistance = distance;
+        }
+    }
+
+    return best;
 }
 
 // What a cache made at scale 1 and drawn at scale would show.
@@ -143,6 +182,19 @@ inline void checkCacheAtScales (const ScaledCacheCase& c)
 
         const auto wrong = pictureDistance (live, paintMadeAtOne (c, scale));
         EXPECT_FALSE (wrong.within (c.tolerance)) << "the tolerance lets a picture made at 1 and scaled up through: " << wrong;
+
+        // In a component whose origin falls between device pixels the cache shows, pixel for pixel,
+        // the picture it shows with the origin on the nearest device pixel (half a pixel rounds
+        // up): all of a piece, nothing of it a device pixel apart from the rest. (The live drawing
+        // itself differs by a few levels from one whole device pixel to the next.)
+        if (const auto units = unitsBetweenDevicePixels (scale))
+        {
+            SCOPED_TRACE ("origin at " + juce::String (static_cast<float> (units) * scale) + " device pixels");
+            const auto nearest = static_cast<int> (std::floor (static_cast<float> (units) * scale + 0.5f));
+            const auto onNearest = paintAt (c, scale, nearest + 1, nearest, 0, c.cached);
+            const auto between = paintAt (c, scale, nearest + 1, 0, units, c.cached);
+            EXPECT_TRUE (pictureDistance (onNearest, between).within ({ 0, 0.0 })) << pictureDistance (onNearest, between);
+        }
     }
 
     // A host changing its scale while the editor is open: each paint matches the live drawing at

@@ -195,7 +195,7 @@ TEST_F (ContentScaleHost, OpenedAtAContentScaleItShowsThePictureAtOne)
 {
     std::optional<CellPicture> atOne;
 
-    for (const float scale : { 1.0f, 1.25f, 1.5f, 2.0f })
+    for (const float scale : { 1.0f, 1.1f, 1.25f, 1.5f, 2.0f })
     {
         SCOPED_TRACE ("scale " + juce::String (scale).toStdString());
         auto plugin = load();

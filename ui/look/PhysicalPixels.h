@@ -12,9 +12,10 @@
 // The physical pixels of a picture are counted from the device pixel under the context's origin:
 // where an area starts between device pixels (at 1.25, unit 3 starts at 3.75), the image holds
 // that fraction (its key must name it, see phaseOf). Where the context's origin itself falls
-// between device pixels (a component at a fractional physical position), the renderer is told to
-// copy at low resampling quality and puts the image on the nearest device pixel: the picture
-// moves by at most half a device pixel, and stays sharp, instead of being resampled.
+// between device pixels (a component at a fractional physical position), the images are put on
+// the device pixel nearest to it (half a pixel rounds up), one and the same for every image copied
+// in that state, so pieces of one picture copied side by side abut exactly: the picture moves by
+// at most half a device pixel, and stays sharp, instead of being resampled.
 namespace zvvell::visual::physical
 {
 inline float scaleOf (juce::Graphics& g)
@@ -80,6 +81,13 @@ inline void mapOnto (juce::Graphics& g, juce::Rectangle<int> pixels, float scale
                                                                           static_cast<float> (-pixels.getY())));
 }
 
+// The transform that puts an image's top left pixel on devicePixel of a context at scale, counted
+// from the device pixel nearest to the context's origin. The renderer blits such an image without
+// resampling at low resampling quality, rounding its position to a whole device pixel; the
+// transform is made from the context's own, so that position is whole already and no float error
+// rounds one image of a picture one way and the next the other.
+juce::AffineTransform placementAt (juce::Graphics& g, juce::Point<int> devicePixel, float scale);
+
 // As drawAt, for a caller that draws many images and has set the context's resampling quality low
 // itself (within a saved state of its own when it is not the last to draw).
 inline void copyAt (juce::Graphics& g, const juce::Image& image, juce::Point<int> devicePixel, float scale)
@@ -87,9 +95,7 @@ inline void copyAt (juce::Graphics& g, const juce::Image& image, juce::Point<int
     if (isUnscaled (scale))
         g.drawImageAt (image, devicePixel.x, devicePixel.y);
     else
-        g.drawImageTransformed (image, juce::AffineTransform::translation (static_cast<float> (devicePixel.x),
-                                                                           static_cast<float> (devicePixel.y))
-                                           .scaled (1.0f / scale));
+        g.drawImageTransformed (image, placementAt (g, devicePixel, scale));
 }
 
 // Draws an image of device pixels with its top left pixel at devicePixel (counted as pixelsOf
