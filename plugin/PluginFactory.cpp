@@ -6,8 +6,9 @@
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     // In the VST3 module JUCE's X connection is open by now: the factory starts JUCE's message
-    // thread, which opens it, just before it creates the plug-in; from here on no error on it
-    // reaches the host's error handler. The standalone program is no guest: JUCE's own handler
+    // thread, which opens it, just before it creates the plug-in. The guard goes on it here when
+    // this is JUCE's message thread, else from that thread's next turn; from then on no error on
+    // it reaches the host's error handler. The standalone program is no guest: JUCE's own handler
     // drops every error there.
     zvvell::editor::installXErrorGuard();
     return new ZVVellAudioProcessor();

@@ -71,15 +71,19 @@ Bool keepOwnErrors (::Display* display, XErrorEvent* error, xError* wire)
     return False;
 }
 
+void forgetProcedures()
+{
+    for (auto& procedures : connection.found)
+        for (auto& procedure : procedures)
+            procedure.store (nullptr, std::memory_order_relaxed);
+}
+
 int forgetConnection (::Display* display, XExtCodes*)
 {
     if (connection.display.load (std::memory_order_acquire) == display)
     {
         connection.display.store (nullptr, std::memory_order_release);
-
-        for (auto& procedures : connection.found)
-            for (auto& procedure : procedures)
-                procedure.store (nullptr, std::memory_order_relaxed);
+        forgetProcedures();
     }
 
     return 0;
@@ -144,6 +148,7 @@ void installOnJucesConnection()
             return;
 
         x.setCloseDisplay (display, codes->extension, forgetConnection);
+        forgetProcedures();
         connection.display.store (display, std::memory_order_release);
     }
 
