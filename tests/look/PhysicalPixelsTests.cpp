@@ -29,28 +29,29 @@ juce::Image pieceImage (const Piece& piece)
     return image;
 }
 
-// Where the pieces of one row landed: the first device pixel of the row's run, or -1 where the
-// row is not exactly the three pieces side by side (a pixel left empty, or one piece over another).
-int runStart (const juce::Image::BitmapData& row, int y)
+// The first device pixel of row y that anything was copied to, or -1 where nothing was.
+int firstCopied (const juce::Image::BitmapData& row, int y)
 {
-    int start = -1;
-
-    for (int x = 0; x < row.width && start < 0; ++x)
+    for (int x = 0; x < row.width; ++x)
         if (row.getPixelColour (x, y).getAlpha() != 0)
-            start = x;
+            return x;
 
-    if (start < 0 || start + piecesWidth > row.width)
-        return -1;
+    return -1;
+}
+
+// Whether the pieces of row y, from start on, are exactly the three pieces side by side (no pixel
+// left empty, no piece over another).
+bool abutFrom (const juce::Image::BitmapData& row, int y, int start)
+{
+    if (start + piecesWidth > row.width)
+        return false;
 
     for (const auto& piece : pieces)
         for (int x = 0; x < piece.width; ++x)
             if (row.getPixelColour (start + piece.offset + x, y) != piece.colour)
-                return -1;
+                return false;
 
-    if (start + piecesWidth < row.width && row.getPixelColour (start + piecesWidth, y).getAlpha() != 0)
-        return -1;
-
-    return start;
+    return start + piecesWidth == row.width || row.getPixelColour (start + piecesWidth, y).getAlpha() == 0;
 }
 
 struct Placements
@@ -86,19 +87,15 @@ Placements copySideBySide (float scale, int origin)
 
     for (int y = 0; y < canvas.getHeight(); ++y)
     {
-        const auto start = runStart (data, y);
-        bool empty = true;
-
-        for (int x = 0; x < canvas.getWidth() && empty; ++x)
-            empty = data.getPixelColour (x, y).getAlpha() == 0;
-
-        if (empty)
-            continue;
+        const auto start = firstCopied (data, y);
 
         if (start < 0)
-            ++placements.apart;
-        else
+            continue;
+
+        if (abutFrom (data, y, start))
             placements.originPixels.insert (start - row);
+        else
+            ++placements.apart;
 
         placements.originRows.insert (y - row);
         ++row;
@@ -156,5 +153,4 @@ TEST (PhysicalPixels, PiecesCopiedSideBySideAbutAtEveryScaleAndOrigin)
         EXPECT_EQ (apart, 0) << "of " << origins * positions << " placements";
     }
 }
-
 } // namespace
